@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QApplication>
+
+// The application object: an exception that leaves an event handler is shown
+// in a message box and the program carries on.
+class TApplication : public QApplication {
+public:
+  TApplication(int& Argc, char** Argv);
+  bool notify(QObject* Receiver, QEvent* Event) override;
+
+  static void ShowException(const QString& Message);
+};

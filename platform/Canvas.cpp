@@ -1,0 +1,3 @@
+#include "platform/Canvas.h"
+
+TCanvas::~TCanvas() = default;

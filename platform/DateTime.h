@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+// The current local date and time; tests may replace the clock.
+QDateTime Now();
+void SetClock(std::function<QDateTime()> Clock);
+
+// The user's short date, then a space and the long time; the time is left
+// out at exactly midnight.
+QString DateTimeToStr(const QDateTime& Value);

@@ -1,0 +1,21 @@
+#include "platform/MessageBox.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QScreen>
+
+void ErrorBox(const QString& Title, const QString& Text)
+{
+  QMessageBox Box(QMessageBox::Critical, Title, Text, QMessageBox::Ok);
+  Box.setDefaultButton(QMessageBox::Ok);
+  Box.adjustSize();
+  if (const QScreen* Screen = QGuiApplication::primaryScreen())
+    Box.move(Screen->availableGeometry().center() - Box.rect().center());
+  Box.exec();
+}
+
+QString ApplicationTitle()
+{
+  return QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "platform/QtCanvas.h"
+
+#include <QPainter>
+#include <QPrinter>
+
+// A printer as the page drawing sees it: a printable area in printer
+// pixels, a canvas that measures at any time and draws only inside a job.
+class TPrinter {
+public:
+  virtual ~TPrinter();
+
+  virtual int PageWidth() = 0;
+  virtual int PageHeight() = 0;
+  virtual TCanvas& Canvas() = 0;
+  virtual bool Printing() const = 0;
+  // Whether the output goes to a file rather than a print queue.
+  virtual bool ToFile() const = 0;
+
+  // Starts a job and its first page.
+  virtual void BeginDoc() = 0;
+  // Starts the next page of the same job.
+  virtual void NewPage() = 0;
+  // Ends the page and the job.
+  virtual void EndDoc() = 0;
+  // Ends the job, discarding what it holds where the device allows.
+  virtual void Abort() = 0;
+};
+
+class TQtPrinter : public TPrinter {
+public:
+  TQtPrinter();
+  ~TQtPrinter() override;
+
+  QPrinter& Device() { return FPrinter; }
+
+  int PageWidth() override;
+  int PageHeight() override;
+  TCanvas& Canvas() override { return FCanvas; }
+  bool Printing() const override { return FPainter.isActive(); }
+  bool ToFile() const override { return !FPrinter.outputFileName().isEmpty(); }
+  void BeginDoc() override;
+  void NewPage() override;
+  void EndDoc() override;
+  void Abort() override;
+
+private:
+  QPrinter FPrinter;
+  TQtCanvas FCanvas;
+  QPainter FPainter;
+};

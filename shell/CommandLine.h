@@ -1,0 +1,21 @@
+#pragma once
+
+#include "shell/PdfExport.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+enum class TCommand { ShowWindow, ExportPdf, Help, Version, Usage };
+
+struct TCommandLine {
+  TCommand Command = TCommand::ShowWindow;
+  QString File;
+  TPdfExportOptions Export;
+  QString Message; // help text, or what was wrong with the arguments
+};
+
+TCommandLine ParseCommandLine(const QStringList& Arguments);
+
+// Whether the command needs no display.
+bool RunsHeadless(const TCommandLine& Line);

@@ -1,0 +1,87 @@
+#include "shell/PdfExport.h"
+
+#include "platform/Exceptions.h"
+#include "platform/Printer.h"
+#include "platform/TextFile.h"
+#include "shell/SourceListDesign.h"
+
+#include <QFileInfo>
+#include <QPageSize>
+#include <QTemporaryFile>
+#include <cstdio>
+
+namespace {
+
+QPageSize PaperSize(const QString& Name)
+{
+  if (Name.compare(QStringLiteral("A4"), Qt::CaseInsensitive) == 0)
+    return QPageSize(QPageSize::A4);
+  if (Name.compare(QStringLiteral("Letter"), Qt::CaseInsensitive) == 0)
+    return QPageSize(QPageSize::Letter);
+  throw Exception(QStringLiteral("Unknown paper size %1 (use A4 or Letter)").arg(Name));
+}
+
+void LoadInto(TSourceList& List, const TPdfExportOptions& Options)
+{
+  const TFileKind Kind = FileKind(Options.Input);
+  if (Kind == TFileKind::Missing || Kind == TFileKind::Directory)
+    throw EFOpenError(QStringLiteral("File not found: %1").arg(Options.Input));
+  List.SetFileName(Options.Input);
+  List.LoadFile();
+}
+
+void ApplyOptions(TSourceList& List, const TPdfExportOptions& Options)
+{
+  ApplySourceListDesign(List);
+  List.SetShowLineNumbers(Options.LineNumbers);
+  TFont Font = List.Font();
+  if (!Options.FontFamily.isEmpty())
+    Font.Name = Options.FontFamily;
+  if (Options.FontSize > 0)
+    Font.Size = Options.FontSize;
+  List.SetFont(Font);
+}
+
+} // namespace
+
+void ExportPdf(const TPdfExportOptions& Options)
+{
+  const QPageSize Paper = PaperSize(Options.Paper);
+  TSourceList List;
+  ApplyOptions(List, Options);
+  LoadInto(List, Options);
+
+  // Write beside the target and rename at the end, so a failure never
+  // leaves a partial document under the target's name.
+  const QFileInfo Target(Options.Output);
+  QTemporaryFile Temporary(Target.absolutePath() + QStringLiteral("/.") + Target.fileName() +
+                           QStringLiteral(".XXXXXX"));
+  if (!Temporary.open())
+    throw EFOpenError(
+      QStringLiteral("Cannot write %1: %2").arg(Options.Output, Temporary.errorString()));
+  Temporary.close();
+
+  TQtPrinter Printer;
+  QPrinter& Device = Printer.Device();
+  Device.setOutputFormat(QPrinter::PdfFormat);
+  Device.setOutputFileName(Temporary.fileName());
+  Device.setPageSize(Paper);
+  Device.setDocName(QFileInfo(Options.Input).fileName());
+  Device.setCreator(QStringLiteral("Prentalo"));
+
+  List.PrintPages(Printer, [&](int PageCount) -> std::optional<TPageRange> {
+    if (!Options.Pages)
+      return TPageRange{1, PageCount};
+    const TPageRange Range = *Options.Pages;
+    if (Range.First < 1 || Range.First > Range.Last || Range.Last > PageCount)
+      throw Exception(QStringLiteral("Page range %1-%2 is outside the document (pages 1-%3)")
+                        .arg(Range.First)
+                        .arg(Range.Last)
+                        .arg(PageCount));
+    return Range;
+  });
+
+  if (std::rename(QFile::encodeName(Temporary.fileName()).constData(),
+                  QFile::encodeName(Options.Output).constData()) != 0)
+    throw EFOpenError(QStringLiteral("Cannot write %1").arg(Options.Output));
+}

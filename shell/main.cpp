@@ -1,0 +1,88 @@
+#include "platform/Application.h"
+#include "platform/Exceptions.h"
+#include "shell/CommandLine.h"
+#include "shell/PdfExport.h"
+#include "shell/SourceListDesign.h"
+#include "view/SourceList.h"
+
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <cstdio>
+
+namespace {
+
+QStringList RawArguments(int Argc, char** Argv)
+{
+  QStringList Arguments;
+  for (int I = 0; I < Argc; ++I)
+    Arguments << QString::fromLocal8Bit(Argv[I]);
+  return Arguments;
+}
+
+void Print(std::FILE* Stream, const QString& Text)
+{
+  std::fputs(Text.toLocal8Bit().constData(), Stream);
+  std::fputc('\n', Stream);
+}
+
+int RunExport(const TPdfExportOptions& Options)
+{
+  try {
+    ExportPdf(Options);
+    return 0;
+  } catch (const Exception& E) {
+    Print(stderr, QStringLiteral("prentalo: ") + E.Message());
+  } catch (const std::exception& E) {
+    Print(stderr, QStringLiteral("prentalo: ") + QString::fromLocal8Bit(E.what()));
+  }
+  return 1;
+}
+
+int RunWindow(const QString& File)
+{
+  QWidget Window;
+  Window.setWindowTitle(QStringLiteral("Prentalo"));
+  auto* Layout = new QVBoxLayout(&Window);
+  Layout->setContentsMargins(0, 0, 0, 0);
+  auto* List = new TSourceList(&Window);
+  Layout->addWidget(List);
+  ApplySourceListDesign(*List);
+  const double Scale = Window.logicalDpiY() / 120.0;
+  Window.resize(static_cast<int>(588 * Scale), static_cast<int>(470 * Scale));
+  Window.show();
+  if (!File.isEmpty())
+    QTimer::singleShot(0, List, [List, File] {
+      List->SetFileName(File);
+      List->LoadFile();
+    });
+  return QApplication::exec();
+}
+
+} // namespace
+
+int main(int Argc, char** Argv)
+{
+  const TCommandLine Line = ParseCommandLine(RawArguments(Argc, Argv));
+  if (RunsHeadless(Line) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+  TApplication Application(Argc, Argv);
+
+  switch (Line.Command) {
+  case TCommand::Help:
+    Print(stdout, Line.Message);
+    return 0;
+  case TCommand::Version:
+    Print(stdout, QStringLiteral("prentalo " PRENTALO_VERSION));
+    return 0;
+  case TCommand::Usage:
+    Print(stderr, Line.Message);
+    return 2;
+  case TCommand::ExportPdf:
+    return RunExport(Line.Export);
+  case TCommand::ShowWindow:
+    break;
+  }
+  return RunWindow(Line.File);
+}

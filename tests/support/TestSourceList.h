@@ -1,0 +1,38 @@
+#pragma once
+
+#include "tests/support/RecordingCanvas.h"
+#include "view/SourceList.h"
+
+#include <QString>
+#include <QStringList>
+
+// A source list whose page engine draws on a recording canvas, with the
+// protected parts opened up for tests.
+class TTestSourceList : public TSourceList {
+public:
+  TTestSourceList() { SetControlCanvas(&Canvas); }
+
+  TRecordingCanvas Canvas;
+
+  using TPageLayout::FBodyBottom;
+  using TPageLayout::FBodyTop;
+  using TPageLayout::FCellWidth;
+  using TPageLayout::FLineHeight;
+  using TPageLayout::FLinesPerPage;
+  using TPageLayout::FPageCount;
+  using TPageLayout::FPageHeight;
+  using TPageLayout::FPageWidth;
+  using TSourceList::DrawPage;
+  using TSourceList::FInBraceComment;
+  using TSourceList::FInString;
+  using TSourceList::FLayoutValid;
+  using TSourceList::IsKeyword;
+  using TSourceList::UpdateLayout;
+
+  // Loads Text as if it were a file's content.
+  void LoadText(const QByteArray& Text);
+  // Lays out a page of the given size.
+  void LayOut(int Width, int Height);
+  // The text calls of one freshly drawn page.
+  QStringList PageTexts(int Page);
+};

@@ -1,0 +1,169 @@
+#include "tests/support/TestSourceList.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString Plain = QStringLiteral("#000000 plain");
+const QString Bold = QStringLiteral("#000000 bold");
+const QString Str = QStringLiteral("#FF0000 plain");
+const QString Brace = QStringLiteral("#808080 italic");
+const QString Slash = QStringLiteral("#0000FF italic");
+const QString Op = QStringLiteral("#8000FF plain");
+const QString Gutter = QStringLiteral("#000080 plain");
+
+// Cells are 10 wide and rows 15 high with no bands, so row r is at
+// y = 15 r - 7 and column c at x = 10 c.
+class Highlighter : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    List.Canvas.CharWidth = [](const TFont&) { return 10; };
+    List.Canvas.CharHeight = [](const TFont&) { return 15; };
+    List.Header().SetShow(false);
+    List.Footer().SetShow(false);
+  }
+
+  QStringList Draw(const QByteArray& Source, bool LineNumbers = false)
+  {
+    List.SetShowLineNumbers(LineNumbers);
+    List.LoadText(Source);
+    List.LayOut(2000, 1000);
+    return List.PageTexts(1);
+  }
+
+  static QString Token(int Column, int Row, const char* Text, const QString& Look)
+  {
+    return QStringLiteral("%1,%2 \"%3\" %4")
+      .arg(Column * 10)
+      .arg(Row * 15 - 7)
+      .arg(QString::fromUtf8(Text), Look);
+  }
+
+  TTestSourceList List;
+};
+
+struct TLineCase {
+  const char* Source;
+  std::vector<std::tuple<int, int, const char*, QString>> Tokens; // column, row, text, look
+};
+
+class HighlighterCases : public Highlighter, public ::testing::WithParamInterface<TLineCase> {};
+
+TEST_P(HighlighterCases, DrawsTokensAtTheirCells)
+{
+  QStringList Expected;
+  for (const auto& [Column, Row, Text, Look] : GetParam().Tokens)
+    Expected << Token(Column, Row, Text, Look);
+  EXPECT_EQ(Draw(GetParam().Source), Expected) << GetParam().Source;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Lines, HighlighterCases,
+  ::testing::Values(
+    // Keywords in any case come out lower-case bold; word characters run on.
+    TLineCase{"begin BEGIN Begin1", {{0, 1, "begin", Bold}, {6, 1, "begin", Bold}, {12, 1, "Begin1", Plain}}},
+    TLineCase{"my_var", {{0, 1, "my", Plain}, {2, 1, "_", Plain}, {3, 1, "var", Bold}}},
+    TLineCase{"try xor XoR", {{0, 1, "try", Plain}, {4, 1, "xor", Bold}, {8, 1, "xor", Bold}}},
+    // Operators: exactly * + - / : =; each is its own token.
+    TLineCase{"x := a / b;",
+              {{0, 1, "x", Plain}, {2, 1, ":", Op}, {3, 1, "=", Op}, {5, 1, "a", Plain}, {7, 1, "/", Op},
+               {9, 1, "b", Plain}, {10, 1, ";", Plain}}},
+    TLineCase{"a<=b", {{0, 1, "a", Plain}, {1, 1, "<", Plain}, {2, 1, "=", Op}, {3, 1, "b", Plain}}},
+    TLineCase{"(* note *) x",
+              {{0, 1, "(", Plain}, {1, 1, "*", Op}, {3, 1, "note", Plain}, {8, 1, "*", Op}, {9, 1, ")", Plain},
+               {11, 1, "x", Plain}}},
+    TLineCase{"$FF #13 1.5",
+              {{0, 1, "$", Plain}, {1, 1, "FF", Plain}, {4, 1, "#", Plain}, {5, 1, "13", Plain}, {8, 1, "1", Plain},
+               {9, 1, ".", Plain}, {10, 1, "5", Plain}}},
+    // Line comments run to the end of the line, and only that line.
+    TLineCase{"x := 1; // note",
+              {{0, 1, "x", Plain}, {2, 1, ":", Op}, {3, 1, "=", Op}, {5, 1, "1", Plain}, {6, 1, ";", Plain},
+               {8, 1, "// note", Slash}}},
+    TLineCase{"// a { b\ny", {{0, 1, "// a { b", Slash}, {0, 2, "y", Plain}}},
+    // Brace comments span lines and do not nest.
+    TLineCase{"{ first\nsecond }\nx", {{0, 1, "{ first", Brace}, {0, 2, "second }", Brace}, {0, 3, "x", Plain}}},
+    TLineCase{"{ a { b } c }", {{0, 1, "{ a { b }", Brace}, {10, 1, "c", Plain}, {12, 1, "}", Plain}}},
+    TLineCase{"x {\nz", {{0, 1, "x", Plain}, {2, 1, "{", Brace}, {0, 2, "z", Brace}}},
+    // Nothing opens inside another state.
+    TLineCase{"'a//b' '{x}'", {{0, 1, "'a//b'", Str}, {7, 1, "'{x}'", Str}}},
+    TLineCase{"{ it's }", {{0, 1, "{ it's }", Brace}}},
+    // Strings: doubled quotes make two adjacent tokens; an open string
+    // carries over to the next line.
+    TLineCase{"s := 'don''t';",
+              {{0, 1, "s", Plain}, {2, 1, ":", Op}, {3, 1, "=", Op}, {5, 1, "'don'", Str}, {10, 1, "'t'", Str},
+               {13, 1, ";", Plain}}},
+    TLineCase{"s := 'abc\ndef';",
+              {{0, 1, "s", Plain}, {2, 1, ":", Op}, {3, 1, "=", Op}, {5, 1, "'abc", Str}, {0, 2, "def'", Str},
+               {4, 2, ";", Plain}}},
+    // A tab is one blank cell, alone or inside a token.
+    TLineCase{"\tbegin 'a\tb'", {{0, 1, " ", Plain}, {1, 1, "begin", Bold}, {7, 1, "'a b'", Str}}},
+    // Empty lines and lines of spaces draw nothing.
+    TLineCase{"\n   \nx", {{0, 3, "x", Plain}}},
+    // A "/" ending a line looks ahead over empty lines to the next one.
+    TLineCase{"x /\n\n\n/y", {{0, 1, "x", Plain}, {2, 1, "/", Slash}, {0, 4, "/", Op}, {1, 4, "y", Plain}}},
+    TLineCase{"x /\n  // b", {{0, 1, "x", Plain}, {2, 1, "/", Op}, {2, 2, "// b", Slash}}},
+    TLineCase{"x /", {{0, 1, "x", Plain}, {2, 1, "/", Op}}},
+    // Non-ASCII characters end words, in UTF-8 and in 8-bit files alike.
+    TLineCase{"ENDé", {{0, 1, "end", Bold}, {3, 1, "é", Plain}}},
+    TLineCase{"END\xE9 \x80", {{0, 1, "end", Bold}, {3, 1, "é", Plain}, {5, 1, "€", Plain}}},
+    TLineCase{"\xEF\xBB\xBFunit Ä;", {{0, 1, "unit", Bold}, {5, 1, "Ä", Plain}, {6, 1, ";", Plain}}}));
+
+TEST_F(Highlighter, GutterLabelsTakeEightColumns)
+{
+  QByteArray Source;
+  for (int I = 0; I < 7; ++I)
+    Source += "x\n";
+  const QStringList Texts = Draw(Source, true);
+  EXPECT_EQ(Texts.at(0), Token(0, 1, "     1:", Gutter));
+  EXPECT_EQ(Texts.at(1), Token(8, 1, "x", Plain));
+  EXPECT_EQ(Texts.at(12), Token(0, 7, "     7:", Gutter));
+  EXPECT_EQ(Texts.at(13), Token(8, 7, "x", Plain));
+}
+
+TEST_F(Highlighter, SevenDigitLineNumbersAreNotCut)
+{
+  QByteArray Source(1234566, '\n');
+  Source += "begin";
+  List.SetShowLineNumbers(true);
+  List.LoadText(Source);
+  List.LayOut(2000, 1000);
+  const int Page = 1234566 / List.FLinesPerPage + 1;
+  const QStringList Texts = List.PageTexts(Page);
+  const int Row = 1234566 % List.FLinesPerPage + 1;
+  ASSERT_GE(Texts.size(), 2);
+  EXPECT_EQ(Texts.at(Texts.size() - 2), Token(0, Row, "1234567:", Gutter));
+  EXPECT_EQ(Texts.last(), Token(8, Row, "begin", Bold));
+}
+
+TEST_F(Highlighter, TokensPastTheRightEdgeAreNotSent)
+{
+  List.LoadText("a b c d e f g h i j k l");
+  List.LayOut(55, 1000);
+  EXPECT_EQ(List.PageTexts(1), (QStringList{Token(0, 1, "a", Plain), Token(2, 1, "b", Plain),
+                                             Token(4, 1, "c", Plain)}));
+}
+
+TEST(Keywords, AllFiftyNineAreKnownAndLowerCased)
+{
+  const char* All[] = {
+    "AND", "ASM", "ARRAY", "BEGIN", "CASE", "CLASS", "CONST", "CONSTRUCTOR", "DESTRUCTOR", "DIV",
+    "DO", "DOWNTO", "ELSE", "END", "EXPORTS", "FILE", "FOR", "FUNCTION", "GOTO", "IF",
+    "IMPLEMENTATION", "IN", "INHERITED", "INTERFACE", "LABEL", "LIBRARY", "MOD", "NIL", "NOT",
+    "OBJECT", "OF", "OR", "OVERRIDE", "PACKED", "PRIVATE", "PROCEDURE", "PROGRAM", "PROPERTY",
+    "PROTECTED", "PUBLIC", "PUBLISHED", "RECORD", "REPEAT", "SET", "SHL", "SHR", "STATIC",
+    "STRING", "THEN", "TO", "TYPE", "UNIT", "UNTIL", "USES", "VAR", "VIRTUAL", "WHILE", "WITH",
+    "XOR"};
+  for (const char* Word : All) {
+    QString Token = QString::fromLatin1(Word);
+    EXPECT_TRUE(TTestSourceList::IsKeyword(Token)) << Word;
+    EXPECT_EQ(Token, QString::fromLatin1(Word).toLower());
+  }
+  for (const char* Word : {"try", "except", "finally", "raise", "initialization", "x", "", "ENDé"}) {
+    QString Token = QString::fromUtf8(Word);
+    EXPECT_FALSE(TTestSourceList::IsKeyword(Token)) << Word;
+    EXPECT_EQ(Token, QString::fromUtf8(Word));
+  }
+}
+
+} // namespace

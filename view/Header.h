@@ -1,0 +1,45 @@
+#pragma once
+
+#include "platform/Color.h"
+#include "platform/Font.h"
+
+#include <QString>
+
+class TSourceList;
+
+// A band across the page: the header (file name and page indicator) or the
+// footer (time of printing). It draws on its owner's page canvas at the
+// place the owner's layout gave it.
+class THeader {
+public:
+  THeader(TSourceList* Owner, TColor Color);
+
+  const TFont& Font() const { return FFont; }
+  TFont& Font() { return FFont; }
+  void SetFont(const TFont& Value);
+  bool Show() const { return FShow; }
+  void SetShow(bool Value);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+  const QString& Text() const { return FText; }
+  void SetText(const QString& Value);
+
+  // Measured in the band's own font on the owner's page canvas.
+  int Height() const;
+  int Top() const { return FTop; }
+  int Width() const { return FWidth; }
+
+  // A page number above 0 adds the page indicator.
+  void Draw(int PageNumber);
+
+private:
+  friend class TSourceList;
+
+  TSourceList* FOwner;
+  TFont FFont;
+  bool FShow = true;
+  QString FText;
+  TColor FColor;
+  int FTop = 0;
+  int FWidth = 0;
+};

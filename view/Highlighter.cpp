@@ -1,0 +1,240 @@
+// The Pascal line highlighter: one lexer loop that either draws a line's
+// tokens or silently advances the comment and string state.
+#include "view/SourceList.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+namespace {
+
+constexpr TColor StringColor = clBlue;
+constexpr TColor BraceCommentColor = clGray;
+constexpr TColor LineCommentColor = clRed;
+constexpr TColor OperatorColor = 0x8000FF;
+constexpr TColor GutterColor = clMaroon;
+constexpr int GutterColumns = 8;
+
+// Sorted, for binary search.
+constexpr std::array<std::string_view, 59> Keywords = {
+  "AND", "ARRAY", "ASM", "BEGIN", "CASE", "CLASS", "CONST", "CONSTRUCTOR", "DESTRUCTOR",
+  "DIV", "DO", "DOWNTO", "ELSE", "END", "EXPORTS", "FILE", "FOR", "FUNCTION", "GOTO", "IF",
+  "IMPLEMENTATION", "IN", "INHERITED", "INTERFACE", "LABEL", "LIBRARY", "MOD", "NIL", "NOT",
+  "OBJECT", "OF", "OR", "OVERRIDE", "PACKED", "PRIVATE", "PROCEDURE", "PROGRAM", "PROPERTY",
+  "PROTECTED", "PUBLIC", "PUBLISHED", "RECORD", "REPEAT", "SET", "SHL", "SHR", "STATIC",
+  "STRING", "THEN", "TO", "TYPE", "UNIT", "UNTIL", "USES", "VAR", "VIRTUAL", "WHILE", "WITH",
+  "XOR",
+};
+constexpr std::size_t LongestKeyword = 14;
+
+static_assert(std::is_sorted(Keywords.begin(), Keywords.end()));
+
+constexpr std::uint8_t BraceBit = 1;
+constexpr std::uint8_t StringBit = 2;
+
+} // namespace
+
+bool TSourceList::IsOperatorChar(char32_t Ch)
+{
+  return Ch == U'*' || Ch == U'+' || Ch == U'-' || Ch == U'/' || Ch == U':' || Ch == U'=';
+}
+
+bool TSourceList::IsIdentChar(char32_t Ch)
+{
+  return (Ch >= U'0' && Ch <= U'9') || (Ch >= U'A' && Ch <= U'Z') || (Ch >= U'a' && Ch <= U'z');
+}
+
+bool TSourceList::IsKeyword(QString& Token)
+{
+  const qsizetype Length = Token.size();
+  if (Length < 2 || static_cast<std::size_t>(Length) > LongestKeyword)
+    return false;
+  char Upper[LongestKeyword];
+  for (qsizetype I = 0; I < Length; ++I) {
+    const char16_t Ch = Token[I].unicode();
+    if (Ch >= 0x80)
+      return false;
+    Upper[I] = Ch >= u'a' && Ch <= u'z' ? static_cast<char>(Ch - 32) : static_cast<char>(Ch);
+  }
+  const std::string_view Key(Upper, static_cast<std::size_t>(Length));
+  if (!std::binary_search(Keywords.begin(), Keywords.end(), Key))
+    return false;
+  for (qsizetype I = 0; I < Length; ++I)
+    Token[I] = QChar(static_cast<char16_t>(Upper[I] >= 'A' && Upper[I] <= 'Z' ? Upper[I] + 32 : Upper[I]));
+  return true;
+}
+
+template <bool Draw, class TChar>
+char32_t TSourceList::PeekNextChar(const TChar* Text, int Length, int Next, int LineIndex) const
+{
+  if (Next < Length)
+    return Text[Next];
+  if constexpr (!Draw) {
+    // What follows the line only decides how its last "/" looks, never the
+    // state the next line starts in.
+    return 0;
+  } else {
+    for (int I = LineIndex + 1; I < FLines.Count(); ++I)
+      if (const char32_t First = FLines.FirstChar(I))
+        return First;
+    return 0;
+  }
+}
+
+// The token is always the run [Begin, I) of the line: characters are only
+// ever appended to it one by one, and each emptying restarts it at the
+// next character.
+template <bool Draw, class TChar>
+void TSourceList::LexLine(const TChar* Text, int Length, int LineIndex, int FirstColumn)
+{
+  int Begin = 0;
+  const auto Flush = [&](int End) {
+    if constexpr (Draw) {
+      if (End > Begin) {
+        FColumn = FirstColumn + Begin;
+        DrawToken(std::u32string_view(Text + Begin, static_cast<std::size_t>(End - Begin)));
+      }
+    }
+  };
+
+  FInLineComment = false;
+  for (int I = 0; I < Length; ++I) {
+    const char32_t Ch = Text[I];
+    if (FInString) {
+      if (Ch == U'\'') {
+        Flush(I + 1);
+        FInString = false;
+        Begin = I + 1;
+      }
+    } else if (FInBraceComment || FInLineComment) {
+      if (FInBraceComment && Ch == U'}') {
+        Flush(I + 1);
+        FInBraceComment = false;
+        Begin = I + 1;
+      }
+    } else if (IsOperatorChar(Ch)) {
+      Flush(I);
+      if (Ch == U'/' && PeekNextChar<Draw>(Text, Length, I + 1, LineIndex) == U'/') {
+        FInLineComment = true;
+        Begin = I;
+      } else {
+        FOperator = true;
+        Begin = I;
+        Flush(I + 1);
+        FOperator = false;
+        Begin = I + 1;
+      }
+    } else if (IsIdentChar(Ch)) {
+      // Runs on to the end of the word; the flush after the loop draws a
+      // word that ends the line.
+    } else {
+      Flush(I);
+      Begin = I;
+      if (Ch == U'{') {
+        FInBraceComment = true;
+      } else if (Ch == U'\'') {
+        FInString = true;
+      } else {
+        if (Ch != U' ')
+          Flush(I + 1);
+        Begin = I + 1;
+      }
+    }
+  }
+  Flush(Length);
+}
+
+void TSourceList::DrawLine(std::u32string_view Text, int LineNumber, int Row)
+{
+  FColumn = 0;
+  FRow = Row;
+  int FirstColumn = 0;
+  if (FShowLineNumbers) {
+    TCanvas& Canvas = PageCanvas();
+    const QString Label = QStringLiteral("%1:").arg(LineNumber, 6);
+    Canvas.Font.Color = GutterColor;
+    Canvas.Font.Style = 0;
+    Canvas.TextOut(0, FBodyTop + Row * FLineHeight - FLineHeight / 2, Label);
+    Canvas.Font.Color = clBlack;
+    FirstColumn = GutterColumns;
+  }
+  LexLine<true>(Text.data(), static_cast<int>(Text.size()), LineNumber - 1, FirstColumn);
+}
+
+void TSourceList::DrawToken(std::u32string_view Token)
+{
+  TCanvas& Canvas = PageCanvas();
+  const int X = FColumn * FCellWidth;
+  const int Y = FBodyTop + FRow * FLineHeight - FLineHeight / 2;
+  FColumn += static_cast<int>(Token.size());
+  // Nothing past the right edge can show.
+  if (X >= FPageWidth)
+    return;
+
+  // A tab is one cell wide: show it as a blank, never as a tab stop.
+  FTokenText.clear();
+  for (const char32_t Ch : Token) {
+    if (Ch == U'\t')
+      FTokenText += u' ';
+    else if (Ch < 0x10000)
+      FTokenText += QChar(static_cast<char16_t>(Ch));
+    else
+      FTokenText += QString::fromUcs4(&Ch, 1);
+  }
+
+  if (FInString) {
+    Canvas.Font.Color = StringColor;
+    Canvas.Font.Style = 0;
+  } else if (FInBraceComment) {
+    Canvas.Font.Color = BraceCommentColor;
+    Canvas.Font.Style = fsItalic;
+  } else if (FInLineComment) {
+    Canvas.Font.Color = LineCommentColor;
+    Canvas.Font.Style = fsItalic;
+  } else if (IsKeyword(FTokenText)) {
+    Canvas.Font.Color = clBlack;
+    Canvas.Font.Style = fsBold;
+  } else if (FOperator) {
+    Canvas.Font.Color = OperatorColor;
+    Canvas.Font.Style = 0;
+  } else {
+    Canvas.Font.Color = clBlack;
+    Canvas.Font.Style = 0;
+  }
+  Canvas.TextOut(X, Y, FTokenText);
+}
+
+std::vector<std::uint8_t> TSourceList::ScanLineStates(const TSourceLines& Lines)
+{
+  std::vector<std::uint8_t> Checkpoints;
+  Checkpoints.reserve(static_cast<std::size_t>(Lines.Count() / CheckpointLines + 1));
+  FInBraceComment = false;
+  FInString = false;
+  for (int I = 0; I < Lines.Count(); ++I) {
+    if (I % CheckpointLines == 0)
+      Checkpoints.push_back((FInBraceComment ? BraceBit : 0) | (FInString ? StringBit : 0));
+    const std::string_view Line = Lines.Line(I);
+    LexLine<false>(reinterpret_cast<const unsigned char*>(Line.data()), static_cast<int>(Line.size()),
+                   I, 0);
+  }
+  return Checkpoints;
+}
+
+void TSourceList::RestoreLineStartState(int LineIndex)
+{
+  FInBraceComment = false;
+  FInString = false;
+  FInLineComment = false;
+  FOperator = false;
+  if (LineIndex >= FLines.Count())
+    return;
+  const int Checkpoint = LineIndex / CheckpointLines;
+  FInBraceComment = (FCheckpoints[Checkpoint] & BraceBit) != 0;
+  FInString = (FCheckpoints[Checkpoint] & StringBit) != 0;
+  for (int I = Checkpoint * CheckpointLines; I < LineIndex; ++I) {
+    const std::string_view Line = FLines.Line(I);
+    LexLine<false>(reinterpret_cast<const unsigned char*>(Line.data()), static_cast<int>(Line.size()),
+                   I, 0);
+  }
+  FInLineComment = false;
+}

@@ -1,0 +1,92 @@
+// Page layout and page drawing, the same for the screen and the printer.
+#include "view/SourceList.h"
+
+#include "platform/DateTime.h"
+#include "platform/Printer.h"
+
+#include <QScrollBar>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The characters a font really draws: a tab or a control character would
+// measure as a tab stop or nothing, not as a cell.
+const std::vector<QString>& CellSamples()
+{
+  static const std::vector<QString> Samples = [] {
+    std::vector<QString> Result;
+    for (int Code = 32; Code <= 255; ++Code) {
+      const char32_t Ch = Windows1252ToUnicode(static_cast<unsigned char>(Code));
+      const bool Undefined = Code >= 0x80 && Code < 0xA0 && Ch < 0x100;
+      if (Code == 127 || Undefined)
+        continue;
+      Result.push_back(QString::fromUcs4(&Ch, 1));
+    }
+    return Result;
+  }();
+  return Samples;
+}
+
+} // namespace
+
+TCanvas& TSourceList::PageCanvas()
+{
+  if (FPrinting)
+    return FPrinter->Canvas();
+  return FCanvasOverride ? *FCanvasOverride : FControlCanvas;
+}
+
+void TSourceList::UpdateLayout()
+{
+  TCanvas& Canvas = PageCanvas();
+  if (FPrinting) {
+    FPageHeight = FPrinter->PageHeight();
+    FPageWidth = FPrinter->PageWidth();
+  } else {
+    FPageHeight = contentsRect().height();
+    FPageWidth = contentsRect().width();
+  }
+
+  FHeader->FTop = 0;
+  FHeader->FWidth = FPageWidth;
+  FBodyTop = FHeader->Show() ? FHeader->Height() : 0;
+
+  const int FooterHeight = FFooter->Height();
+  FFooter->FTop = FPageHeight - FooterHeight;
+  FFooter->FWidth = FPageWidth;
+  FBodyBottom = FFooter->Show() ? FPageHeight - FooterHeight : FPageHeight;
+
+  Canvas.Font = FSourceFont;
+  FCellWidth = 0;
+  FLineHeight = 0;
+  for (const QString& Sample : CellSamples()) {
+    FCellWidth = std::max(FCellWidth, Canvas.TextWidth(Sample));
+    FLineHeight = std::max(FLineHeight, Canvas.TextHeight(Sample));
+  }
+  if (FLineHeight == 0)
+    FLineHeight = 4;
+
+  FLinesPerPage = std::max(1, (FBodyBottom - FBodyTop) / FLineHeight - 1);
+  FPageCount = FLines.Count() / FLinesPerPage + 1;
+
+  FScrollBar->setPageStep(1);
+  FScrollBar->setMaximum(FPageCount);
+  FLayoutValid = true;
+}
+
+void TSourceList::DrawPage(int Page)
+{
+  FHeader->Draw(Page);
+  FFooter->FText = QStringLiteral("Printed ") + DateTimeToStr(Now());
+  FFooter->Draw(0);
+
+  int Line = (Page - 1) * FLinesPerPage + 1;
+  TCanvas& Canvas = PageCanvas();
+  Canvas.Font = FSourceFont;
+  RestoreLineStartState(Line - 1);
+  for (int Row = 1; Row <= FLinesPerPage && Line <= FLines.Count(); ++Row, ++Line) {
+    FLines.Decode(Line - 1, FLineText);
+    DrawLine(FLineText, Line, Row);
+  }
+}

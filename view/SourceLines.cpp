@@ -1,0 +1,159 @@
+#include "view/SourceLines.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr char32_t Cp1252High[32] = {
+  0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+  0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+  0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+  0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+
+int SequenceLength(unsigned char Lead)
+{
+  if (Lead < 0x80)
+    return 1;
+  if (Lead >= 0xC2 && Lead <= 0xDF)
+    return 2;
+  if (Lead >= 0xE0 && Lead <= 0xEF)
+    return 3;
+  if (Lead >= 0xF0 && Lead <= 0xF4)
+    return 4;
+  return 0;
+}
+
+// Decodes one well-formed sequence starting at P.
+char32_t DecodeUtf8(const unsigned char* P, int Length)
+{
+  switch (Length) {
+  case 1:
+    return P[0];
+  case 2:
+    return ((P[0] & 0x1Fu) << 6) | (P[1] & 0x3Fu);
+  case 3:
+    return ((P[0] & 0x0Fu) << 12) | ((P[1] & 0x3Fu) << 6) | (P[2] & 0x3Fu);
+  default:
+    return ((P[0] & 0x07u) << 18) | ((P[1] & 0x3Fu) << 12) | ((P[2] & 0x3Fu) << 6) | (P[3] & 0x3Fu);
+  }
+}
+
+bool HasUtf8Bom(std::string_view Text)
+{
+  return Text.size() >= 3 && Text.substr(0, 3) == "\xEF\xBB\xBF";
+}
+
+} // namespace
+
+char32_t Windows1252ToUnicode(unsigned char Byte)
+{
+  return Byte >= 0x80 && Byte < 0xA0 ? Cp1252High[Byte - 0x80] : Byte;
+}
+
+TUtf8Check CheckUtf8(std::string_view Bytes)
+{
+  TUtf8Check Result;
+  const auto* P = reinterpret_cast<const unsigned char*>(Bytes.data());
+  const auto* End = P + Bytes.size();
+  while (P < End) {
+    if (*P < 0x80) {
+      ++P;
+      continue;
+    }
+    Result.NonAscii = true;
+    const int Length = SequenceLength(*P);
+    if (Length == 0 || End - P < Length) {
+      Result.Valid = false;
+      return Result;
+    }
+    for (int K = 1; K < Length; ++K)
+      if ((P[K] & 0xC0) != 0x80) {
+        Result.Valid = false;
+        return Result;
+      }
+    // No overlong forms, no surrogates, nothing above U+10FFFF.
+    if ((P[0] == 0xE0 && P[1] < 0xA0) || (P[0] == 0xED && P[1] >= 0xA0) ||
+        (P[0] == 0xF0 && P[1] < 0x90) || (P[0] == 0xF4 && P[1] >= 0x90)) {
+      Result.Valid = false;
+      return Result;
+    }
+    P += Length;
+  }
+  return Result;
+}
+
+TSourceLines TSourceLines::FromBytes(TFileData Data)
+{
+  TSourceLines Lines;
+  const char* Text = Data.Bytes.get();
+  const void* Nul = Data.Size ? std::memchr(Text, 0, Data.Size) : nullptr;
+  const std::size_t Length = Nul ? static_cast<const char*>(Nul) - Text : Data.Size;
+  const std::string_view All(Text, Length);
+
+  const TUtf8Check Check = CheckUtf8(All);
+  Lines.FEncoding = Check.Valid && Check.NonAscii ? TTextEncoding::Utf8 : TTextEncoding::Windows1252;
+  std::size_t Pos = Lines.FEncoding == TTextEncoding::Utf8 && HasUtf8Bom(All) ? 3 : 0;
+
+  while (Pos < Length) {
+    Lines.FStarts.push_back(static_cast<std::uint32_t>(Pos));
+    std::size_t End = Pos;
+    while (End < Length && Text[End] != '\n' && Text[End] != '\r')
+      ++End;
+    Lines.FLastEnd = static_cast<std::uint32_t>(End);
+    if (End == Length)
+      break;
+    Pos = End + (Text[End] == '\r' && End + 1 < Length && Text[End + 1] == '\n' ? 2 : 1);
+  }
+  Lines.FData = std::move(Data);
+  return Lines;
+}
+
+std::string_view TSourceLines::Line(int Index) const
+{
+  const std::uint32_t Start = FStarts[Index];
+  std::uint32_t End = FLastEnd;
+  if (Index + 1 < Count()) {
+    const char* Text = FData.Bytes.get();
+    const std::uint32_t Next = FStarts[Index + 1];
+    End = Next - 1;
+    if (Text[End] == '\n' && End > Start && Text[End - 1] == '\r')
+      --End;
+  }
+  return {FData.Bytes.get() + Start, End - Start};
+}
+
+void TSourceLines::Decode(int Index, std::u32string& Out) const
+{
+  const std::string_view Bytes = Line(Index);
+  Out.clear();
+  const auto* P = reinterpret_cast<const unsigned char*>(Bytes.data());
+  const auto* End = P + Bytes.size();
+  if (FEncoding == TTextEncoding::Windows1252) {
+    for (; P < End; ++P)
+      Out.push_back(Windows1252ToUnicode(*P));
+    return;
+  }
+  while (P < End) {
+    const int Length = SequenceLength(*P);
+    Out.push_back(DecodeUtf8(P, Length));
+    P += Length;
+  }
+}
+
+char32_t TSourceLines::FirstChar(int Index) const
+{
+  const std::string_view Bytes = Line(Index);
+  if (Bytes.empty())
+    return 0;
+  const auto* P = reinterpret_cast<const unsigned char*>(Bytes.data());
+  if (FEncoding == TTextEncoding::Windows1252)
+    return Windows1252ToUnicode(*P);
+  const int Length = SequenceLength(*P);
+  return DecodeUtf8(P, Length);
+}
+
+void TSourceLines::Clear()
+{
+  *this = TSourceLines();
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "platform/TextFile.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+enum class TTextEncoding { Windows1252, Utf8 };
+
+// A file's lines: the file's bytes in one buffer plus where each line starts.
+// Lines end at CR LF, a lone CR or a lone LF; the text ends at the first NUL.
+class TSourceLines {
+public:
+  // The largest file whose offsets fit the index.
+  static constexpr std::size_t MaxFileSize = 0xFFFFFFF0u;
+
+  static TSourceLines FromBytes(TFileData Data);
+
+  int Count() const { return static_cast<int>(FStarts.size()); }
+  bool Empty() const { return FStarts.empty(); }
+  TTextEncoding Encoding() const { return FEncoding; }
+
+  // The raw bytes of a line, without its line break (0-based index).
+  std::string_view Line(int Index) const;
+  // The line's characters: code points of UTF-8, or Windows-1252 bytes.
+  void Decode(int Index, std::u32string& Out) const;
+  // The first character of a line, 0 for an empty line.
+  char32_t FirstChar(int Index) const;
+
+  void Clear();
+
+private:
+  TFileData FData;
+  std::vector<std::uint32_t> FStarts;
+  std::uint32_t FLastEnd = 0;
+  TTextEncoding FEncoding = TTextEncoding::Windows1252;
+};
+
+// The character Windows-1252 gives a byte; bytes it leaves undefined keep
+// their own code.
+char32_t Windows1252ToUnicode(unsigned char Byte);
+
+// Whether the bytes are well-formed UTF-8, and whether any is non-ASCII.
+struct TUtf8Check {
+  bool Valid = true;
+  bool NonAscii = false;
+};
+TUtf8Check CheckUtf8(std::string_view Bytes);

@@ -1,0 +1,141 @@
+#pragma once
+
+#include "platform/Canvas.h"
+#include "platform/QtCanvas.h"
+#include "view/Header.h"
+#include "view/SourceLines.h"
+
+#include <QFrame>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QScrollBar;
+class TPrinter;
+
+// The page grid of one canvas: what UpdateLayout computes and DrawPage reads.
+struct TPageLayout {
+  int FPageHeight = 0;
+  int FPageWidth = 0;
+  int FBodyTop = 0;
+  int FBodyBottom = 0;
+  int FCellWidth = 0;
+  int FLineHeight = 0;
+  int FLinesPerPage = 1;
+  int FPageCount = 1;
+};
+
+// Pages to print, 1-based and inclusive.
+struct TPageRange {
+  int First = 1;
+  int Last = 1;
+};
+
+// Answers the print question for a printer page count: the pages to print,
+// or nothing to cancel. It may reconfigure the printer first.
+using TPrintChooser = std::function<std::optional<TPageRange>(int PageCount)>;
+
+// A panel that shows one source file a page at a time, highlighted, with a
+// scroll bar on its right edge that selects the page.
+class TSourceList : public QFrame, protected TPageLayout {
+  Q_OBJECT
+
+public:
+  explicit TSourceList(QWidget* Owner = nullptr);
+  ~TSourceList() override;
+
+  virtual void Clear();
+
+  const QString& FileName() const { return FFileName; }
+  void SetFileName(const QString& Value) { FFileName = Value; }
+  void LoadFile();
+
+  // The source font; changing it in place does not repaint.
+  TFont& Font() { return FSourceFont; }
+  void SetFont(const TFont& Value);
+  bool ShowLineNumbers() const { return FShowLineNumbers; }
+  void SetShowLineNumbers(bool Value);
+  TColor Color() const { return FColor; }
+  void SetColor(TColor Value);
+  THeader& Header() { return *FHeader; }
+  THeader& Footer() { return *FFooter; }
+
+  // The current page, and the page count of the last layout.
+  int Page() const;
+  void SetPage(int Value);
+  int PageCount() const;
+  int LineCount() const { return FLines.Count(); }
+
+  // Prints on Printer the pages that Choose picks: one job per page on a
+  // queue, one document when the printer writes a file. The screen layout
+  // and page come back on every way out.
+  void PrintPages(TPrinter& Printer, const TPrintChooser& Choose);
+
+  void Invalidate();
+  TCanvas& PageCanvas();
+
+protected:
+  void paintEvent(QPaintEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+  void wheelEvent(QWheelEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+
+  virtual void Paint();
+  virtual void Resize();
+
+  void UpdateLayout();
+  void DrawPage(int Page);
+  void DrawLine(std::u32string_view Text, int LineNumber, int Row);
+  void DrawToken(std::u32string_view Token);
+  static bool IsKeyword(QString& Token);
+  static bool IsOperatorChar(char32_t Ch);
+  static bool IsIdentChar(char32_t Ch);
+
+  // Draws on Canvas in place of the control's own canvas (tests, images).
+  void SetControlCanvas(TCanvas* Canvas) { FCanvasOverride = Canvas; }
+
+  bool FInBraceComment = false;
+  bool FInString = false;
+  bool FInLineComment = false;
+  bool FOperator = false;
+  int FColumn = 0;
+  int FRow = 0;
+
+  QString FFileName;
+  TSourceLines FLines;
+  TFont FSourceFont;
+  std::unique_ptr<THeader> FHeader;
+  std::unique_ptr<THeader> FFooter;
+  QScrollBar* FScrollBar;
+  bool FShowLineNumbers = false;
+  bool FPrinting = false;
+  bool FLayoutValid = false;
+  TColor FColor;
+
+private slots:
+  void ScrollBarChange();
+
+private:
+  template <bool Draw, class TChar>
+  void LexLine(const TChar* Text, int Length, int LineIndex, int FirstColumn);
+  template <bool Draw, class TChar>
+  char32_t PeekNextChar(const TChar* Text, int Length, int Next, int LineIndex) const;
+
+  // Brace-comment and string state at the start of every CheckpointLines-th
+  // line, so that a page starts from the state its preceding lines give.
+  static constexpr int CheckpointLines = 256;
+  std::vector<std::uint8_t> ScanLineStates(const TSourceLines& Lines);
+  void RestoreLineStartState(int LineIndex);
+
+  std::vector<std::uint8_t> FCheckpoints;
+  TQtCanvas FControlCanvas;
+  TCanvas* FCanvasOverride = nullptr;
+  TPrinter* FPrinter = nullptr;
+  std::u32string FLineText;
+  QString FTokenText;
+};
