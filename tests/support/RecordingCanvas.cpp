@@ -50,9 +50,9 @@ int TRecordingCanvas::TextWidth(QStringView Text)
   return static_cast<int>(Text.size()) * CharWidth(Font);
 }
 
-int TRecordingCanvas::TextHeight(QStringView)
+int TRecordingCanvas::TextHeight(QStringView Text)
 {
-  return CharHeight(Font);
+  return TextHeights.value(Text.toString(), CharHeight(Font));
 }
 
 void TRecordingCanvas::Rectangle(int X1, int Y1, int X2, int Y2)

@@ -2,6 +2,7 @@
 
 #include "platform/Canvas.h"
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -15,6 +16,8 @@ public:
   // Every character is CharWidth wide and any text CharHeight high.
   std::function<int(const TFont&)> CharWidth = [](const TFont& F) { return F.Size; };
   std::function<int(const TFont&)> CharHeight = [](const TFont& F) { return 2 * F.Size; };
+  // Heights of particular texts, whatever the font.
+  QHash<QString, int> TextHeights;
 
   QStringList Log;
 

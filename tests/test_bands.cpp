@@ -1,0 +1,118 @@
+#include "platform/DateTime.h"
+#include "tests/support/TestSourceList.h"
+
+#include <QLocale>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Band text is as high as the font's size in points and 10 a character
+// wide, so a 12-point band is 18 high; source rows are 11 high.
+class Bands : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    List.Canvas.CharWidth = [](const TFont& F) { return F.Size; };
+    List.Canvas.CharHeight = [](const TFont& F) { return F.Size; };
+    TFont Font = List.Header().Font();
+    Font.Size = 12;
+    List.Header().SetFont(Font);
+    TFont Source = List.Font();
+    Source.Size = 11;
+    List.SetFont(Source);
+    QByteArray Text;
+    for (int I = 0; I < 100; ++I)
+      Text += "x\n";
+    List.LoadText(Text);
+    List.LayOut(500, 150);
+    List.Header().SetText(QStringLiteral("unit.pas"));
+    List.Canvas.Log.clear();
+  }
+  void TearDown() override
+  {
+    SetClock({});
+    QLocale::setDefault(QLocale::c());
+  }
+
+  TTestSourceList List;
+};
+
+TEST_F(Bands, HeaderDrawsBandTextIndicatorAndRules)
+{
+  ASSERT_EQ(List.PageCount(), 12);
+  List.Header().Draw(3);
+  EXPECT_EQ(List.Canvas.Log,
+            (QStringList{
+              "rect 0,0-500,18 brush solid #C0C0C0 pen #C0C0C0 1",
+              "text 12,3 \"unit.pas\" #FF0000 plain size 12 font \"ARIAL\" brush solid #C0C0C0",
+              "text 374,5 \"Page 3/12\" #000000 plain size 7 font \"ARIAL\" brush solid #C0C0C0",
+              "line 0,-2-500,-2 pen #000000 2",
+              "line 0,20-500,20 pen #000000 2",
+            }));
+}
+
+TEST_F(Bands, FooterHasNoPageIndicatorAndUsesThePenItFinds)
+{
+  List.Canvas.Pen.Width = 3;
+  List.Footer().Draw(0);
+  ASSERT_EQ(List.Canvas.Log.size(), 4);
+  EXPECT_EQ(List.Canvas.Log[0], "rect 0,132-500,150 brush solid #80FFFF pen #80FFFF 3");
+  EXPECT_TRUE(List.Canvas.Log[1].startsWith("text 12,135 \"\""));
+}
+
+TEST_F(Bands, HiddenBandDrawsNothingAndLeavesTheCanvas)
+{
+  List.Canvas.Font.Size = 99;
+  List.Canvas.Pen.Width = 5;
+  List.Canvas.Brush.Style = TBrushStyle::bsSolid;
+  List.Header().SetShow(false);
+  List.Header().Draw(1);
+  EXPECT_TRUE(List.Canvas.Log.isEmpty());
+  EXPECT_EQ(List.Canvas.Font.Size, 99);
+  EXPECT_EQ(List.Canvas.Pen.Width, 5);
+  EXPECT_EQ(List.Canvas.Brush.Style, TBrushStyle::bsSolid);
+}
+
+TEST_F(Bands, PageIndicatorIsHalfTheBandFontAtLeastSeven)
+{
+  for (const auto& [BandSize, LabelSize] : {std::pair{12, 7}, {15, 8}, {13, 7}, {20, 10}, {21, 10}, {23, 12}}) {
+    TFont Font = List.Header().Font();
+    Font.Size = BandSize;
+    List.Header().SetFont(Font);
+    List.Canvas.Log.clear();
+    List.Header().Draw(1);
+    EXPECT_TRUE(List.Canvas.Log[2].contains(QStringLiteral("size %1 ").arg(LabelSize))) << BandSize;
+    EXPECT_EQ(List.Header().Font().Size, BandSize) << "the band keeps its own size";
+  }
+}
+
+TEST_F(Bands, TextTallerThanTheBandRisesAboveItsTop)
+{
+  // H = 20 (text 13 high), the band text itself 23 high.
+  List.Canvas.CharHeight = [](const TFont&) { return 13; };
+  List.Canvas.TextHeights[QStringLiteral("tall")] = 23;
+  List.UpdateLayout();
+  List.Footer().SetText(QStringLiteral("tall"));
+  List.Canvas.Log.clear();
+  const int Top = List.Footer().Top();
+  List.Footer().Draw(0);
+  EXPECT_TRUE(List.Canvas.Log[1].startsWith(QStringLiteral("text 12,%1 ").arg(Top - 1)));
+}
+
+TEST_F(Bands, FooterShowsTheTimeOfDrawingAndOnlyTheDateAtMidnight)
+{
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  QDateTime Clock(QDate(1999, 2, 16), QTime(14, 7, 53));
+  SetClock([&] { return Clock; });
+  List.DrawPage(1);
+  EXPECT_EQ(List.Footer().Text(), "Printed 2/16/99 2:07:53 PM");
+  Clock = QDateTime(QDate(1999, 2, 17), QTime(0, 0, 0));
+  List.Footer().SetShow(false);
+  List.DrawPage(1);
+  EXPECT_EQ(List.Footer().Text(), "Printed 2/17/99") << "rewritten even when hidden";
+  Clock = QDateTime(QDate(1999, 2, 17), QTime(0, 0, 1));
+  List.DrawPage(1);
+  EXPECT_EQ(List.Footer().Text(), "Printed 2/17/99 12:00:01 AM");
+}
+
+} // namespace
