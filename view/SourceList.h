@@ -63,7 +63,9 @@ public:
   TColor Color() const { return FColor; }
   void SetColor(TColor Value);
   THeader& Header() { return *FHeader; }
+  const THeader& Header() const { return *FHeader; }
   THeader& Footer() { return *FFooter; }
+  const THeader& Footer() const { return *FFooter; }
 
   // The current page, and the page count of the last layout.
   int Page() const;

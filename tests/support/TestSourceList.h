@@ -13,6 +13,7 @@ public:
   TTestSourceList() { SetControlCanvas(&Canvas); }
 
   TRecordingCanvas Canvas;
+  int Paints = 0;
 
   using TPageLayout::FBodyBottom;
   using TPageLayout::FBodyTop;
@@ -35,4 +36,11 @@ public:
   void LayOut(int Width, int Height);
   // The text calls of one freshly drawn page.
   QStringList PageTexts(int Page);
+
+protected:
+  void Paint() override
+  {
+    ++Paints;
+    TSourceList::Paint();
+  }
 };

@@ -1,0 +1,85 @@
+#include "view/SourceLines.h"
+
+#include "tests/support/RecordingCanvas.h"
+
+#include <QString>
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace {
+
+TSourceLines Load(const std::string& Bytes)
+{
+  TFileData Data;
+  Data.Bytes.reset(new char[Bytes.size() + 1]);
+  std::memcpy(Data.Bytes.get(), Bytes.data(), Bytes.size());
+  Data.Size = Bytes.size();
+  return TSourceLines::FromBytes(std::move(Data));
+}
+
+QStringList Shown(const TSourceLines& Lines)
+{
+  QStringList Result;
+  std::u32string Text;
+  for (int I = 0; I < Lines.Count(); ++I) {
+    Lines.Decode(I, Text);
+    Result << QString::fromUcs4(Text.data(), static_cast<qsizetype>(Text.size()));
+  }
+  return Result;
+}
+
+struct TLoadCase {
+  std::string Bytes;
+  QStringList Lines;
+  TTextEncoding Encoding;
+};
+
+class Loading : public ::testing::TestWithParam<TLoadCase> {};
+
+TEST_P(Loading, SplitsAndDecodes)
+{
+  const TSourceLines Lines = Load(GetParam().Bytes);
+  EXPECT_EQ(Shown(Lines), GetParam().Lines);
+  EXPECT_EQ(Lines.Encoding(), GetParam().Encoding);
+}
+
+constexpr auto Ansi = TTextEncoding::Windows1252;
+constexpr auto Utf8 = TTextEncoding::Utf8;
+
+INSTANTIATE_TEST_SUITE_P(
+  Files, Loading,
+  ::testing::Values(
+    TLoadCase{"", {}, Ansi},
+    TLoadCase{"\n", {""}, Ansi},
+    TLoadCase{"a", {"a"}, Ansi},
+    TLoadCase{"a\r\nb\r\n", {"a", "b"}, Ansi},          // CR LF; a final break adds no line
+    TLoadCase{"a\rb\r", {"a", "b"}, Ansi},              // CR alone
+    TLoadCase{"a\nb", {"a", "b"}, Ansi},                // LF alone
+    TLoadCase{"a\n\rb", {"a", "", "b"}, Ansi},          // LF CR is two breaks
+    TLoadCase{"a\n\n", {"a", ""}, Ansi},
+    TLoadCase{"\r\n\r\n", {"", ""}, Ansi},
+    TLoadCase{std::string("a\nb\0c\nd", 7), {"a", "b"}, Ansi}, // the text ends at NUL
+    TLoadCase{std::string("\0abc", 4), {}, Ansi},
+    TLoadCase{"caf\xC3\xA9\n\xF0\x9F\x98\x80!", {"café", "😀!"}, Utf8},
+    TLoadCase{"caf\xE9 \x80", {"café €"}, Ansi},                 // 8-bit text is Windows-1252
+    TLoadCase{"\x81\x8D", {"\u0081\u008D"}, Ansi},               // bytes it leaves undefined
+    TLoadCase{"ok \xC3\x28", {"ok Ã("}, Ansi},                   // broken UTF-8
+    TLoadCase{"\xED\xA0\x80", {"í\u00A0€"}, Ansi},               // an encoded surrogate
+    TLoadCase{"\xC0\xAF", {"À¯"}, Ansi},                         // an overlong form
+    TLoadCase{"\xEF\xBB\xBFunit\r\nx", {"unit", "x"}, Utf8},     // the byte-order mark is not shown
+    TLoadCase{"\xEF\xBB\xBF", {}, Utf8},
+    TLoadCase{"\xEF\xBB\xBF\n", {""}, Utf8}));
+
+TEST(LoadingLines, RawLinesAndFirstCharacters)
+{
+  const TSourceLines Lines = Load("\xEF\xBB\xBF\xC3\xA9t\xC3\xA9\r\n\r\n  x\n/");
+  ASSERT_EQ(Lines.Count(), 4);
+  EXPECT_EQ(Lines.Line(0), "\xC3\xA9t\xC3\xA9");
+  EXPECT_EQ(Lines.Line(1), "");
+  EXPECT_EQ(Lines.FirstChar(0), U'é');
+  EXPECT_EQ(Lines.FirstChar(1), 0u);
+  EXPECT_EQ(Lines.FirstChar(2), U' ');
+  EXPECT_EQ(Lines.FirstChar(3), U'/');
+}
+
+} // namespace
