@@ -2,7 +2,27 @@
 
 #include "platform/Exceptions.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
 #include <QPainter>
+#include <cmath>
+
+namespace {
+
+// The font as the device draws it. A fixed-pitch font advances by whole
+// pixels, as the cell grid of the page assumes; fractional advances would
+// let a run of text drift off the cells its single characters measure.
+QFont DeviceFont(const TFont& Font, QPaintDevice* Device)
+{
+  QFont Result(FontToQFont(Font), Device);
+  if (QFontInfo(Result).fixedPitch()) {
+    const qreal Advance = QFontMetricsF(Result, Device).horizontalAdvance(u'0');
+    Result.setLetterSpacing(QFont::AbsoluteSpacing, std::round(Advance) - Advance);
+  }
+  return Result;
+}
+
+} // namespace
 
 TQtCanvas::TQtCanvas(QPaintDevice* Device, QString NotDrawingError)
   : FDevice(Device), FNotDrawingError(std::move(NotDrawingError))
@@ -26,7 +46,7 @@ const QFontMetrics& TQtCanvas::Metrics()
   if (!FMetrics || FMeasuredFont->Name != Font.Name || FMeasuredFont->Size != Font.Size ||
       FMeasuredFont->Style != Font.Style || FMeasuredFont->Pitch != Font.Pitch) {
     FMeasuredFont = Font;
-    FMetrics.emplace(FontToQFont(Font), FDevice);
+    FMetrics.emplace(DeviceFont(Font, FDevice), FDevice);
   }
   return *FMetrics;
 }
@@ -53,7 +73,7 @@ void TQtCanvas::ApplyFont()
   if (!FPainterFont || FPainterFont->Name != Font.Name || FPainterFont->Size != Font.Size ||
       FPainterFont->Style != Font.Style || FPainterFont->Pitch != Font.Pitch) {
     FPainterFont = Font;
-    FPainter->setFont(QFont(FontToQFont(Font), FDevice));
+    FPainter->setFont(DeviceFont(Font, FDevice));
     FAscent = Metrics().ascent();
   }
 }

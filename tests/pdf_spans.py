@@ -1,0 +1,17 @@
+"""Prints every text span of a PDF, one per line:
+page<TAB>font<TAB>#RRGGBB<TAB>flags<TAB>text  (flags: 16 bold, 2 italic).
+The first line is "pages<TAB>N<TAB>WIDTHxHEIGHT" (points, first page)."""
+import sys
+
+import fitz
+
+doc = fitz.open(sys.argv[1])
+first = doc[0].rect if len(doc) else fitz.Rect(0, 0, 0, 0)
+print(f"pages\t{len(doc)}\t{round(first.width)}x{round(first.height)}")
+for number, page in enumerate(doc, start=1):
+    for block in page.get_text("dict")["blocks"]:
+        for line in block.get("lines", []):
+            for span in line["spans"]:
+                text = " ".join(span["text"].split())
+                if text:
+                    print(f"{number}\t{span['font']}\t#{span['color']:06X}\t{span['flags']}\t{text}")

@@ -1,0 +1,43 @@
+#include "tests/support/PdfText.h"
+
+#include <QProcess>
+#include <gtest/gtest.h>
+
+QString TPdfText::PageText(int Page) const
+{
+  QStringList Parts;
+  for (const TPdfSpan& Span : Spans)
+    if (Span.Page == Page)
+      Parts << Span.Text;
+  return Parts.join(u' ');
+}
+
+const TPdfSpan* TPdfText::Find(int Page, const QString& Text) const
+{
+  for (const TPdfSpan& Span : Spans)
+    if (Span.Page == Page && Span.Text == Text)
+      return &Span;
+  return nullptr;
+}
+
+TPdfText ReadPdf(const QString& Path)
+{
+  QProcess Python;
+  Python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(PRENTALO_TESTS_DIR "/pdf_spans.py"), Path});
+  TPdfText Result;
+  if (!Python.waitForFinished(60000) || Python.exitCode() != 0) {
+    ADD_FAILURE() << "cannot read " << Path.toStdString() << ": " << Python.readAllStandardError().toStdString();
+    return Result;
+  }
+  const QStringList Lines = QString::fromUtf8(Python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  for (const QString& Line : Lines) {
+    const QStringList F = Line.split(u'\t');
+    if (F[0] == QStringLiteral("pages")) {
+      Result.Pages = F[1].toInt();
+      Result.PageSize = F[2];
+    } else if (F.size() == 5) {
+      Result.Spans.push_back({F[0].toInt(), F[1], F[2], F[3].toInt(), F[4]});
+    }
+  }
+  return Result;
+}

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+struct TPdfSpan {
+  int Page = 0;
+  QString Font;
+  QString Color; // #RRGGBB
+  int Flags = 0; // 16 bold, 2 italic
+  QString Text;
+};
+
+struct TPdfText {
+  int Pages = 0;
+  QString PageSize; // WIDTHxHEIGHT in points
+  std::vector<TPdfSpan> Spans;
+
+  QString PageText(int Page) const;
+  const TPdfSpan* Find(int Page, const QString& Text) const;
+};
+
+// Reads a PDF back through PyMuPDF; fails the calling test when it cannot.
+TPdfText ReadPdf(const QString& Path);

@@ -1,0 +1,162 @@
+#include "platform/Exceptions.h"
+#include "shell/PdfExport.h"
+#include "tests/support/PdfText.h"
+#include "tests/support/TempDir.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+namespace {
+
+// 86 rows fit an A4 page with the designed fonts, so 354 lines make five
+// pages.
+QByteArray FivePages()
+{
+  QByteArray Text = "{ grey comment }\nbegin // red note\n  s := 'blue';\n";
+  for (int I = 4; I <= 354; ++I)
+    Text += "x := " + QByteArray::number(I) + ";\n";
+  return Text;
+}
+
+class Export : public ::testing::Test {
+protected:
+  void SetUp() override { Options.Input = Dir.Write("five.pas", FivePages()); }
+
+  QStringList FilesInDir() const { return QDir(Dir.Path(".")).entryList(QDir::Files | QDir::Hidden); }
+
+  // Exports and expects an error with Message; no output may be left.
+  void ExpectFailure(const QString& Message)
+  {
+    const QStringList Before = FilesInDir();
+    try {
+      ExportPdf(Options);
+      ADD_FAILURE() << "export succeeded";
+    } catch (const Exception& E) {
+      EXPECT_TRUE(E.Message().contains(Message)) << E.Message().toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(Options.Output));
+    EXPECT_EQ(FilesInDir(), Before);
+  }
+
+  TTempDir Dir;
+  TPdfExportOptions Options{.Output = Dir.Path("out.pdf")};
+};
+
+TEST_F(Export, WritesEveryPageWithBandsAndHighlighting)
+{
+  ExportPdf(Options);
+  const TPdfText Pdf = ReadPdf(Options.Output);
+  EXPECT_EQ(Pdf.Pages, 5);
+  EXPECT_EQ(Pdf.PageSize, "595x842");
+  for (int Page = 1; Page <= 5; ++Page)
+    EXPECT_TRUE(Pdf.PageText(Page).contains(QStringLiteral("Page %1/5").arg(Page))) << Page;
+  EXPECT_TRUE(Pdf.PageText(1).contains(Options.Input));
+  EXPECT_TRUE(Pdf.PageText(5).contains("Printed "));
+  EXPECT_TRUE(Pdf.PageText(5).contains("354:"));
+
+  const TPdfSpan* Begin = Pdf.Find(1, "begin");
+  ASSERT_TRUE(Begin);
+  EXPECT_TRUE(Begin->Font.contains("Bold")) << Begin->Font.toStdString();
+  EXPECT_EQ(Begin->Color, "#000000");
+  const TPdfSpan* Comment = Pdf.Find(1, "{ grey comment }");
+  ASSERT_TRUE(Comment);
+  EXPECT_EQ(Comment->Color, "#808080");
+  EXPECT_TRUE(Comment->Flags & 2) << "italic";
+  const TPdfSpan* Note = Pdf.Find(1, "// red note");
+  ASSERT_TRUE(Note);
+  EXPECT_EQ(Note->Color, "#FF0000");
+  const TPdfSpan* String = Pdf.Find(1, "'blue'");
+  ASSERT_TRUE(String);
+  EXPECT_EQ(String->Color, "#0000FF");
+  EXPECT_EQ(FilesInDir(), (QStringList{"five.pas", "out.pdf"}));
+}
+
+TEST_F(Export, PageRangeLetterPaperAndNoLineNumbers)
+{
+  Options.Pages = TPageRange{2, 3};
+  Options.LineNumbers = false;
+  Options.Paper = "Letter";
+  ExportPdf(Options);
+  const TPdfText Pdf = ReadPdf(Options.Output);
+  EXPECT_EQ(Pdf.PageSize, "612x792");
+  ASSERT_EQ(Pdf.Pages, 2);
+  const QRegularExpression Indicator(QStringLiteral("Page (\\d+)/(\\d+)"));
+  const QRegularExpressionMatch First = Indicator.match(Pdf.PageText(1));
+  ASSERT_TRUE(First.hasMatch());
+  EXPECT_EQ(First.captured(1), "2");
+  EXPECT_TRUE(Pdf.PageText(2).contains(QStringLiteral("Page 3/%1").arg(First.captured(2))));
+  const QRegularExpression Label(QStringLiteral("^\\d+:$"));
+  for (const TPdfSpan& Span : Pdf.Spans)
+    EXPECT_FALSE(Label.match(Span.Text).hasMatch()) << "line number " << Span.Text.toStdString();
+}
+
+TEST_F(Export, FailuresLeaveNoFile)
+{
+  Options.Pages = TPageRange{4, 9};
+  ExpectFailure("Page range 4-9 is outside the document (pages 1-5)");
+  Options.Pages = TPageRange{6, 6};
+  ExpectFailure("outside the document");
+  Options.Pages.reset();
+
+  Options.Paper = "A3";
+  ExpectFailure("Unknown paper size A3");
+  Options.Paper = "A4";
+
+  Options.Output = Dir.Path("no/such/folder/out.pdf");
+  ExpectFailure("Cannot write " + Options.Output);
+  Options.Output = Dir.Path("out.pdf");
+
+  Options.Input = Dir.Path("missing.pas");
+  ExpectFailure("File not found: " + Options.Input);
+  Options.Input = "/dev/zero";
+  ExpectFailure("not a regular file");
+}
+
+TEST_F(Export, ReplacingAnExistingDocumentKeepsItUntilTheNewOneIsDone)
+{
+  QFile::copy(QStringLiteral(PRENTALO_TESTS_DIR "/pdf_spans.py"), Options.Output);
+  Options.Pages = TPageRange{9, 9};
+  EXPECT_THROW(ExportPdf(Options), Exception);
+  EXPECT_TRUE(QFile::exists(Options.Output)) << "the old file stays";
+  Options.Pages.reset();
+  ExportPdf(Options);
+  EXPECT_EQ(ReadPdf(Options.Output).Pages, 5);
+}
+
+// The program itself: no display needed, errors on standard error.
+TEST(ExportCommand, RunsHeadlessAndReportsErrors)
+{
+  TTempDir Dir;
+  const QString Input = Dir.Write("a.pas", "begin end.\n");
+  const auto Run = [](const QStringList& Arguments) {
+    QProcess Program;
+    QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+    Environment.remove("DISPLAY");
+    Environment.remove("WAYLAND_DISPLAY");
+    Environment.remove("QT_QPA_PLATFORM");
+    Program.setProcessEnvironment(Environment);
+    Program.start(QStringLiteral(PRENTALO_BINARY), Arguments);
+    EXPECT_TRUE(Program.waitForFinished(60000));
+    return std::pair(Program.exitCode(), QString::fromLocal8Bit(Program.readAllStandardError()));
+  };
+
+  EXPECT_EQ(Run({"--pdf", Dir.Path("a.pdf"), Input}).first, 0);
+  EXPECT_EQ(ReadPdf(Dir.Path("a.pdf")).Pages, 1);
+
+  const auto [MissingStatus, MissingError] = Run({"--pdf", Dir.Path("b.pdf"), Dir.Path("none.pas")});
+  EXPECT_EQ(MissingStatus, 1);
+  EXPECT_TRUE(MissingError.contains("File not found")) << MissingError.toStdString();
+
+  const auto [UsageStatus, UsageError] = Run({"--pdf", Dir.Path("c.pdf"), "--pages", "two", Input});
+  EXPECT_EQ(UsageStatus, 2);
+  EXPECT_TRUE(UsageError.contains("--pages takes FROM-TO")) << UsageError.toStdString();
+  EXPECT_FALSE(QFile::exists(Dir.Path("b.pdf")));
+  EXPECT_FALSE(QFile::exists(Dir.Path("c.pdf")));
+
+  EXPECT_EQ(Run({"--version"}).first, 0);
+}
+
+} // namespace
