@@ -23,7 +23,11 @@ QByteArray FivePages()
 
 class Export : public ::testing::Test {
 protected:
-  void SetUp() override { Options.Input = Dir.Write("five.pas", FivePages()); }
+  void SetUp() override
+  {
+    Options.Input = Dir.Write("five.pas", FivePages());
+    Options.Output = Dir.Path("out.pdf");
+  }
 
   QStringList FilesInDir() const { return QDir(Dir.Path(".")).entryList(QDir::Files | QDir::Hidden); }
 
@@ -42,7 +46,7 @@ protected:
   }
 
   TTempDir Dir;
-  TPdfExportOptions Options{.Output = Dir.Path("out.pdf")};
+  TPdfExportOptions Options;
 };
 
 TEST_F(Export, WritesEveryPageWithBandsAndHighlighting)
