@@ -1,6 +1,7 @@
 #include "platform/Printer.h"
 
 #include "platform/Exceptions.h"
+#include "platform/PrintQueue.h"
 
 TPrinter::~TPrinter() = default;
 
@@ -32,6 +33,13 @@ void TQtPrinter::BeginDoc()
 {
   if (FPainter.isActive())
     throw EPrinter(QStringLiteral("Printing in progress"));
+  // Qt hands a job to the print server only at its end and does not say
+  // whether the server took it: ask the queue first.
+  if (!ToFile()) {
+    const QString Problem = PrintQueueProblem(FPrinter.printerName());
+    if (!Problem.isEmpty())
+      throw EPrinter(Problem);
+  }
   if (!FPainter.begin(&FPrinter)) {
     const QString Target = FPrinter.outputFileName().isEmpty() ? FPrinter.printerName()
                                                               : FPrinter.outputFileName();
@@ -64,4 +72,10 @@ void TQtPrinter::Abort()
     FPrinter.abort();
     FPainter.end();
   }
+}
+
+TQtPrinter& Printer()
+{
+  static TQtPrinter Instance;
+  return Instance;
 }

@@ -5,6 +5,12 @@
 #include <QPainter>
 #include <QPrinter>
 
+// Pages to print, 1-based and inclusive.
+struct TPageRange {
+  int First = 1;
+  int Last = 1;
+};
+
 // A printer as the page drawing sees it: a printable area in printer
 // pixels, a canvas that measures at any time and draws only inside a job.
 class TPrinter {
@@ -50,3 +56,6 @@ private:
   TQtCanvas FCanvas;
   QPainter FPainter;
 };
+
+// The application's printer; it keeps the printer chosen last.
+TQtPrinter& Printer();

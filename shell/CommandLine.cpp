@@ -39,7 +39,14 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
   const QCommandLineOption FontSize(QStringLiteral("font-size"),
                                     QStringLiteral("Font size of the source text in points."),
                                     QStringLiteral("POINTS"));
-  Parser.addOptions({Help, Version, Pdf, Paper, Pages, NoLineNumbers, Font, FontSize});
+  const QCommandLineOption Print(QStringLiteral("print"),
+                                 QStringLiteral("Print FILE without a window, one job per page."));
+  const QCommandLineOption PrinterName(QStringLiteral("printer"),
+                                       QStringLiteral("Print to this queue, not the default printer."),
+                                       QStringLiteral("NAME"));
+  const QCommandLineOption Copies(QStringLiteral("copies"), QStringLiteral("Copies of each page."),
+                                  QStringLiteral("N"), QStringLiteral("1"));
+  Parser.addOptions({Help, Version, Pdf, Print, PrinterName, Copies, Paper, Pages, NoLineNumbers, Font, FontSize});
   Parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The Pascal source file."),
                                QStringLiteral("[FILE]"));
 
@@ -64,23 +71,40 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
   if (Files.size() > 1)
     return Usage(QStringLiteral("Give one file only."));
   Line.File = Files.value(0);
-  if (!Parser.isSet(Pdf))
+  if (Parser.isSet(Pdf) && Parser.isSet(Print))
+    return Usage(QStringLiteral("Give either --pdf or --print."));
+  if (!Parser.isSet(Pdf) && !Parser.isSet(Print))
     return Line;
+  if (Line.File.isEmpty())
+    return Usage(QStringLiteral("Give the FILE to %1.").arg(Parser.isSet(Pdf) ? "export" : "print"));
+  std::optional<TPageRange> Range;
+  if (Parser.isSet(Pages)) {
+    Range = ParsePages(Parser.value(Pages));
+    if (!Range)
+      return Usage(QStringLiteral("--pages takes FROM-TO, for example 2-5."));
+  }
+
+  if (Parser.isSet(Print)) {
+    Line.Command = TCommand::Print;
+    TPrintOptions& Options = Line.Print;
+    Options.Input = Line.File;
+    Options.PrinterName = Parser.value(PrinterName);
+    Options.Pages = Range;
+    bool Ok = false;
+    Options.Copies = Parser.value(Copies).toInt(&Ok);
+    if (!Ok || Options.Copies < 1 || Options.Copies > 999)
+      return Usage(QStringLiteral("--copies takes a whole number from 1 to 999."));
+    return Line;
+  }
 
   Line.Command = TCommand::ExportPdf;
-  if (Line.File.isEmpty())
-    return Usage(QStringLiteral("--pdf needs a FILE to export."));
   TPdfExportOptions& Export = Line.Export;
   Export.Output = Parser.value(Pdf);
   Export.Input = Line.File;
   Export.Paper = Parser.value(Paper);
   Export.LineNumbers = !Parser.isSet(NoLineNumbers);
   Export.FontFamily = Parser.value(Font);
-  if (Parser.isSet(Pages)) {
-    Export.Pages = ParsePages(Parser.value(Pages));
-    if (!Export.Pages)
-      return Usage(QStringLiteral("--pages takes FROM-TO, for example 2-5."));
-  }
+  Export.Pages = Range;
   if (Parser.isSet(FontSize)) {
     bool Ok = false;
     Export.FontSize = Parser.value(FontSize).toInt(&Ok);

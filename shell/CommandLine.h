@@ -1,17 +1,19 @@
 #pragma once
 
 #include "shell/PdfExport.h"
+#include "shell/PrintCommand.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-enum class TCommand { ShowWindow, ExportPdf, Help, Version, Usage };
+enum class TCommand { ShowWindow, ExportPdf, Print, Help, Version, Usage };
 
 struct TCommandLine {
   TCommand Command = TCommand::ShowWindow;
   QString File;
   TPdfExportOptions Export;
+  TPrintOptions Print;
   QString Message; // help text, or what was wrong with the arguments
 };
 

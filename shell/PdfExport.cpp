@@ -2,7 +2,7 @@
 
 #include "platform/Exceptions.h"
 #include "platform/Printer.h"
-#include "platform/TextFile.h"
+#include "shell/Headless.h"
 #include "shell/SourceListDesign.h"
 
 #include <QFileInfo>
@@ -19,15 +19,6 @@ QPageSize PaperSize(const QString& Name)
   if (Name.compare(QStringLiteral("Letter"), Qt::CaseInsensitive) == 0)
     return QPageSize(QPageSize::Letter);
   throw Exception(QStringLiteral("Unknown paper size %1 (use A4 or Letter)").arg(Name));
-}
-
-void LoadInto(TSourceList& List, const TPdfExportOptions& Options)
-{
-  const TFileKind Kind = FileKind(Options.Input);
-  if (Kind == TFileKind::Missing || Kind == TFileKind::Directory)
-    throw EFOpenError(QStringLiteral("File not found: %1").arg(Options.Input));
-  List.SetFileName(Options.Input);
-  List.LoadFile();
 }
 
 void ApplyOptions(TSourceList& List, const TPdfExportOptions& Options)
@@ -49,7 +40,7 @@ void ExportPdf(const TPdfExportOptions& Options)
   const QPageSize Paper = PaperSize(Options.Paper);
   TSourceList List;
   ApplyOptions(List, Options);
-  LoadInto(List, Options);
+  LoadWithoutWindow(List, Options.Input);
 
   // Write beside the target and rename at the end, so a failure never
   // leaves a partial document under the target's name.
@@ -69,17 +60,7 @@ void ExportPdf(const TPdfExportOptions& Options)
   Device.setDocName(QFileInfo(Options.Input).fileName());
   Device.setCreator(QStringLiteral("Prentalo"));
 
-  List.PrintPages(Printer, [&](int PageCount) -> std::optional<TPageRange> {
-    if (!Options.Pages)
-      return TPageRange{1, PageCount};
-    const TPageRange Range = *Options.Pages;
-    if (Range.First < 1 || Range.First > Range.Last || Range.Last > PageCount)
-      throw Exception(QStringLiteral("Page range %1-%2 is outside the document (pages 1-%3)")
-                        .arg(Range.First)
-                        .arg(Range.Last)
-                        .arg(PageCount));
-    return Range;
-  });
+  List.PrintPages(Printer, FixedPages(Options.Pages));
 
   if (std::rename(QFile::encodeName(Temporary.fileName()).constData(),
                   QFile::encodeName(Options.Output).constData()) != 0)

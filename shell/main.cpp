@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <cstdio>
+#include <functional>
 
 namespace {
 
@@ -27,10 +28,11 @@ void Print(std::FILE* Stream, const QString& Text)
   std::fputc('\n', Stream);
 }
 
-int RunExport(const TPdfExportOptions& Options)
+// Runs a command without a window; errors go to standard error.
+int RunHeadless(const std::function<void()>& Command)
 {
   try {
-    ExportPdf(Options);
+    Command();
     return 0;
   } catch (const Exception& E) {
     Print(stderr, QStringLiteral("prentalo: ") + E.Message());
@@ -80,7 +82,9 @@ int main(int Argc, char** Argv)
     Print(stderr, Line.Message);
     return 2;
   case TCommand::ExportPdf:
-    return RunExport(Line.Export);
+    return RunHeadless([&] { ExportPdf(Line.Export); });
+  case TCommand::Print:
+    return RunHeadless([&] { PrintFile(Line.Print); });
   case TCommand::ShowWindow:
     break;
   }

@@ -70,8 +70,9 @@ void TSourceList::UpdateLayout()
   FLinesPerPage = std::max(1, (FBodyBottom - FBodyTop) / FLineHeight - 1);
   FPageCount = FLines.Count() / FLinesPerPage + 1;
 
-  FScrollBar->setPageStep(1);
-  FScrollBar->setMaximum(FPageCount);
+  // The scroll bar selects screen pages; a printer layout leaves it alone.
+  if (!FPrinting)
+    FScrollBar->setMaximum(FPageCount);
   FLayoutValid = true;
 }
 
@@ -89,4 +90,19 @@ void TSourceList::DrawPage(int Page)
     FLines.Decode(Line - 1, FLineText);
     DrawLine(FLineText, Line, Row);
   }
+}
+
+TSourceList::TLayoutState TSourceList::SaveLayout() const
+{
+  return {*this, FHeader->FTop, FHeader->FWidth, FFooter->FTop, FFooter->FWidth, FLayoutValid};
+}
+
+void TSourceList::RestoreLayout(const TLayoutState& State)
+{
+  static_cast<TPageLayout&>(*this) = State.Layout;
+  FHeader->FTop = State.HeaderTop;
+  FHeader->FWidth = State.HeaderWidth;
+  FFooter->FTop = State.FooterTop;
+  FFooter->FWidth = State.FooterWidth;
+  FLayoutValid = State.LayoutValid;
 }

@@ -1,51 +1,42 @@
 // Printing: the page drawing run against the printer's page and canvas.
 #include "view/SourceList.h"
 
-#include "platform/Printer.h"
+#include "platform/PrintDialog.h"
+#include "platform/ScopeExit.h"
 
+#include <QFileInfo>
 #include <QScrollBar>
 #include <algorithm>
 
-namespace {
-
-// Puts the control into printing mode for one printer and brings the screen
-// state back on every way out.
-class TPrintingMode {
-public:
-  TPrintingMode(bool& Printing, TPrinter*& Slot, TPrinter& Printer, QScrollBar& ScrollBar,
-                std::function<void()> ScreenLayout)
-    : FPrinting(Printing), FSlot(Slot), FPrinter(Printer), FScrollBar(ScrollBar),
-      FScreenLayout(std::move(ScreenLayout)), FPage(ScrollBar.value())
-  {
-    FSlot = &Printer;
-    FPrinting = true;
-  }
-  ~TPrintingMode()
-  {
-    if (FPrinter.Printing())
-      FPrinter.Abort();
-    FPrinting = false;
-    FSlot = nullptr;
-    FScreenLayout();
-    FScrollBar.setValue(FPage);
-  }
-  TPrintingMode(const TPrintingMode&) = delete;
-  TPrintingMode& operator=(const TPrintingMode&) = delete;
-
-private:
-  bool& FPrinting;
-  TPrinter*& FSlot;
-  TPrinter& FPrinter;
-  QScrollBar& FScrollBar;
-  std::function<void()> FScreenLayout;
-  int FPage;
-};
-
-} // namespace
+void TSourceList::Print()
+{
+  TQtPrinter& Device = ::Printer();
+  Device.Device().setDocName(QFileInfo(FFileName).fileName());
+  PrintPages(Device, [&](int PageCount) { return ExecutePrintDialog(Device.Device(), PageCount, this); });
+}
 
 void TSourceList::PrintPages(TPrinter& Printer, const TPrintChooser& Choose)
 {
-  const TPrintingMode Mode(FPrinting, FPrinter, Printer, *FScrollBar, [this] { UpdateLayout(); });
+  // A paint or a command while the dialog is open must not start another.
+  if (FPrinting)
+    return;
+  if (!FLayoutValid)
+    UpdateLayout();
+  FScreenLayout = SaveLayout();
+  const int ScreenPage = FScrollBar->value();
+  FPrinter = &Printer;
+  FPrinting = true;
+  const TScopeExit Restore([&] {
+    if (Printer.Printing())
+      Printer.Abort();
+    FPrinting = false;
+    FPrinter = nullptr;
+    FScreenLayout.reset();
+    UpdateLayout();
+    FScrollBar->setValue(ScreenPage);
+    Invalidate();
+  });
+
   UpdateLayout();
   const std::optional<TPageRange> Chosen = Choose(FPageCount);
   if (!Chosen)
@@ -55,6 +46,7 @@ void TSourceList::PrintPages(TPrinter& Printer, const TPrintChooser& Choose)
   const int First = std::max(1, Chosen->First);
   const int Last = std::min(FPageCount, Chosen->Last);
   if (Printer.ToFile()) {
+    // Separate jobs would each overwrite the file: one document instead.
     if (First > Last)
       return;
     Printer.BeginDoc();
@@ -71,4 +63,16 @@ void TSourceList::PrintPages(TPrinter& Printer, const TPrintChooser& Choose)
     DrawPage(Page);
     Printer.EndDoc();
   }
+}
+
+void TSourceList::DrawScreenPageWhilePrinting()
+{
+  const TLayoutState PrinterLayout = SaveLayout();
+  RestoreLayout(*FScreenLayout);
+  FPrinting = false;
+  const TScopeExit Back([&] {
+    RestoreLayout(PrinterLayout);
+    FPrinting = true;
+  });
+  DrawPage(FScrollBar->value());
 }

@@ -102,7 +102,7 @@ void TSourceList::SetPage(int Value)
 
 int TSourceList::PageCount() const
 {
-  return FScrollBar->maximum();
+  return FPageCount;
 }
 
 void TSourceList::Invalidate()
@@ -137,6 +137,10 @@ void TSourceList::Paint()
     ~TDetach() { Canvas.Detach(); }
   } Detach{FControlCanvas};
 
+  if (FPrinting) {
+    DrawScreenPageWhilePrinting();
+    return;
+  }
   if (!FLayoutValid)
     UpdateLayout();
   DrawPage(FScrollBar->value());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Canvas.h"
+#include "platform/Printer.h"
 #include "platform/QtCanvas.h"
 #include "view/Header.h"
 #include "view/SourceLines.h"
@@ -16,7 +17,6 @@
 #include <vector>
 
 class QScrollBar;
-class TPrinter;
 
 // The page grid of one canvas: what UpdateLayout computes and DrawPage reads.
 struct TPageLayout {
@@ -28,12 +28,6 @@ struct TPageLayout {
   int FLineHeight = 0;
   int FLinesPerPage = 1;
   int FPageCount = 1;
-};
-
-// Pages to print, 1-based and inclusive.
-struct TPageRange {
-  int First = 1;
-  int Last = 1;
 };
 
 // Answers the print question for a printer page count: the pages to print,
@@ -73,6 +67,8 @@ public:
   int PageCount() const;
   int LineCount() const { return FLines.Count(); }
 
+  // Asks for the pages in the print dialog and prints them.
+  void Print();
   // Prints on Printer the pages that Choose picks: one job per page on a
   // queue, one document when the printer writes a file. The screen layout
   // and page come back on every way out.
@@ -92,6 +88,8 @@ protected:
 
   void UpdateLayout();
   void DrawPage(int Page);
+  // While printing, a paint shows the screen page with the screen layout.
+  void DrawScreenPageWhilePrinting();
   void DrawLine(std::u32string_view Text, int LineNumber, int Row);
   void DrawToken(std::u32string_view Token);
   static bool IsKeyword(QString& Token);
@@ -134,7 +132,17 @@ private:
   std::vector<std::uint8_t> ScanLineStates(const TSourceLines& Lines);
   void RestoreLineStartState(int LineIndex);
 
+  // Everything UpdateLayout decides, to set aside while printing.
+  struct TLayoutState {
+    TPageLayout Layout;
+    int HeaderTop, HeaderWidth, FooterTop, FooterWidth;
+    bool LayoutValid;
+  };
+  TLayoutState SaveLayout() const;
+  void RestoreLayout(const TLayoutState& State);
+
   std::vector<std::uint8_t> FCheckpoints;
+  std::optional<TLayoutState> FScreenLayout;
   TQtCanvas FControlCanvas;
   TCanvas* FCanvasOverride = nullptr;
   TPrinter* FPrinter = nullptr;

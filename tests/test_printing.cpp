@@ -1,0 +1,188 @@
+#include "tests/support/FakePrinter.h"
+#include "tests/support/ModalAnswer.h"
+#include "tests/support/TempDir.h"
+#include "tests/support/TestSourceList.h"
+
+#include <QApplication>
+#include <QPrintDialog>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray LinesOf(int Count)
+{
+  QByteArray Text;
+  for (int I = 1; I <= Count; ++I)
+    Text += "begin { " + QByteArray::number(I) + " }\n";
+  return Text;
+}
+
+// Screen and printer both draw text 10 high, so bands are 15 high; a
+// 400 x 600 printer page holds 55 rows, the 300 x 230 screen 19.
+class Printing : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    for (TRecordingCanvas* Canvas : {&List.Canvas, &Printer.FakeCanvas})
+      Canvas->CharHeight = [](const TFont&) { return 10; };
+    List.resize(302, 232);
+    List.show();
+    QApplication::processEvents();
+  }
+
+  void LoadLines(int Count)
+  {
+    List.LoadText(LinesOf(Count));
+    QApplication::processEvents();
+  }
+
+  TPrintChooser Pages(int First, int Last)
+  {
+    return [=, this](int PageCount) {
+      Offered = PageCount;
+      return std::optional<TPageRange>(TPageRange{First, Last});
+    };
+  }
+
+  struct TScreen {
+    int Page, PageCount, LinesPerPage, LineHeight, BodyTop;
+    bool operator==(const TScreen&) const = default;
+  };
+  TScreen Screen() const
+  {
+    return {List.Page(), List.PageCount(), List.FLinesPerPage, List.FLineHeight, List.FBodyTop};
+  }
+
+  TTestSourceList List;
+  TFakePrinter Printer;
+  int Offered = 0;
+};
+
+TEST_F(Printing, QueueGetsOneJobPerChosenPage)
+{
+  LoadLines(240); // 5 printer pages
+  List.PrintPages(Printer, Pages(2, 3));
+  EXPECT_EQ(Offered, 5);
+  EXPECT_EQ(Printer.Events, (QStringList{"begin", "Page 2/5", "end", "begin", "Page 3/5", "end"}));
+}
+
+TEST_F(Printing, FileGetsOneDocumentWithAllChosenPages)
+{
+  LoadLines(240);
+  Printer.File = true;
+  List.PrintPages(Printer, Pages(1, 5));
+  EXPECT_EQ(Printer.Events, (QStringList{"begin", "new page", "new page", "new page", "new page", "Page 1/5",
+                                         "Page 2/5", "Page 3/5", "Page 4/5", "Page 5/5", "end"}));
+}
+
+TEST_F(Printing, RangeIsClampedToTheLayoutOfThePrinterChosen)
+{
+  LoadLines(240);
+  List.PrintPages(Printer, [&](int) {
+    Printer.Height = 1200; // the dialog chose longer paper: 3 pages
+    return std::optional<TPageRange>(TPageRange{2, 9});
+  });
+  EXPECT_EQ(Printer.Events, (QStringList{"begin", "Page 2/3", "end", "begin", "Page 3/3", "end"}));
+
+  Printer.Events.clear();
+  List.PrintPages(Printer, Pages(0, 1));
+  EXPECT_EQ(Printer.Events, (QStringList{"begin", "Page 1/3", "end"}));
+  Printer.Events.clear();
+  List.PrintPages(Printer, Pages(3, 2));
+  EXPECT_TRUE(Printer.Events.isEmpty());
+}
+
+TEST_F(Printing, EmptyFilePrintsOnePageWithBothBands)
+{
+  LoadLines(0);
+  List.PrintPages(Printer, Pages(1, 1));
+  ASSERT_EQ(Printer.Events, (QStringList{"begin", "Page 1/1", "end"}));
+}
+
+TEST_F(Printing, ScreenComesBackAfterPrintingCancellingAndErrors)
+{
+  LoadLines(160); // 9 screen pages, 3 printer pages
+  List.SetPage(7);
+  QApplication::processEvents();
+  const TScreen Before = Screen();
+  ASSERT_EQ(Before.PageCount, 9);
+
+  List.PrintPages(Printer, Pages(1, 3));
+  EXPECT_EQ(Screen(), Before);
+
+  List.PrintPages(Printer, [](int) { return std::optional<TPageRange>(); });
+  EXPECT_EQ(Screen(), Before);
+
+  Printer.Events.clear();
+  Printer.Begun = 0;
+  Printer.FailAtBegin = 2;
+  EXPECT_THROW(List.PrintPages(Printer, Pages(1, 3)), EPrinter);
+  EXPECT_EQ(Printer.Events, (QStringList{"begin", "Page 1/3", "end"}));
+  EXPECT_EQ(Screen(), Before);
+
+  // And a later paint draws the screen page on the screen.
+  List.Canvas.Log.clear();
+  List.repaint();
+  EXPECT_TRUE(List.Canvas.Texts().join('\n').contains("\"Page 7/9\""));
+}
+
+TEST_F(Printing, PaintDuringPrintingDrawsTheScreenPageOnTheScreen)
+{
+  LoadLines(160);
+  List.SetPage(7);
+  QApplication::processEvents();
+  List.Canvas.Log.clear();
+  int Choices = 0;
+  List.PrintPages(Printer, [&](int) {
+    ++Choices;
+    List.repaint();
+    List.PrintPages(Printer, Pages(1, 1)); // not re-entered
+    return std::optional<TPageRange>();
+  });
+  EXPECT_EQ(Choices, 1);
+  EXPECT_TRUE(Printer.Events.isEmpty());
+  EXPECT_TRUE(Printer.FakeCanvas.Log.isEmpty()) << "nothing is drawn on the printer outside a job";
+  const QString Screen = List.Canvas.Texts().join('\n');
+  EXPECT_TRUE(Screen.contains("\"Page 7/9\"")) << Screen.toStdString();
+  EXPECT_TRUE(Screen.contains("\"{ 115 }\"")) << "the screen's rows, not the printer's";
+}
+
+// The real dialog, answered by the test.
+TEST_F(Printing, DialogOffersAllPagesAndARangeAndCancelPrintsNothing)
+{
+  LoadLines(240);
+  struct {
+    int Min = 0, Max = 0;
+    QAbstractPrintDialog::PrintRange Range = QAbstractPrintDialog::Selection;
+    bool PageRange = false, Selection = true, CurrentPage = true, ToFile = false;
+  } Seen;
+  QTimer Poll;
+  Poll.setInterval(20);
+  QObject::connect(&Poll, &QTimer::timeout, [&] {
+    auto* Dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+    if (!Dialog)
+      return;
+    Seen = {Dialog->minPage(),
+            Dialog->maxPage(),
+            Dialog->printRange(),
+            Dialog->testOption(QAbstractPrintDialog::PrintPageRange),
+            Dialog->testOption(QAbstractPrintDialog::PrintSelection),
+            Dialog->testOption(QAbstractPrintDialog::PrintCurrentPage),
+            Dialog->testOption(QAbstractPrintDialog::PrintToFile)};
+    Dialog->reject();
+  });
+  Poll.start();
+  const TScreen Before = Screen();
+  List.Print();
+  EXPECT_EQ(Seen.Min, 1);
+  EXPECT_GE(Seen.Max, 1);
+  EXPECT_EQ(Seen.Range, QAbstractPrintDialog::AllPages);
+  EXPECT_TRUE(Seen.PageRange);
+  EXPECT_FALSE(Seen.Selection);
+  EXPECT_FALSE(Seen.CurrentPage);
+  EXPECT_TRUE(Seen.ToFile);
+  EXPECT_EQ(Screen(), Before);
+}
+
+} // namespace
