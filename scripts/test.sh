@@ -4,7 +4,26 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 scripts/build.sh
+
 export QT_QPA_PLATFORM=offscreen
-export XDG_RUNTIME_DIR=${XDG_RUNTIME_DIR:-$(mktemp -d)}
-chmod 700 "$XDG_RUNTIME_DIR"
+work=$(mktemp -d /tmp/prentalo-test.XXXXXX)
+chmod 755 "$work"
+export XDG_RUNTIME_DIR=$work/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+
+cleanup() {
+  [[ -n ${PRENTALO_CUPS_DIR:-} ]] && scripts/cups-stop.sh "$PRENTALO_CUPS_DIR" >/dev/null 2>&1 || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+# The printing tests talk to a private print server of their own; it needs
+# root. Without it they are skipped.
+if [[ $(id -u) -eq 0 ]]; then
+  eval "$(scripts/cups-start.sh "$work/cups")"
+  export PRENTALO_CUPS_DIR=$work/cups
+else
+  echo "test.sh: not root, so the print server tests are skipped" >&2
+fi
+
 ctest --test-dir build --output-on-failure --timeout 300

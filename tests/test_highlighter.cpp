@@ -48,6 +48,11 @@ struct TLineCase {
   std::vector<std::tuple<int, int, const char*, QString>> Tokens; // column, row, text, look
 };
 
+void PrintTo(const TLineCase& Case, std::ostream* Out)
+{
+  *Out << Case.Source;
+}
+
 class HighlighterCases : public Highlighter, public ::testing::WithParamInterface<TLineCase> {};
 
 TEST_P(HighlighterCases, DrawsTokensAtTheirCells)

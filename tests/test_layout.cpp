@@ -35,6 +35,11 @@ struct TPagingCase {
   int PageCount;
 };
 
+void PrintTo(const TPagingCase& Case, std::ostream* Out)
+{
+  *Out << Case.Lines << " lines on " << Case.PageHeight;
+}
+
 class Paging : public Layout, public ::testing::WithParamInterface<TPagingCase> {};
 
 TEST_P(Paging, CountsRowsAndPages)

@@ -1,5 +1,5 @@
 #include "tests/support/FakePrinter.h"
-#include "tests/support/ModalAnswer.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestSourceList.h"
 
@@ -54,6 +54,7 @@ protected:
     return {List.Page(), List.PageCount(), List.FLinesPerPage, List.FLineHeight, List.FBodyTop};
   }
 
+  TTempDir Dir;
   TTestSourceList List;
   TFakePrinter Printer;
   int Offered = 0;
@@ -183,6 +184,31 @@ TEST_F(Printing, DialogOffersAllPagesAndARangeAndCancelPrintsNothing)
   EXPECT_FALSE(Seen.CurrentPage);
   EXPECT_TRUE(Seen.ToFile);
   EXPECT_EQ(Screen(), Before);
+}
+
+TEST_F(Printing, PrintToFileInTheDialogWritesOneDocument)
+{
+  LoadLines(240);
+  const QString Pdf = Dir.Path("printed.pdf");
+  QPrinter& Device = ::Printer().Device();
+  const QString Queue = Device.printerName();
+  Device.setOutputFormat(QPrinter::PdfFormat);
+  Device.setOutputFileName(Pdf);
+  QTimer Poll;
+  Poll.setInterval(20);
+  QObject::connect(&Poll, &QTimer::timeout, [&] {
+    if (auto* Dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
+      Dialog->accept();
+  });
+  Poll.start();
+  List.Print();
+  Device.setOutputFileName(QString());
+  Device.setPrinterName(Queue);
+
+  const TPdfText Text = ReadPdf(Pdf);
+  ASSERT_GE(Text.Pages, 2);
+  for (int Page = 1; Page <= Text.Pages; ++Page)
+    EXPECT_TRUE(Text.PageText(Page).contains(QStringLiteral("Page %1/%2").arg(Page).arg(Text.Pages)));
 }
 
 } // namespace

@@ -34,6 +34,11 @@ struct TLoadCase {
   TTextEncoding Encoding;
 };
 
+void PrintTo(const TLoadCase& Case, std::ostream* Out)
+{
+  *Out << ::testing::PrintToString(Case.Bytes);
+}
+
 class Loading : public ::testing::TestWithParam<TLoadCase> {};
 
 TEST_P(Loading, SplitsAndDecodes)

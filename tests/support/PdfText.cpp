@@ -1,6 +1,8 @@
 #include "tests/support/PdfText.h"
 
+#include <QColor>
 #include <QProcess>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 QString TPdfText::PageText(int Page) const
@@ -18,6 +20,14 @@ const TPdfSpan* TPdfText::Find(int Page, const QString& Text) const
     if (Span.Page == Page && Span.Text == Text)
       return &Span;
   return nullptr;
+}
+
+bool NearColor(const QString& A, const QString& B)
+{
+  const QColor X = QColor::fromString(A);
+  const QColor Y = QColor::fromString(B);
+  return X.isValid() && Y.isValid() && std::abs(X.red() - Y.red()) <= 2 &&
+         std::abs(X.green() - Y.green()) <= 2 && std::abs(X.blue() - Y.blue()) <= 2;
 }
 
 TPdfText ReadPdf(const QString& Path)

@@ -21,5 +21,9 @@ struct TPdfText {
   const TPdfSpan* Find(int Page, const QString& Text) const;
 };
 
+// Whether two #RRGGBB colours match, allowing the rounding a print
+// server's conversions bring.
+bool NearColor(const QString& A, const QString& B);
+
 // Reads a PDF back through PyMuPDF; fails the calling test when it cannot.
 TPdfText ReadPdf(const QString& Path);
