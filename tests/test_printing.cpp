@@ -1,11 +1,11 @@
 #include "tests/support/FakePrinter.h"
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestSourceList.h"
 
 #include <QApplication>
 #include <QPrintDialog>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -158,22 +158,16 @@ TEST_F(Printing, DialogOffersAllPagesAndARangeAndCancelPrintsNothing)
     QAbstractPrintDialog::PrintRange Range = QAbstractPrintDialog::Selection;
     bool PageRange = false, Selection = true, CurrentPage = true, ToFile = false;
   } Seen;
-  QTimer Poll;
-  Poll.setInterval(20);
-  QObject::connect(&Poll, &QTimer::timeout, [&] {
-    auto* Dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
-    if (!Dialog)
-      return;
-    Seen = {Dialog->minPage(),
-            Dialog->maxPage(),
-            Dialog->printRange(),
-            Dialog->testOption(QAbstractPrintDialog::PrintPageRange),
-            Dialog->testOption(QAbstractPrintDialog::PrintSelection),
-            Dialog->testOption(QAbstractPrintDialog::PrintCurrentPage),
-            Dialog->testOption(QAbstractPrintDialog::PrintToFile)};
-    Dialog->reject();
+  const TModalAnswerer<QPrintDialog> Answerer([&](QPrintDialog& Dialog) {
+    Seen = {Dialog.minPage(),
+            Dialog.maxPage(),
+            Dialog.printRange(),
+            Dialog.testOption(QAbstractPrintDialog::PrintPageRange),
+            Dialog.testOption(QAbstractPrintDialog::PrintSelection),
+            Dialog.testOption(QAbstractPrintDialog::PrintCurrentPage),
+            Dialog.testOption(QAbstractPrintDialog::PrintToFile)};
+    Dialog.reject();
   });
-  Poll.start();
   const TScreen Before = Screen();
   List.Print();
   EXPECT_EQ(Seen.Min, 1);
@@ -194,13 +188,7 @@ TEST_F(Printing, PrintToFileInTheDialogWritesOneDocument)
   const QString Queue = Device.printerName();
   Device.setOutputFormat(QPrinter::PdfFormat);
   Device.setOutputFileName(Pdf);
-  QTimer Poll;
-  Poll.setInterval(20);
-  QObject::connect(&Poll, &QTimer::timeout, [&] {
-    if (auto* Dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget()))
-      Dialog->accept();
-  });
-  Poll.start();
+  const TModalAnswerer<QPrintDialog> Answerer([](QPrintDialog& Dialog) { Dialog.accept(); });
   List.Print();
   Device.setOutputFileName(QString());
   Device.setPrinterName(Queue);
