@@ -5,6 +5,8 @@
 #include "tests/support/TestSourceList.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QPrintDialog>
 #include <gtest/gtest.h>
 
@@ -184,11 +186,17 @@ TEST_F(Printing, PrintToFileInTheDialogWritesOneDocument)
 {
   LoadLines(240);
   const QString Pdf = Dir.Path("printed.pdf");
+  // Choose the file entry and name the file, as a user would.
+  const TModalAnswerer<QPrintDialog> Answerer([&](QPrintDialog& Dialog) {
+    auto* Printers = Dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* FileName = Dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    ASSERT_TRUE(Printers && FileName);
+    Printers->setCurrentIndex(Printers->count() - 1);
+    FileName->setText(Pdf);
+    Dialog.accept();
+  });
   QPrinter& Device = ::Printer().Device();
   const QString Queue = Device.printerName();
-  Device.setOutputFormat(QPrinter::PdfFormat);
-  Device.setOutputFileName(Pdf);
-  const TModalAnswerer<QPrintDialog> Answerer([](QPrintDialog& Dialog) { Dialog.accept(); });
   List.Print();
   Device.setOutputFileName(QString());
   Device.setPrinterName(Queue);

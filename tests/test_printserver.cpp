@@ -17,6 +17,7 @@ const QString Queue = QStringLiteral("prentalo-pdf");
 
 struct TJob {
   int Id = 0;
+  QString Name;
   int Copies = 0;
   QString State;
 };
@@ -38,7 +39,6 @@ protected:
     ServerDir = qEnvironmentVariable("PRENTALO_CUPS_DIR");
     if (ServerDir.isEmpty())
       GTEST_SKIP() << "no private print server: scripts/test.sh starts one";
-    Known = FinishedJobs().size();
   }
 
   std::vector<TJob> FinishedJobs() const
@@ -48,24 +48,26 @@ protected:
     for (const QString& Line : Out.split(u'\n', Qt::SkipEmptyParts)) {
       const QStringList F = Line.split(u'\t');
       if (F.size() >= 4)
-        Jobs.push_back({F[0].toInt(), F[2].toInt(), F[3]});
+        Jobs.push_back({F[0].toInt(), F[1], F[2].toInt(), F[3]});
     }
     std::sort(Jobs.begin(), Jobs.end(), [](const TJob& A, const TJob& B) { return A.Id < B.Id; });
     return Jobs;
   }
 
-  // The jobs finished since the test started, once Count of them are.
-  std::vector<TJob> NewJobs(std::size_t Count) const
+  // The finished jobs named Name (the printed file's name), once Count of
+  // them are.
+  std::vector<TJob> JobsNamed(const QString& Name, std::size_t Count) const
   {
     const QDeadlineTimer Deadline(60000);
     std::vector<TJob> Jobs;
     do {
       Jobs = FinishedJobs();
-      if (Jobs.size() >= Known + Count)
+      std::erase_if(Jobs, [&](const TJob& Job) { return Job.Name != Name; });
+      if (Jobs.size() >= Count)
         break;
       QThread::msleep(200);
     } while (!Deadline.hasExpired());
-    return {Jobs.begin() + static_cast<std::ptrdiff_t>(std::min(Known, Jobs.size())), Jobs.end()};
+    return Jobs;
   }
 
   TPdfText Output(const TJob& Job) const
@@ -80,7 +82,6 @@ protected:
   }
 
   QString ServerDir;
-  std::size_t Known = 0;
   TTempDir Dir;
 };
 
@@ -95,13 +96,13 @@ QByteArray FivePages()
 TEST_F(PrintServer, EachChosenPageIsAJobWithTheChosenCopies)
 {
   TPrintOptions Options;
-  Options.Input = Dir.Write("five.pas", FivePages());
+  Options.Input = Dir.Write("two-copies.pas", FivePages());
   Options.PrinterName = Queue;
   Options.Pages = TPageRange{2, 3};
   Options.Copies = 2;
   PrintFile(Options);
 
-  const std::vector<TJob> Jobs = NewJobs(2);
+  const std::vector<TJob> Jobs = JobsNamed("two-copies.pas", 2);
   ASSERT_EQ(Jobs.size(), 2u);
   for (std::size_t I = 0; I < Jobs.size(); ++I) {
     EXPECT_EQ(Jobs[I].State, "completed");
@@ -112,11 +113,11 @@ TEST_F(PrintServer, EachChosenPageIsAJobWithTheChosenCopies)
   }
 
   // Keywords bold and comments in colour on paper too: page 1.
+  Options.Input = Dir.Write("first-page.pas", FivePages());
   Options.Pages = TPageRange{1, 1};
   Options.Copies = 1;
-  Known += 2;
   PrintFile(Options);
-  const std::vector<TJob> First = NewJobs(1);
+  const std::vector<TJob> First = JobsNamed("first-page.pas", 1);
   ASSERT_EQ(First.size(), 1u);
   const TPdfText Pdf = Output(First[0]);
   const TPdfSpan* Begin = Pdf.Find(1, "begin");
@@ -134,7 +135,9 @@ TEST_F(PrintServer, StoppedQueueGivesAnErrorAndRestoresTheScreen)
 {
   TTestSourceList List;
   List.resize(300, 300);
-  List.LoadText(FivePages());
+  const QString Path = Dir.Write("stopped.pas", FivePages());
+  List.SetFileName(Path);
+  List.LoadFile();
   List.UpdateLayout();
   List.SetPage(4);
   const int Pages = List.PageCount();
@@ -152,7 +155,7 @@ TEST_F(PrintServer, StoppedQueueGivesAnErrorAndRestoresTheScreen)
   EXPECT_EQ(List.Page(), 4);
   EXPECT_EQ(List.PageCount(), Pages);
   EXPECT_FALSE(Printer.Printing());
-  EXPECT_TRUE(NewJobs(0).empty());
+  EXPECT_TRUE(JobsNamed("stopped.pas", 0).empty());
 }
 
 TEST_F(PrintServer, UnknownQueueIsRefused)
@@ -174,7 +177,7 @@ TEST_F(PrintServer, AllPagesOfAnEmptyFileIsOnePageWithBothBands)
   Options.Input = Dir.Write("empty.pas", "");
   Options.PrinterName = Queue;
   PrintFile(Options);
-  const std::vector<TJob> Jobs = NewJobs(1);
+  const std::vector<TJob> Jobs = JobsNamed("empty.pas", 1);
   ASSERT_EQ(Jobs.size(), 1u);
   const TPdfText Pdf = Output(Jobs[0]);
   EXPECT_EQ(Pdf.Pages, 1);
