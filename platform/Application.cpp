@@ -6,7 +6,6 @@
 TApplication::TApplication(int& Argc, char** Argv) : QApplication(Argc, Argv)
 {
   setApplicationName(ApplicationTitle());
-  setApplicationDisplayName(ApplicationTitle());
 }
 
 bool TApplication::notify(QObject* Receiver, QEvent* Event)

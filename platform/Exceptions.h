@@ -28,3 +28,6 @@ class EPrinter : public Exception {
 class EInvalidOperation : public Exception {
   using Exception::Exception;
 };
+class ERegistryException : public Exception {
+  using Exception::Exception;
+};

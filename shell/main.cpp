@@ -2,13 +2,8 @@
 #include "platform/Exceptions.h"
 #include "shell/CommandLine.h"
 #include "shell/PdfExport.h"
-#include "shell/SourceListDesign.h"
-#include "view/SourceList.h"
-
-#include <QScreen>
-#include <QTimer>
-#include <QVBoxLayout>
-#include <QWidget>
+#include "shell/About.h"
+#include "shell/MainForm.h"
 #include <cstdio>
 #include <functional>
 
@@ -44,21 +39,11 @@ int RunHeadless(const std::function<void()>& Command)
 
 int RunWindow(const QString& File)
 {
-  QWidget Window;
-  Window.setWindowTitle(QStringLiteral("Prentalo"));
-  auto* Layout = new QVBoxLayout(&Window);
-  Layout->setContentsMargins(0, 0, 0, 0);
-  auto* List = new TSourceList(&Window);
-  Layout->addWidget(List);
-  ApplySourceListDesign(*List);
-  const double Scale = Window.logicalDpiY() / 120.0;
-  Window.resize(static_cast<int>(588 * Scale), static_cast<int>(470 * Scale));
-  Window.show();
+  TAboutBox AboutBox;
+  TMainForm MainForm(&AboutBox);
+  MainForm.show();
   if (!File.isEmpty())
-    QTimer::singleShot(0, List, [List, File] {
-      List->SetFileName(File);
-      List->LoadFile();
-    });
+    MainForm.OpenWhenShown(File);
   return QApplication::exec();
 }
 

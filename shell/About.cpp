@@ -1,0 +1,137 @@
+#include "shell/About.h"
+
+#include "platform/QtCanvas.h"
+#include "shell/SourceListDesign.h"
+#include "view/SourceList.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace {
+
+const char* const SampleSource = "{ Prentalo prints Pascal }\n"
+                                 "procedure Greet(const Name: string);\n"
+                                 "var\n"
+                                 "  I: Integer;\n"
+                                 "begin\n"
+                                 "  for I := 1 to 3 do\n"
+                                 "    WriteLn('Hello, ' + Name);\n"
+                                 "end;\n";
+
+// A page of sample source drawn by the page drawing itself.
+class TSamplePage : public TSourceList {
+public:
+  QImage Render(const QSize& Size)
+  {
+    ApplySourceListDesign(*this);
+    QTemporaryDir Dir;
+    QFile File(Dir.filePath(QStringLiteral("Greet.pas")));
+    if (File.open(QIODevice::WriteOnly))
+      File.write(SampleSource);
+    File.close();
+    SetFileName(File.fileName());
+    LoadFile();
+    Header().SetText(QStringLiteral("Greet.pas"));
+
+    QImage Image(Size, QImage::Format_RGB32);
+    Image.fill(Qt::white);
+    QPainter Painter(&Image);
+    TQtCanvas Canvas(&Image, QString());
+    Canvas.Attach(&Painter);
+    SetControlCanvas(&Canvas);
+    resize(Size.width() + 2 * frameWidth(), Size.height() + 2 * frameWidth());
+    UpdateLayout();
+    DrawPage(1);
+    SetControlCanvas(nullptr);
+    return Image;
+  }
+};
+
+QPixmap SlantedSample(const QSize& Size)
+{
+  const QImage Page = TSamplePage().Render(QSize(400, 190));
+  QPixmap Picture(Size);
+  Picture.fill(QColor(0xF5, 0xF5, 0xF5));
+  QPainter Painter(&Picture);
+  Painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  Painter.translate(Size.width() * 0.12, Size.height() * 0.08);
+  Painter.rotate(8);
+  Painter.scale(0.74, 0.74);
+  Painter.fillRect(QRect(QPoint(6, 6), Page.size()), QColor(0x80, 0x80, 0x80));
+  Painter.drawImage(0, 0, Page);
+  return Picture;
+}
+
+} // namespace
+
+TAboutBox::TAboutBox(QWidget* Parent) : QDialog(Parent)
+{
+  setObjectName(QStringLiteral("AboutBox"));
+  setWindowTitle(QStringLiteral("About"));
+  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  setFixedSize(Scaled(560), Scaled(336));
+  TFont FormFont;
+  FormFont.SetHeight(-14);
+  setFont(FontToQFont(FormFont));
+
+  auto* Panel1 = new QFrame(this);
+  Panel1->setGeometry(Scaled(10), Scaled(10), Scaled(539), Scaled(275));
+  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  auto* Panel2 = new QFrame(Panel1);
+  Panel2->setGeometry(Scaled(12), Scaled(12), Scaled(323), Scaled(244));
+  Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+  Panel2->setLineWidth(2);
+
+  ProgramIcon = new QLabel(Panel2);
+  ProgramIcon->setGeometry(Scaled(3), Scaled(3), Scaled(317), Scaled(238));
+  ProgramIcon->setScaledContents(true);
+  ProgramIcon->setPixmap(SlantedSample(QSize(317, 238)));
+
+  ProductName = Label(Panel1, 344, 32, QStringLiteral("Prentalo"), -23);
+  QPalette Blue = ProductName->palette();
+  Blue.setColor(QPalette::WindowText, Qt::blue);
+  ProductName->setPalette(Blue);
+  Version = Label(Panel1, 344, 65, QStringLiteral("Version 1.0"), -14);
+  Copyright = Label(Panel1, 342, 90, QStringLiteral("Made for everyone who reads and prints Pascal."), -15);
+  Copyright->setFixedWidth(Scaled(185));
+  Comments = Label(Panel1, 342, 120, QStringLiteral("Delphi & Pascal sourcecode printing program."), -14);
+  Comments->setFixedSize(Scaled(165), Scaled(32) * 2);
+  Comments->move(Comments->x(), Scaled(120) + Copyright->sizeHint().height());
+
+  OKButton = new QPushButton(QStringLiteral("OK"), this);
+  OKButton->setObjectName(QStringLiteral("OKButton"));
+  OKButton->setGeometry(Scaled(234), Scaled(298), Scaled(92), Scaled(30));
+  OKButton->setDefault(true);
+  connect(OKButton, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+int TAboutBox::Scaled(int Designed) const
+{
+  return qRound(Designed * logicalDpiY() / double(DesignPixelsPerInch));
+}
+
+QLabel* TAboutBox::Label(QWidget* Parent, int Left, int Top, const QString& Text, int FontHeight)
+{
+  auto* Result = new QLabel(Text, Parent);
+  TFont Font;
+  Font.SetHeight(FontHeight);
+  Result->setFont(FontToQFont(Font));
+  Result->setWordWrap(true);
+  Result->move(Scaled(Left), Scaled(Top));
+  Result->adjustSize();
+  return Result;
+}
+
+void TAboutBox::keyPressEvent(QKeyEvent* Event)
+{
+  // There is no cancel button, so Escape closes nothing.
+  if (Event->key() == Qt::Key_Escape) {
+    Event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(Event);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "platform/Font.h"
+
+#include <QMainWindow>
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QFrame;
+class QToolButton;
+class QAction;
+class TAboutBox;
+class TRePosApp;
+class TSourceList;
+
+// The main window: a toolbar over the source list.
+class TMainForm : public QMainWindow {
+  Q_OBJECT
+
+public:
+  // SettingsKey names the settings; by default the executable's base name.
+  explicit TMainForm(TAboutBox* AboutBox, const QString& SettingsKey = QString());
+
+  QFrame* Panel1;
+  QToolButton* SpeedButton1;
+  QToolButton* SpeedButton2;
+  QToolButton* SpeedButton3;
+  QToolButton* SpeedButton4;
+  TSourceList* SourceList1;
+  TRePosApp* RePosApp1;
+  QAction* About1;
+
+  // The dialogs, replaceable so that tests can answer them: the open
+  // dialog returns the chosen path, the font dialog the chosen font.
+  std::function<std::optional<QString>()> OpenDialog1;
+  std::function<std::optional<TFont>(const TFont&)> FontDialog;
+
+  void SpeedButton1Click();
+  void SpeedButton2Click();
+  void SpeedButton3Click();
+  void SpeedButton4Click();
+  void About1Click();
+  void FormShow();
+  void FormClose();
+
+  // Loads File once the window is shown.
+  void OpenWhenShown(const QString& File);
+
+  void setVisible(bool Visible) override;
+
+protected:
+  void closeEvent(QCloseEvent* Event) override;
+  void dragEnterEvent(QDragEnterEvent* Event) override;
+  void dropEvent(QDropEvent* Event) override;
+
+private:
+  QToolButton* SpeedButton(int Left, const QString& Picture, const QString& Hint);
+  void Open(const QString& File);
+  int Scaled(int Designed) const;
+
+  TAboutBox* FAboutBox;
+};
