@@ -1,0 +1,205 @@
+#include "platform/Application.h"
+#include "platform/Exceptions.h"
+#include "shell/About.h"
+#include "shell/MainForm.h"
+#include "tests/support/ModalAnswer.h"
+#include "tests/support/SettingsDir.h"
+#include "view/SourceList.h"
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QPrintDialog>
+#include <QPushButton>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+class MainWindow : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    Form.show();
+    QApplication::processEvents();
+    Kept = Settings.Write("kept.pas", "begin\nend.\n");
+    Form.OpenDialog1 = [this] { return std::optional<QString>(Kept); };
+    Form.SpeedButton1Click();
+  }
+
+  TSettingsDir Settings;
+  QString Kept;
+  TAboutBox AboutBox;
+  TMainForm Form{&AboutBox, "main-window-test"};
+};
+
+TEST_F(MainWindow, IsBuiltAsDesigned)
+{
+  EXPECT_EQ(Form.windowTitle(), "MainForm");
+  EXPECT_EQ(Form.SpeedButton1->toolTip(), "Load source code");
+  EXPECT_EQ(Form.SpeedButton2->toolTip(), "Send source code to printer.");
+  EXPECT_EQ(Form.SpeedButton3->toolTip(), "Change font");
+  EXPECT_EQ(Form.SpeedButton4->toolTip(), "Toggle line numbers");
+  EXPECT_EQ(Form.SpeedButton4->text(), "1,2");
+  EXPECT_FALSE(Form.SpeedButton1->icon().isNull());
+  EXPECT_EQ(Form.About1->text(), "&About");
+  EXPECT_LT(Form.SpeedButton1->x(), Form.SpeedButton2->x());
+  EXPECT_LT(Form.Panel1->geometry().bottom(), Form.SourceList1->geometry().top());
+
+  TSourceList& List = *Form.SourceList1;
+  EXPECT_EQ(List.Font().Name, "Courier New");
+  EXPECT_EQ(List.Font().Size, 8);
+  EXPECT_TRUE(List.ShowLineNumbers());
+  EXPECT_EQ(List.Header().Font().Name, "Arial");
+  EXPECT_EQ(List.Header().Font().Size, 10);
+  EXPECT_EQ(List.Header().Font().Style, fsBold);
+  EXPECT_EQ(List.Header().Color(), 8454143);
+  EXPECT_EQ(List.Footer().Color(), clSilver);
+}
+
+TEST_F(MainWindow, OpenLoadsTheChosenFileAndCancelChangesNothing)
+{
+  EXPECT_EQ(Form.SourceList1->Header().Text(), Kept);
+  EXPECT_EQ(Form.SourceList1->LineCount(), 2);
+
+  Form.OpenDialog1 = [] { return std::optional<QString>(); };
+  Form.SpeedButton1Click();
+  EXPECT_EQ(Form.SourceList1->Header().Text(), Kept);
+  EXPECT_EQ(Form.SourceList1->FileName(), Kept);
+}
+
+TEST_F(MainWindow, TypedMissingNameShowsTheBoxAndKeepsTheView)
+{
+  const QString Missing = Settings.Path("typo.pas");
+  Form.OpenDialog1 = [&] { return std::optional<QString>(Missing); };
+  const std::optional<TSeenBox> Box = AnswerMessageBox([&] { Form.SpeedButton1Click(); });
+  ASSERT_TRUE(Box);
+  EXPECT_EQ(Box->Text, "File not found.");
+  EXPECT_EQ(Form.SourceList1->Header().Text(), Kept);
+  EXPECT_EQ(Form.SourceList1->LineCount(), 2);
+  EXPECT_EQ(Form.SourceList1->FileName(), Missing);
+}
+
+TEST_F(MainWindow, RealOpenDialogOffersPascalFilesFirst)
+{
+  TMainForm Fresh(&AboutBox, "main-window-test");
+  QStringList Filters;
+  const TModalAnswerer<QFileDialog> Answerer([&](QFileDialog& Dialog) {
+    Filters = Dialog.nameFilters();
+    Dialog.reject();
+  });
+  Fresh.SpeedButton1Click();
+  EXPECT_EQ(Filters, (QStringList{"Pascal sourcecode files (*.pas)", "All files (*)"}));
+  EXPECT_EQ(Fresh.SourceList1->Header().Text(), "Header") << "cancelled: nothing loaded";
+}
+
+TEST_F(MainWindow, FontDialogSetsTheSourceFontAndCancelKeepsIt)
+{
+  TFont Seen;
+  Form.FontDialog = [&](const TFont& Current) {
+    Seen = Current;
+    TFont Chosen = Current;
+    Chosen.Size = 12;
+    return std::optional<TFont>(Chosen);
+  };
+  Form.SpeedButton3Click();
+  EXPECT_EQ(Seen.Size, 8) << "the dialog starts from the source font";
+  EXPECT_EQ(Form.SourceList1->Font().Size, 12);
+
+  Form.FontDialog = [](const TFont&) { return std::optional<TFont>(); };
+  Form.SpeedButton3Click();
+  EXPECT_EQ(Form.SourceList1->Font().Size, 12);
+}
+
+TEST_F(MainWindow, LineNumberButtonToggles)
+{
+  Form.SpeedButton4->click();
+  EXPECT_FALSE(Form.SourceList1->ShowLineNumbers());
+  Form.SpeedButton4->click();
+  EXPECT_TRUE(Form.SourceList1->ShowLineNumbers());
+}
+
+TEST_F(MainWindow, PrintButtonOpensThePrintDialog)
+{
+  int Shown = 0;
+  const TModalAnswerer<QPrintDialog> Answerer([&](QPrintDialog& Dialog) {
+    ++Shown;
+    Dialog.reject();
+  });
+  Form.SpeedButton2->click();
+  EXPECT_EQ(Shown, 1);
+}
+
+TEST_F(MainWindow, DroppedFileIsLoaded)
+{
+  const QString Dropped = Settings.Write("dropped.pas", "a\nb\nc\n");
+  QMimeData Data;
+  Data.setUrls({QUrl::fromLocalFile(Dropped)});
+  QDragEnterEvent Enter(QPoint(20, 100), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&Form, &Enter);
+  ASSERT_TRUE(Enter.isAccepted());
+  QDropEvent Drop(QPointF(20, 100), Qt::CopyAction, &Data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&Form, &Drop);
+  EXPECT_EQ(Form.SourceList1->Header().Text(), Dropped);
+  EXPECT_EQ(Form.SourceList1->LineCount(), 3);
+}
+
+TEST_F(MainWindow, AboutBoxClosesOnOkButNotOnEscape)
+{
+  bool StayedOnEscape = false;
+  QString Title;
+  const TModalAnswerer<TAboutBox> Answerer([&](TAboutBox& Box) {
+    Title = Box.windowTitle();
+    QKeyEvent Escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&Box, &Escape);
+    StayedOnEscape = Box.isVisible();
+    EXPECT_TRUE(Box.OKButton->isDefault());
+    Box.OKButton->click();
+  });
+  Form.About1->trigger();
+  EXPECT_EQ(Title, "About");
+  EXPECT_TRUE(StayedOnEscape);
+  EXPECT_FALSE(AboutBox.isVisible());
+  EXPECT_EQ(AboutBox.ProductName->text(), "Prentalo");
+  EXPECT_EQ(AboutBox.Version->text(), "Version 1.0");
+  EXPECT_EQ(AboutBox.Comments->text(), "Delphi & Pascal sourcecode printing program.");
+}
+
+TEST_F(MainWindow, FailedSaveIsShownAndTheWindowClosesAllTheSame)
+{
+  const QString Blocker = Settings.Write("file-not-folder", "x");
+  QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Blocker + "/settings");
+  const std::optional<TSeenBox> Box = AnswerMessageBox([&] { Form.close(); });
+  ASSERT_TRUE(Box);
+  EXPECT_EQ(Box->Text, "Failed to set data for 'WindowState'");
+  EXPECT_FALSE(Form.isVisible());
+}
+
+TEST_F(MainWindow, ClosingSavesTheBounds)
+{
+  Form.close();
+  QSettings Saved(Settings.File("main-window-test"), QSettings::IniFormat);
+  EXPECT_EQ(Saved.value("MainForm/WindowState").toString(), "False");
+  EXPECT_EQ(Saved.value("MainForm/Width").toString(), QString::number(Form.geometry().width()));
+}
+
+// An exception that leaves a handler is shown and the program goes on.
+TEST(Application, ShowsExceptionsFromHandlers)
+{
+  class TFailing : public QObject {
+  protected:
+    bool event(QEvent*) override { throw EFOpenError(QStringLiteral("Cannot open file x.pas")); }
+  } Failing;
+  QEvent Event(QEvent::User);
+  const std::optional<TSeenBox> Box = AnswerMessageBox([&] { QApplication::sendEvent(&Failing, &Event); });
+  ASSERT_TRUE(Box);
+  EXPECT_EQ(Box->Text, "Cannot open file x.pas");
+  EXPECT_EQ(Box->Title, "prentalo_tests");
+  EXPECT_EQ(Box->Icon, QMessageBox::Critical);
+  EXPECT_EQ(Box->ButtonCount, 1);
+}
+
+} // namespace
