@@ -13,6 +13,7 @@ mkdir -m 700 "$XDG_RUNTIME_DIR"
 
 cleanup() {
   [[ -n ${PRENTALO_CUPS_DIR:-} ]] && scripts/cups-stop.sh "$PRENTALO_CUPS_DIR" >/dev/null 2>&1 || true
+  [[ -n ${PRENTALO_X_DISPLAY:-} ]] && scripts/xvfb-stop.sh "$work/x11" >/dev/null 2>&1 || true
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -25,5 +26,16 @@ if [[ $(id -u) -eq 0 ]]; then
 else
   echo "test.sh: not root, so the print server tests are skipped" >&2
 fi
+
+# The whole-program test runs in a real window on a virtual display with a
+# window manager; every other test uses Qt's offscreen platform.
+for display in $(seq 90 110); do
+  if [[ ! -e /tmp/.X11-unix/X$display && ! -e /tmp/.X$display-lock ]]; then
+    eval "$(scripts/xvfb-start.sh "$work/x11" "$display")"
+    export PRENTALO_X_DISPLAY=$DISPLAY
+    unset DISPLAY
+    break
+  fi
+done
 
 ctest --test-dir build --output-on-failure --timeout 300

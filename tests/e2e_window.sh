@@ -1,0 +1,98 @@
+#!/usr/bin/env bash
+# The whole program in a real window under Xvfb and openbox: start with a
+# file, move, resize, maximise, close, start again, open and close About.
+# Usage: e2e_window.sh PROGRAM SAMPLE SHOTDIR   (needs PRENTALO_X_DISPLAY)
+set -euo pipefail
+
+[[ -n ${PRENTALO_X_DISPLAY:-} ]] || { echo "no X display: scripts/test.sh starts one"; exit 77; }
+program=$1 sample=$2 shots=$3
+export DISPLAY=$PRENTALO_X_DISPLAY
+unset QT_QPA_PLATFORM
+mkdir -p "$shots"
+work=$(mktemp -d)
+export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+settings=$XDG_CONFIG_HOME/$(basename "$program").conf
+pid=
+trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+# Waits (bounded) until the command succeeds.
+wait_for() {
+  local what=$1; shift
+  for _ in $(seq 100); do "$@" >/dev/null 2>&1 && return 0; sleep 0.1; done
+  fail "timed out waiting for $what"
+}
+window_listed() { wmctrl -l | awk -v t="$1" '{$1=$2=$3=""; sub(/^ +/, "")} $0 == t {f=1} END {exit !f}'; }
+geometry() { wmctrl -lG | awk '$NF == "MainForm" {print $3, $4, $5, $6}'; }
+setting() { sed -n "s/^$1=//p" "$settings"; }
+
+start() {
+  "$program" "$@" >"$work/program.log" 2>&1 &
+  pid=$!
+  wait_for "the main window" window_listed MainForm
+  sleep 0.5
+}
+stop() {
+  wmctrl -c MainForm
+  for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  ! kill -0 "$pid" 2>/dev/null || fail "the program did not end on close"
+  wait "$pid" || fail "the program ended with an error: $(cat "$work/program.log")"
+  pid=
+}
+
+# Start with a file: the page shows the header band and highlighted text.
+start "$sample"
+sleep 0.5
+import -window root "$shots/main-window.png"
+# Pixels near a colour (text is smoothed, so glyphs are never exactly it).
+shows() {
+  local histogram
+  histogram=$(convert "$shots/main-window.png" -fuzz 25% -fill "$1" -opaque "$1" -format %c histogram:info:-)
+  grep -qi "$1" <<<"$histogram"
+}
+shows '#FFFF80' || fail "no header band in the screenshot"
+shows '#FF0080' || fail "no operators in pink in the screenshot"
+shows '#0000FF' || fail "no strings in blue in the screenshot"
+
+# Move and resize, close: the settings hold the bounds.
+wmctrl -r MainForm -e 0,100,120,600,450
+sleep 0.5
+placed=$(geometry)
+stop
+[[ $(setting WindowState) == False ]] || fail "WindowState is '$(setting WindowState)'"
+[[ $(setting Width) == 600 && $(setting Height) == 450 ]] || fail "saved size $(setting Width)x$(setting Height)"
+
+# The window comes back to the same place, start after start.
+for run in 1 2 3; do
+  start
+  [[ $(geometry) == "$placed" ]] || fail "start $run: at $(geometry), not $placed"
+  stop
+done
+
+# Maximised when closed maximised.
+start
+wmctrl -r MainForm -b add,maximized_vert,maximized_horz
+sleep 0.5
+stop
+[[ $(setting WindowState) == True ]] || fail "WindowState is '$(setting WindowState)' after a maximised close"
+start
+state=$(xprop -id "$(xdotool search --name '^MainForm$' | head -1)" _NET_WM_STATE)
+[[ $state == *MAXIMIZED_HORZ* ]] || fail "not maximised after a maximised close: $state"
+stop
+
+# About opens from its menu and closes with Enter.
+start
+xdotool search --name '^MainForm$' windowactivate --sync >/dev/null 2>&1 || true
+xdotool key alt+a
+wait_for "the About box" window_listed About
+sleep 0.3
+import -window root "$shots/about-box.png"
+xdotool key Escape
+sleep 0.3
+window_listed About || fail "Escape closed the About box"
+xdotool key Return
+for _ in $(seq 50); do window_listed About || break; sleep 0.1; done
+! window_listed About || fail "Enter did not close the About box"
+stop
+echo "end-to-end window test passed; screenshots in $shots"
