@@ -95,7 +95,7 @@ TFileData ReadRegularFile(const QString& Path, std::size_t MaxSize)
     if (N < 0) {
       if (errno == EINTR)
         continue;
-      throw EReadError(QStringLiteral("Cannot read file %1: %2").arg(Path, SystemReason()));
+      throw EReadError(QStringLiteral("%1: %2").arg(CannotOpen(Path), SystemReason()));
     }
     if (N == 0)
       break;

@@ -15,23 +15,25 @@ bool CanPlaceWindows()
   return !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
 }
 
-// Bounds on no screen at all (a monitor went away) come back onto the
-// screen nearest to them.
+// Bounds come back within reach: no larger than the screen, and moved onto
+// the nearest screen when they lie on none (a monitor went away).
 QRect Reachable(const QRect& Bounds)
 {
-  for (const QScreen* Screen : QGuiApplication::screens())
-    if (Screen->availableGeometry().intersects(Bounds))
-      return Bounds;
-  const QScreen* Screen = QGuiApplication::screenAt(Bounds.center());
+  const QScreen* Screen = nullptr;
+  for (const QScreen* Candidate : QGuiApplication::screens())
+    if (Candidate->availableGeometry().intersects(Bounds))
+      Screen = Candidate;
+  const bool OnScreen = Screen != nullptr;
   if (!Screen)
     Screen = QGuiApplication::primaryScreen();
   if (!Screen)
     return Bounds;
   const QRect Area = Screen->availableGeometry();
-  QRect Moved(QPoint(), Bounds.size().boundedTo(Area.size()));
-  Moved.moveTopLeft(QPoint(std::clamp(Bounds.left(), Area.left(), Area.right() - Moved.width() + 1),
-                           std::clamp(Bounds.top(), Area.top(), Area.bottom() - Moved.height() + 1)));
-  return Moved;
+  QRect Result(Bounds.topLeft(), Bounds.size().boundedTo(Area.size()));
+  if (!OnScreen)
+    Result.moveTopLeft(QPoint(std::clamp(Bounds.left(), Area.left(), Area.right() - Result.width() + 1),
+                              std::clamp(Bounds.top(), Area.top(), Area.bottom() - Result.height() + 1)));
+  return Result;
 }
 
 } // namespace
@@ -66,7 +68,10 @@ void TRePosApp::LoadAppPosition()
   // With nothing stored the window keeps the place the system gives it.
   const bool Stored = Settings.ValueExists(FSection, FTopName) || Settings.ValueExists(FSection, FLeftName) ||
                       Settings.ValueExists(FSection, FHeightName) || Settings.ValueExists(FSection, FWidthName);
-  const QRect Bounds = Reachable(QRect(Left, Top, std::max(Width, 1), std::max(Height, 1)));
+  // Far beyond any screen, so that no arithmetic on the bounds overflows.
+  const auto Sane = [](int Value, int Low) { return std::clamp(Value, Low, 1 << 20); };
+  const QRect Bounds =
+    Reachable(QRect(Sane(Left, -(1 << 20)), Sane(Top, -(1 << 20)), Sane(Width, 1), Sane(Height, 1)));
   if (Stored && CanPlaceWindows())
     Owner->setGeometry(Bounds);
   else

@@ -158,6 +158,27 @@ TEST_F(PrintServer, StoppedQueueGivesAnErrorAndRestoresTheScreen)
   EXPECT_TRUE(JobsNamed("stopped.pas", 0).empty());
 }
 
+TEST_F(PrintServer, QueueRemovedAfterTheDialogIsReported)
+{
+  const QString Temporary = QStringLiteral("prentalo-temporary");
+  RunTool("lpadmin", {"-p", Temporary, "-E", "-v", "cups-pdf:/", "-P", "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"});
+  TTestSourceList List;
+  List.SetFileName(Dir.Write("removed.pas", "begin end.\n"));
+  List.LoadFile();
+  TQtPrinter Printer;
+  Printer.Device().setPrinterName(Temporary);
+  try {
+    List.PrintPages(Printer, [&](int) {
+      RunTool("lpadmin", {"-x", Temporary});
+      return std::optional<TPageRange>(TPageRange{1, 1});
+    });
+    ADD_FAILURE() << "printed to a removed queue";
+  } catch (const EPrinter& E) {
+    EXPECT_EQ(E.Message(), "The printer prentalo-temporary does not exist");
+  }
+  EXPECT_FALSE(Printer.Printing());
+}
+
 TEST_F(PrintServer, UnknownQueueIsRefused)
 {
   TPrintOptions Options;

@@ -206,7 +206,7 @@ TEST_F(Control, UnreadableAndSpecialFilesFailWithoutChangingAnything)
     {Fifo, "Cannot open file " + Fifo + ": not a regular file"},
     {"/dev/zero", "Cannot open file /dev/zero: not a regular file"},
     // A regular file whose read fails.
-    {"/proc/self/mem", "Cannot read file /proc/self/mem: Input/output error"},
+    {"/proc/self/mem", "Cannot open file /proc/self/mem: Input/output error"},
   };
   if (::geteuid() != 0) {
     const QString Locked = Dir.Write("locked.pas", "x");
