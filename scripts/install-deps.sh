@@ -13,6 +13,7 @@ test_packages=(
   poppler-utils python3-fitz
   xvfb xauth x11-utils openbox wmctrl xdotool imagemagick
   cups cups-bsd cups-client printer-driver-cups-pdf
+  clang-14 libclang-rt-14-dev
 )
 if [[ "${1:-}" == "--test" ]]; then
   packages+=("${test_packages[@]}")

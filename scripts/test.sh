@@ -1,9 +1,20 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds, and runs every test.
+# With --sanitize, builds into build-asan with AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs the same tests there: any report fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
-scripts/build.sh
+build_dir=build
+if [[ ${1:-} == --sanitize ]]; then
+  build_dir=build-asan
+  BUILD_DIR=$build_dir scripts/build.sh -DPRENTALO_SANITIZE=ON -DPRENTALO_BENCH=OFF
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+else
+  scripts/build.sh
+fi
 
 export QT_QPA_PLATFORM=offscreen
 work=$(mktemp -d /tmp/prentalo-test.XXXXXX)
@@ -38,4 +49,4 @@ for display in $(seq 90 110); do
   fi
 done
 
-ctest --test-dir build --output-on-failure --timeout 300
+ctest --test-dir "$build_dir" --output-on-failure --timeout 300

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang (ASan and UBSan on) and runs each
+# for SECONDS (default 30) from the committed seeds. New inputs go to a
+# scratch folder, never into the repository; crashes land in build-fuzz/.
+# Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-30}
+shift || true
+targets=("$@")
+[[ ${#targets[@]} -gt 0 ]] || targets=(Load Lexer Page Settings)
+
+scripts/install-deps.sh --test
+cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DPRENTALO_FUZZ=ON -DPRENTALO_TESTS=OFF -DPRENTALO_BENCH=OFF >/dev/null
+cmake --build build-fuzz --parallel
+
+export QT_QPA_PLATFORM=offscreen
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export XDG_RUNTIME_DIR=$scratch/runtime
+mkdir -m 700 "$XDG_RUNTIME_DIR"
+for target in "${targets[@]}"; do
+  mkdir -p "$scratch/$target"
+  log=build-fuzz/Fuzz$target.log
+  (cd build-fuzz && "./fuzz/Fuzz$target" -max_total_time="$seconds" -max_len=65536 -timeout=20 \
+     -rss_limit_mb=4096 -print_final_stats=1 "$scratch/$target" "../fuzz/corpus/$target") >"$log" 2>&1 \
+    || { echo "fuzz: Fuzz$target found a problem:"; tail -40 "$log"; exit 1; }
+  echo "fuzz: Fuzz$target: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs in ${seconds}s, no findings"
+done
