@@ -13,7 +13,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const int Rows = Input.Range(1, 12);
   const bool LineNumbers = Input.Byte() & 1;
 
-  TTestSourceList List;
+  // One control for every run: creating a widget costs more than a run.
+  static TTestSourceList& List = *new TTestSourceList;
   List.Canvas.CharWidth = [](const TFont&) { return 1; };
   List.Canvas.CharHeight = [](const TFont&) { return 1; };
   List.Header().SetShow(false);

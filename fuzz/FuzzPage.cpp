@@ -16,7 +16,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const int Flags = Input.Byte();
   const int PagePick = Input.Range(0, 65535);
 
-  TTestSourceList List;
+  // One control for every run: creating a widget costs more than a run.
+  static TTestSourceList& List = *new TTestSourceList;
   List.Canvas.CharWidth = [=](const TFont& F) { return F.Size == 7 ? CellWidth : CellWidth / 2; };
   List.Canvas.CharHeight = [=](const TFont& F) { return F.Size == 7 ? CellHeight : BandHeight; };
   List.Header().SetShow(Flags & 1);
