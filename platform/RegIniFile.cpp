@@ -4,9 +4,17 @@
 
 #include <limits>
 
+#ifdef Q_OS_WIN
+// Directly under the current user's root key, not under Software.
+TRegIniFile::TRegIniFile(const QString& Key)
+  : FSettings(QStringLiteral("HKEY_CURRENT_USER\\") + Key, QSettings::NativeFormat)
+{
+}
+#else
 TRegIniFile::TRegIniFile(const QString& Key) : FSettings(QSettings::NativeFormat, QSettings::UserScope, Key)
 {
 }
+#endif
 
 QString TRegIniFile::Path(const QString& Section, const QString& Name) const
 {
