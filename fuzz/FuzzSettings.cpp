@@ -32,7 +32,12 @@ int Reference(const QByteArray& Text, int Default)
     I += 2;
   }
   const QByteArray Digits = Text.mid(I);
-  if (Digits.isEmpty() || Digits.size() > 12)
+  if (Digits.isEmpty())
+    return Default;
+  qsizetype Zeros = 0;
+  while (Zeros + 1 < Digits.size() && Digits[Zeros] == '0')
+    ++Zeros;
+  if (Digits.size() - Zeros > 12)
     return Default;
   for (char Ch : Digits)
     if (!(Base == 16 ? std::isxdigit(static_cast<unsigned char>(Ch)) : std::isdigit(static_cast<unsigned char>(Ch))))
