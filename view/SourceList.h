@@ -99,6 +99,11 @@ protected:
   // Draws on Canvas in place of the control's own canvas (tests, images).
   void SetControlCanvas(TCanvas* Canvas) { FCanvasOverride = Canvas; }
 
+  // Brace-comment and string state at the start of every CheckpointLines-th
+  // line, so that a page starts from the state its preceding lines give.
+  static constexpr int CheckpointLines = 256;
+  std::vector<std::uint8_t> ScanLineStates(const TSourceLines& Lines);
+
   bool FInBraceComment = false;
   bool FInString = false;
   bool FInLineComment = false;
@@ -126,10 +131,6 @@ private:
   template <bool Draw, class TChar>
   char32_t PeekNextChar(const TChar* Text, int Length, int Next, int LineIndex) const;
 
-  // Brace-comment and string state at the start of every CheckpointLines-th
-  // line, so that a page starts from the state its preceding lines give.
-  static constexpr int CheckpointLines = 256;
-  std::vector<std::uint8_t> ScanLineStates(const TSourceLines& Lines);
   void RestoreLineStartState(int LineIndex);
 
   // Everything UpdateLayout decides, to set aside while printing.
