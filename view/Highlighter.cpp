@@ -2,6 +2,8 @@
 // tokens or silently advances the comment and string state.
 #include "view/SourceList.h"
 
+#include "view/ByteSearch.h"
+
 #include <algorithm>
 #include <array>
 #include <string_view>
@@ -81,6 +83,22 @@ char32_t TSourceList::PeekNextChar(const TChar* Text, int Length, int Next, int 
   }
 }
 
+// Without drawing only the comment and string state counts, and only a
+// few characters can change it: the position of the next one from I on.
+int TSourceList::NextStateChange(const unsigned char* Text, int I, int Length) const
+{
+  if (FInLineComment)
+    return Length;
+  const char* Begin = reinterpret_cast<const char*>(Text);
+  const char* From = Begin + I;
+  const char* End = Begin + Length;
+  if (FInString)
+    return static_cast<int>(FindAnyOf<'\''>(From, End) - Begin);
+  if (FInBraceComment)
+    return static_cast<int>(FindAnyOf<'}'>(From, End) - Begin);
+  return static_cast<int>(FindAnyOf<'{', '\'', '/'>(From, End) - Begin);
+}
+
 // The token is always the run [Begin, I) of the line: characters are only
 // ever appended to it one by one, and each emptying restarts it at the
 // next character.
@@ -99,6 +117,11 @@ void TSourceList::LexLine(const TChar* Text, int Length, int LineIndex, int Firs
 
   FInLineComment = false;
   for (int I = 0; I < Length; ++I) {
+    if constexpr (!Draw) {
+      I = NextStateChange(Text, I, Length);
+      if (I == Length)
+        break;
+    }
     const char32_t Ch = Text[I];
     if (FInString) {
       if (Ch == U'\'') {

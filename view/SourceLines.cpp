@@ -1,5 +1,9 @@
 #include "view/SourceLines.h"
 
+#include "view/ByteSearch.h"
+
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -39,6 +43,41 @@ char32_t DecodeUtf8(const unsigned char* P, int Length)
   }
 }
 
+// Whether any of the 8 bytes at P has its high bit set.
+bool AnyNonAscii8(const unsigned char* P)
+{
+  std::uint64_t Word;
+  std::memcpy(&Word, P, sizeof Word);
+  return (Word & 0x8080808080808080u) != 0;
+}
+
+#if defined(__SSE2__)
+// 0xFF in each of the 16 bytes at P that is a CR or an LF, 0 elsewhere.
+__m128i LineBreaks16(const char* P)
+{
+  const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+  return _mm_or_si128(_mm_cmpeq_epi8(Chunk, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(Chunk, _mm_set1_epi8('\r')));
+}
+#endif
+
+// How many CR and LF bytes [P, End) holds: at least the number of lines
+// less one.
+std::size_t CountLineBreaks(const char* P, const char* End)
+{
+  std::size_t Count = 0;
+#if defined(__SSE2__)
+  // Byte counters that take up to 255 chunks before they are summed.
+  while (End - P >= 16) {
+    __m128i Counters = _mm_setzero_si128();
+    for (int Chunk = 0; Chunk < 255 && End - P >= 16; ++Chunk, P += 16)
+      Counters = _mm_sub_epi8(Counters, LineBreaks16(P));
+    const __m128i Sums = _mm_sad_epu8(Counters, _mm_setzero_si128());
+    Count += static_cast<std::size_t>(_mm_cvtsi128_si32(Sums) + _mm_extract_epi16(Sums, 4));
+  }
+#endif
+  return Count + static_cast<std::size_t>(std::count_if(P, End, [](char Ch) { return Ch == '\n' || Ch == '\r'; }));
+}
+
 bool HasUtf8Bom(std::string_view Text)
 {
   return Text.size() >= 3 && Text.substr(0, 3) == "\xEF\xBB\xBF";
@@ -57,6 +96,10 @@ TUtf8Check CheckUtf8(std::string_view Bytes)
   const auto* P = reinterpret_cast<const unsigned char*>(Bytes.data());
   const auto* End = P + Bytes.size();
   while (P < End) {
+    if (End - P >= 8 && !AnyNonAscii8(P)) {
+      P += 8;
+      continue;
+    }
     if (*P < 0x80) {
       ++P;
       continue;
@@ -95,11 +138,13 @@ TSourceLines TSourceLines::FromBytes(TFileData Data)
   Lines.FEncoding = Check.Valid && Check.NonAscii ? TTextEncoding::Utf8 : TTextEncoding::Windows1252;
   std::size_t Pos = Lines.FEncoding == TTextEncoding::Utf8 && HasUtf8Bom(All) ? 3 : 0;
 
+  // Room for every line at once: growing would copy the index and leave
+  // unused capacity behind.
+  Lines.FStarts.reserve(CountLineBreaks(Text + Pos, Text + Length) + 1);
+  AdviseHugePages(Lines.FStarts.data(), Lines.FStarts.capacity() * sizeof(std::uint32_t));
   while (Pos < Length) {
     Lines.FStarts.push_back(static_cast<std::uint32_t>(Pos));
-    std::size_t End = Pos;
-    while (End < Length && Text[End] != '\n' && Text[End] != '\r')
-      ++End;
+    const std::size_t End = static_cast<std::size_t>(FindAnyOf<'\n', '\r'>(Text + Pos, Text + Length) - Text);
     Lines.FLastEnd = static_cast<std::uint32_t>(End);
     if (End == Length)
       break;

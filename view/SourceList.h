@@ -128,6 +128,7 @@ private slots:
 private:
   template <bool Draw, class TChar>
   void LexLine(const TChar* Text, int Length, int LineIndex, int FirstColumn);
+  int NextStateChange(const unsigned char* Text, int I, int Length) const;
   template <bool Draw, class TChar>
   char32_t PeekNextChar(const TChar* Text, int Length, int Next, int LineIndex) const;
 
