@@ -182,6 +182,27 @@ TEST_F(Highlighter, ScannedLineStatesMatchDrawnLines)
   EXPECT_EQ(Scanned, Carried);
 }
 
+// Only the start of a long line is drawn; the rest still decides the state
+// the next line starts in, wherever the drawn part ends. Two-byte
+// characters put the byte offsets apart from the columns.
+TEST_F(Highlighter, LongLinesCarryTheirStateToTheNextLine)
+{
+  const std::pair<const char*, QString> Tails[] = {
+    {"//{", Plain}, {"/{", Brace}, {"/'", Str}, {"{", Brace}, {"{}", Plain}, {"'", Str}, {"''", Plain},
+  };
+  for (const auto& [Tail, NextLook] : Tails)
+    for (int Column = 0; Column <= 60; ++Column) {
+      QByteArray Source;
+      for (int I = 0; I < Column; ++I)
+        Source += "\xC3\xA9";
+      List.LoadText(Source + Tail + "\ny");
+      List.LayOut(55, 1000);
+      const QStringList Texts = List.PageTexts(1);
+      ASSERT_FALSE(Texts.isEmpty());
+      EXPECT_EQ(Texts.last(), Token(0, 2, "y", NextLook)) << Tail << " at " << Column;
+    }
+}
+
 TEST_F(Highlighter, TokensPastTheRightEdgeAreNotSent)
 {
   List.LoadText("a b c d e f g h i j k l");

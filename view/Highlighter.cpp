@@ -167,7 +167,18 @@ void TSourceList::LexLine(const TChar* Text, int Length, int LineIndex, int Firs
   Flush(Length);
 }
 
-void TSourceList::DrawLine(std::u32string_view Text, int LineNumber, int Row)
+// A token that the page's right edge cuts can still show in the paper's
+// right margin, but nothing shows past twice the page's width. A word cut
+// there is longer than any keyword, so it never looks like one.
+std::size_t TSourceList::DrawnChars(int FirstColumn) const
+{
+  if (FCellWidth <= 0)
+    return std::u32string::npos;
+  const int CellsAcross = (std::max(FPageWidth, 0) + FCellWidth - 1) / FCellWidth;
+  return static_cast<std::size_t>(std::max(0, 2 * CellsAcross - FirstColumn)) + LongestKeyword + 1;
+}
+
+void TSourceList::DrawLine(int LineNumber, int Row)
 {
   FColumn = 0;
   FRow = Row;
@@ -181,7 +192,10 @@ void TSourceList::DrawLine(std::u32string_view Text, int LineNumber, int Row)
     Canvas.Font.Color = clBlack;
     FirstColumn = GutterColumns;
   }
-  LexLine<true>(Text.data(), static_cast<int>(Text.size()), LineNumber - 1, FirstColumn);
+  // The rest of a long line cannot show; the scan after loading has read it
+  // for the state the next line starts in.
+  FLines.Decode(LineNumber - 1, FLineText, DrawnChars(FirstColumn));
+  LexLine<true>(FLineText.data(), static_cast<int>(FLineText.size()), LineNumber - 1, FirstColumn);
 }
 
 void TSourceList::DrawToken(std::u32string_view Token)
@@ -229,35 +243,24 @@ void TSourceList::DrawToken(std::u32string_view Token)
 
 std::vector<std::uint8_t> TSourceList::ScanLineStates(const TSourceLines& Lines)
 {
-  std::vector<std::uint8_t> Checkpoints;
-  Checkpoints.reserve(static_cast<std::size_t>(Lines.Count() / CheckpointLines + 1));
+  std::vector<std::uint8_t> States;
+  States.reserve(static_cast<std::size_t>(Lines.Count()));
+  AdviseHugePages(States.data(), States.capacity());
   FInBraceComment = false;
   FInString = false;
   for (int I = 0; I < Lines.Count(); ++I) {
-    if (I % CheckpointLines == 0)
-      Checkpoints.push_back((FInBraceComment ? BraceBit : 0) | (FInString ? StringBit : 0));
+    States.push_back((FInBraceComment ? BraceBit : 0) | (FInString ? StringBit : 0));
     const std::string_view Line = Lines.Line(I);
-    LexLine<false>(reinterpret_cast<const unsigned char*>(Line.data()), static_cast<int>(Line.size()),
-                   I, 0);
+    LexLine<false>(reinterpret_cast<const unsigned char*>(Line.data()), static_cast<int>(Line.size()), I, 0);
   }
-  return Checkpoints;
+  return States;
 }
 
 void TSourceList::RestoreLineStartState(int LineIndex)
 {
-  FInBraceComment = false;
-  FInString = false;
+  const std::uint8_t State = FLineStates[static_cast<std::size_t>(LineIndex)];
+  FInBraceComment = (State & BraceBit) != 0;
+  FInString = (State & StringBit) != 0;
   FInLineComment = false;
   FOperator = false;
-  if (LineIndex >= FLines.Count())
-    return;
-  const int Checkpoint = LineIndex / CheckpointLines;
-  FInBraceComment = (FCheckpoints[Checkpoint] & BraceBit) != 0;
-  FInString = (FCheckpoints[Checkpoint] & StringBit) != 0;
-  for (int I = Checkpoint * CheckpointLines; I < LineIndex; ++I) {
-    const std::string_view Line = FLines.Line(I);
-    LexLine<false>(reinterpret_cast<const unsigned char*>(Line.data()), static_cast<int>(Line.size()),
-                   I, 0);
-  }
-  FInLineComment = false;
 }

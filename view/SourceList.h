@@ -90,7 +90,7 @@ protected:
   void DrawPage(int Page);
   // While printing, a paint shows the screen page with the screen layout.
   void DrawScreenPageWhilePrinting();
-  void DrawLine(std::u32string_view Text, int LineNumber, int Row);
+  void DrawLine(int LineNumber, int Row);
   void DrawToken(std::u32string_view Token);
   static bool IsKeyword(QString& Token);
   static bool IsOperatorChar(char32_t Ch);
@@ -99,9 +99,9 @@ protected:
   // Draws on Canvas in place of the control's own canvas (tests, images).
   void SetControlCanvas(TCanvas* Canvas) { FCanvasOverride = Canvas; }
 
-  // Brace-comment and string state at the start of every CheckpointLines-th
-  // line, so that a page starts from the state its preceding lines give.
-  static constexpr int CheckpointLines = 256;
+  // The brace-comment and string state at the start of every line, so that
+  // a page starts from the state its preceding lines give and costs only
+  // its own lines.
   std::vector<std::uint8_t> ScanLineStates(const TSourceLines& Lines);
 
   bool FInBraceComment = false;
@@ -131,6 +131,7 @@ private:
   int NextStateChange(const unsigned char* Text, int I, int Length) const;
   template <bool Draw, class TChar>
   char32_t PeekNextChar(const TChar* Text, int Length, int Next, int LineIndex) const;
+  std::size_t DrawnChars(int FirstColumn) const;
 
   void RestoreLineStartState(int LineIndex);
 
@@ -143,7 +144,7 @@ private:
   TLayoutState SaveLayout() const;
   void RestoreLayout(const TLayoutState& State);
 
-  std::vector<std::uint8_t> FCheckpoints;
+  std::vector<std::uint8_t> FLineStates;
   std::optional<TLayoutState> FScreenLayout;
   TQtCanvas FControlCanvas;
   TCanvas* FCanvasOverride = nullptr;
