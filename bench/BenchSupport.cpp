@@ -69,6 +69,7 @@ void TImageSourceList::PaintPage(int Page)
 {
   FPainter.fillRect(FImage.rect(), Qt::white);
   DrawPage(Page);
+  FCanvas.Flush();
 }
 
 long long ResidentBytes()
