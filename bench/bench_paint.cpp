@@ -79,6 +79,12 @@ QString WithLongLine(const QString& Path, long long Bytes)
   return WriteScratchFile(QStringLiteral("long-line.pas"), Text);
 }
 
+// A page that holds a long line, against the same file without it.
+void LongLinePage(benchmark::State& State, const QString& Path, long long Bytes)
+{
+  PaintPage(State, WithLongLine(Path, Bytes), TWhich::First);
+}
+
 } // namespace
 
 int main(int Argc, char** Argv)
@@ -87,12 +93,11 @@ int main(int Argc, char** Argv)
   const TBenchOptions Options = ParseBenchOptions(Argc, Argv);
   QApplication Application(Argc, Argv);
   const QString& Source = Options.Source;
-  const QString LongLineSource = WithLongLine(Source, Options.LongLine);
   benchmark::RegisterBenchmark("UpdateLayout", UpdateLayout, Source)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("PaintPage/first", PaintPage, Source, TWhich::First)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("PaintPage/middle", PaintPage, Source, TWhich::Middle)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("PaintPage/last", PaintPage, Source, TWhich::Last)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("PaintPage/long-line", PaintPage, LongLineSource, TWhich::First)
+  benchmark::RegisterBenchmark("PaintPage/long-line", LongLinePage, Source, Options.LongLine)
     ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("Open", Open, Source)->Unit(benchmark::kMillisecond);
   return RunBenchmarks(Argc, Argv);

@@ -93,10 +93,10 @@ int TSourceList::NextStateChange(const unsigned char* Text, int I, int Length) c
   const char* From = Begin + I;
   const char* End = Begin + Length;
   if (FInString)
-    return static_cast<int>(FindAnyOf<'\''>(From, End) - Begin);
+    return static_cast<int>(FindAnyOf<'\''>(Begin, From, End) - Begin);
   if (FInBraceComment)
-    return static_cast<int>(FindAnyOf<'}'>(From, End) - Begin);
-  return static_cast<int>(FindAnyOf<'{', '\'', '/'>(From, End) - Begin);
+    return static_cast<int>(FindAnyOf<'}'>(Begin, From, End) - Begin);
+  return static_cast<int>(FindAnyOf<'{', '\'', '/'>(Begin, From, End) - Begin);
 }
 
 // The token is always the run [Begin, I) of the line: characters are only

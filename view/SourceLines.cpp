@@ -142,14 +142,27 @@ TSourceLines TSourceLines::FromBytes(TFileData Data)
   // unused capacity behind.
   Lines.FStarts.reserve(CountLineBreaks(Text + Pos, Text + Length) + 1);
   AdviseHugePages(Lines.FStarts.data(), Lines.FStarts.capacity() * sizeof(std::uint32_t));
-  while (Pos < Length) {
+  if (Pos < Length)
     Lines.FStarts.push_back(static_cast<std::uint32_t>(Pos));
-    const std::size_t End = static_cast<std::size_t>(FindAnyOf<'\n', '\r'>(Text + Pos, Text + Length) - Text);
-    Lines.FLastEnd = static_cast<std::uint32_t>(End);
-    if (End == Length)
-      break;
+  Lines.FLastEnd = static_cast<std::uint32_t>(Length);
+  // Each CR and LF, found 16 bytes a step, ends the line that starts at Pos,
+  // except the LF of a CR LF pair; a break that ends the text starts no line.
+  const auto AddBreak = [&](std::size_t End) {
+    if (End < Pos)
+      return;
     Pos = End + (Text[End] == '\r' && End + 1 < Length && Text[End + 1] == '\n' ? 2 : 1);
-  }
+    if (Pos < Length)
+      Lines.FStarts.push_back(static_cast<std::uint32_t>(Pos));
+    else
+      Lines.FLastEnd = static_cast<std::uint32_t>(End);
+  };
+  std::size_t Chunk = Pos;
+  for (; Length - Chunk >= 16; Chunk += 16)
+    for (unsigned Mask = MatchMask16<'\n', '\r'>(Text + Chunk); Mask != 0; Mask &= Mask - 1)
+      AddBreak(Chunk + static_cast<std::size_t>(std::countr_zero(Mask)));
+  for (; Chunk < Length; ++Chunk)
+    if (Text[Chunk] == '\n' || Text[Chunk] == '\r')
+      AddBreak(Chunk);
   Lines.FData = std::move(Data);
   return Lines;
 }
