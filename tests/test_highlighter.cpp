@@ -203,6 +203,19 @@ TEST_F(Highlighter, LongLinesCarryTheirStateToTheNextLine)
     }
 }
 
+// A token that starts before the right edge is sent whole, however long
+// the line runs on past the page, in either encoding.
+TEST_F(Highlighter, LongLineSendsTheTokensThatStartOnThePage)
+{
+  for (const QByteArray& Accent : {QByteArray("\xC3\xA9"), QByteArray("\xE9")}) {
+    List.LoadText(Accent + Accent + " { a comment runs on } y" + QByteArray(100000, 'w'));
+    List.LayOut(55, 1000);
+    EXPECT_EQ(List.PageTexts(1), (QStringList{Token(0, 1, "é", Plain), Token(1, 1, "é", Plain),
+                                               Token(3, 1, "{ a comment runs on }", Brace)}))
+      << Accent.toHex().toStdString();
+  }
+}
+
 TEST_F(Highlighter, TokensPastTheRightEdgeAreNotSent)
 {
   List.LoadText("a b c d e f g h i j k l");

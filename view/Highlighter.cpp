@@ -167,9 +167,10 @@ void TSourceList::LexLine(const TChar* Text, int Length, int LineIndex, int Firs
   Flush(Length);
 }
 
-// A token that the page's right edge cuts can still show in the paper's
-// right margin, but nothing shows past twice the page's width. A word cut
-// there is longer than any keyword, so it never looks like one.
+// How many of a line's characters can show. A token that the page's right
+// edge cuts can still show in the paper's right margin, but that margin is
+// never as wide as the page. A word cut at the limit is longer than any
+// keyword, so it never looks like one.
 std::size_t TSourceList::DrawnChars(int FirstColumn) const
 {
   if (FCellWidth <= 0)

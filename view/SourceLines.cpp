@@ -181,23 +181,21 @@ std::string_view TSourceLines::Line(int Index) const
   return {FData.Bytes.get() + Start, End - Start};
 }
 
-std::size_t TSourceLines::Decode(int Index, std::u32string& Out, std::size_t MaxChars) const
+void TSourceLines::Decode(int Index, std::u32string& Out, std::size_t MaxChars) const
 {
   const std::string_view Bytes = Line(Index);
   Out.clear();
-  const auto* Begin = reinterpret_cast<const unsigned char*>(Bytes.data());
-  const auto* P = Begin;
+  const auto* P = reinterpret_cast<const unsigned char*>(Bytes.data());
   if (FEncoding == TTextEncoding::Windows1252) {
     for (const auto* End = P + std::min(Bytes.size(), MaxChars); P < End; ++P)
       Out.push_back(Windows1252ToUnicode(*P));
-    return static_cast<std::size_t>(P - Begin);
+    return;
   }
   for (const auto* End = P + Bytes.size(); P < End && Out.size() < MaxChars;) {
     const int Length = SequenceLength(*P);
     Out.push_back(DecodeUtf8(P, Length));
     P += Length;
   }
-  return static_cast<std::size_t>(P - Begin);
 }
 
 char32_t TSourceLines::FirstChar(int Index) const
