@@ -3,12 +3,9 @@
 #include "shell/Headless.h"
 #include "shell/SourceListDesign.h"
 
-#include <QApplication>
 #include <QFile>
 #include <cstring>
-#include <fstream>
 #include <stdexcept>
-#include <unistd.h>
 
 namespace {
 
@@ -70,15 +67,6 @@ void TImageSourceList::PaintPage(int Page)
   FPainter.fillRect(FImage.rect(), Qt::white);
   DrawPage(Page);
   FCanvas.Flush();
-}
-
-long long ResidentBytes()
-{
-  std::ifstream Statm("/proc/self/statm");
-  long long Size = 0;
-  long long Resident = 0;
-  Statm >> Size >> Resident;
-  return Resident * ::sysconf(_SC_PAGESIZE);
 }
 
 QTemporaryDir& ScratchDir()

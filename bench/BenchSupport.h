@@ -20,7 +20,7 @@ struct TBenchOptions {
   int Pages = 0;
 };
 
-// Parses and removes our flags, then hands the rest to Google Benchmark.
+// Takes our flags out of the command line; the rest are Google Benchmark's.
 TBenchOptions ParseBenchOptions(int& Argc, char** Argv);
 
 // A source list with the designed look that paints its pages onto an image
@@ -42,14 +42,11 @@ private:
   TQtCanvas FCanvas;
 };
 
-// Resident memory of the process in bytes.
-long long ResidentBytes();
-
 // A scratch folder for generated inputs and outputs.
 QTemporaryDir& ScratchDir();
 
 // Writes Bytes to a file in the scratch folder and gives its path.
 QString WriteScratchFile(const QString& Name, const std::string& Bytes);
 
-// Runs the registered benchmarks under a Qt application without a display.
+// Runs the registered benchmarks as Google Benchmark's flags say.
 int RunBenchmarks(int Argc, char** Argv);

@@ -58,18 +58,17 @@ void ScanLineStates(benchmark::State& State, const QString& Path)
   SetBytesProcessed(State, Path);
 }
 
-// The whole load; also reports the resident memory it adds per byte of file.
+// The whole load. Its memory is measured on a whole process by
+// scripts/bench-run.sh: freed memory that the allocator keeps would blur it
+// here.
 void LoadFile(benchmark::State& State, const QString& Path)
 {
   TImageSourceList List;
-  const long long Before = ResidentBytes();
   for (auto _ : State) {
     List.Clear();
     List.Load(Path);
   }
   SetBytesProcessed(State, Path);
-  State.counters["resident/size"] =
-    static_cast<double>(ResidentBytes() - Before) / static_cast<double>(QFileInfo(Path).size());
 }
 
 } // namespace
