@@ -203,15 +203,17 @@ TEST_F(Highlighter, LongLinesCarryTheirStateToTheNextLine)
     }
 }
 
-// A token that starts before the right edge is sent whole, however long
-// the line runs on past the page, in either encoding.
+// A token that starts before the right edge is sent whole, however far it
+// and its line run on past the page, in either encoding: on paper it shows
+// in the right margin.
 TEST_F(Highlighter, LongLineSendsTheTokensThatStartOnThePage)
 {
+  const QByteArray Comment = "{ a comment " + QByteArray(300, 'c') + " }";
   for (const QByteArray& Accent : {QByteArray("\xC3\xA9"), QByteArray("\xE9")}) {
-    List.LoadText(Accent + Accent + " { a comment runs on } y" + QByteArray(100000, 'w'));
+    List.LoadText(Accent + Accent + " " + Comment + " y" + QByteArray(100000, 'w'));
     List.LayOut(55, 1000);
     EXPECT_EQ(List.PageTexts(1), (QStringList{Token(0, 1, "é", Plain), Token(1, 1, "é", Plain),
-                                               Token(3, 1, "{ a comment runs on }", Brace)}))
+                                               Token(3, 1, Comment.constData(), Brace)}))
       << Accent.toHex().toStdString();
   }
 }

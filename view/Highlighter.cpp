@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -101,9 +102,10 @@ int TSourceList::NextStateChange(const unsigned char* Text, int I, int Length) c
 
 // The token is always the run [Begin, I) of the line: characters are only
 // ever appended to it one by one, and each emptying restarts it at the
-// next character.
+// next character. Drawing stops where a token would start past the right
+// edge; the result is how many characters were read.
 template <bool Draw, class TChar>
-void TSourceList::LexLine(const TChar* Text, int Length, int LineIndex, int FirstColumn)
+int TSourceList::LexLine(const TChar* Text, int Length, int LineIndex, int FirstColumn)
 {
   int Begin = 0;
   const auto Flush = [&](int End) {
@@ -116,8 +118,13 @@ void TSourceList::LexLine(const TChar* Text, int Length, int LineIndex, int Firs
   };
 
   FInLineComment = false;
-  for (int I = 0; I < Length; ++I) {
-    if constexpr (!Draw) {
+  const int Edge = Draw ? EdgeColumn() : 0;
+  int I = 0;
+  for (; I < Length; ++I) {
+    if constexpr (Draw) {
+      if (I == Begin && FirstColumn + I >= Edge)
+        break;
+    } else {
       I = NextStateChange(Text, I, Length);
       if (I == Length)
         break;
@@ -164,19 +171,35 @@ void TSourceList::LexLine(const TChar* Text, int Length, int LineIndex, int Firs
       }
     }
   }
-  Flush(Length);
+  Flush(I);
+  return I;
 }
 
-// How many of a line's characters can show. A token that the page's right
-// edge cuts can still show in the paper's right margin, but that margin is
-// never as wide as the page. A word cut at the limit is longer than any
-// keyword, so it never looks like one.
-std::size_t TSourceList::DrawnChars(int FirstColumn) const
+// The first column at or past the right edge: a token that starts there
+// cannot show.
+int TSourceList::EdgeColumn() const
 {
   if (FCellWidth <= 0)
-    return std::u32string::npos;
-  const int CellsAcross = (std::max(FPageWidth, 0) + FCellWidth - 1) / FCellWidth;
-  return static_cast<std::size_t>(std::max(0, 2 * CellsAcross - FirstColumn)) + LongestKeyword + 1;
+    return FPageWidth > 0 ? std::numeric_limits<int>::max() : 0;
+  return std::max(0, (FPageWidth + FCellWidth - 1) / FCellWidth);
+}
+
+// Decodes as much of a line as drawing reads: up to the first token that
+// starts past the right edge. The token that the edge cuts is drawn whole,
+// as it can show in the paper's right margin. A long line is tried with a
+// start that doubles, lexed without drawing, until that token ends in it.
+void TSourceList::DecodeDrawnPart(int LineIndex, int FirstColumn)
+{
+  for (std::size_t Chars = static_cast<std::size_t>(EdgeColumn()) + 64;; Chars *= 2) {
+    if (FLines.Decode(LineIndex, FLineText, Chars))
+      return;
+    FDrawTokens = false;
+    const int Read = LexLine<true>(FLineText.data(), static_cast<int>(FLineText.size()), LineIndex, FirstColumn);
+    FDrawTokens = true;
+    RestoreLineStartState(LineIndex);
+    if (Read < static_cast<int>(FLineText.size()))
+      return;
+  }
 }
 
 void TSourceList::DrawLine(int LineNumber, int Row)
@@ -195,7 +218,7 @@ void TSourceList::DrawLine(int LineNumber, int Row)
   }
   // The rest of a long line cannot show; the scan after loading has read it
   // for the state the next line starts in.
-  FLines.Decode(LineNumber - 1, FLineText, DrawnChars(FirstColumn));
+  DecodeDrawnPart(LineNumber - 1, FirstColumn);
   LexLine<true>(FLineText.data(), static_cast<int>(FLineText.size()), LineNumber - 1, FirstColumn);
 }
 
@@ -206,7 +229,7 @@ void TSourceList::DrawToken(std::u32string_view Token)
   const int Y = FBodyTop + FRow * FLineHeight - FLineHeight / 2;
   FColumn += static_cast<int>(Token.size());
   // Nothing past the right edge can show.
-  if (X >= FPageWidth)
+  if (X >= FPageWidth || !FDrawTokens)
     return;
 
   // A tab is one cell wide: show it as a blank, never as a tab stop.

@@ -181,21 +181,23 @@ std::string_view TSourceLines::Line(int Index) const
   return {FData.Bytes.get() + Start, End - Start};
 }
 
-void TSourceLines::Decode(int Index, std::u32string& Out, std::size_t MaxChars) const
+bool TSourceLines::Decode(int Index, std::u32string& Out, std::size_t MaxChars) const
 {
   const std::string_view Bytes = Line(Index);
   Out.clear();
   const auto* P = reinterpret_cast<const unsigned char*>(Bytes.data());
+  const auto* End = P + Bytes.size();
   if (FEncoding == TTextEncoding::Windows1252) {
-    for (const auto* End = P + std::min(Bytes.size(), MaxChars); P < End; ++P)
+    for (const auto* Stop = P + std::min(Bytes.size(), MaxChars); P < Stop; ++P)
       Out.push_back(Windows1252ToUnicode(*P));
-    return;
+    return P == End;
   }
-  for (const auto* End = P + Bytes.size(); P < End && Out.size() < MaxChars;) {
+  while (P < End && Out.size() < MaxChars) {
     const int Length = SequenceLength(*P);
     Out.push_back(DecodeUtf8(P, Length));
     P += Length;
   }
+  return P == End;
 }
 
 char32_t TSourceLines::FirstChar(int Index) const

@@ -127,11 +127,12 @@ private slots:
 
 private:
   template <bool Draw, class TChar>
-  void LexLine(const TChar* Text, int Length, int LineIndex, int FirstColumn);
+  int LexLine(const TChar* Text, int Length, int LineIndex, int FirstColumn);
   int NextStateChange(const unsigned char* Text, int I, int Length) const;
   template <bool Draw, class TChar>
   char32_t PeekNextChar(const TChar* Text, int Length, int Next, int LineIndex) const;
-  std::size_t DrawnChars(int FirstColumn) const;
+  int EdgeColumn() const;
+  void DecodeDrawnPart(int LineIndex, int FirstColumn);
 
   void RestoreLineStartState(int LineIndex);
 
@@ -150,5 +151,7 @@ private:
   TCanvas* FCanvasOverride = nullptr;
   TPrinter* FPrinter = nullptr;
   std::u32string FLineText;
+  // Off while a line is lexed only to learn how much of it drawing reads.
+  bool FDrawTokens = true;
   QString FTokenText;
 };
