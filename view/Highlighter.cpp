@@ -32,8 +32,10 @@ constexpr std::size_t LongestKeyword = 14;
 
 static_assert(std::is_sorted(Keywords.begin(), Keywords.end()));
 
-constexpr std::uint8_t BraceBit = 1;
-constexpr std::uint8_t StringBit = 2;
+// A line's start state takes two bits; four lines share a byte.
+constexpr unsigned BraceBit = 1;
+constexpr unsigned StringBit = 2;
+constexpr int LineStatesPerByte = 4;
 
 } // namespace
 
@@ -267,13 +269,13 @@ void TSourceList::DrawToken(std::u32string_view Token)
 
 std::vector<std::uint8_t> TSourceList::ScanLineStates(const TSourceLines& Lines)
 {
-  std::vector<std::uint8_t> States;
-  States.reserve(static_cast<std::size_t>(Lines.Count()));
-  AdviseHugePages(States.data(), States.capacity());
+  std::vector<std::uint8_t> States(static_cast<std::size_t>(Lines.Count() + LineStatesPerByte - 1) /
+                                   LineStatesPerByte);
   FInBraceComment = false;
   FInString = false;
   for (int I = 0; I < Lines.Count(); ++I) {
-    States.push_back((FInBraceComment ? BraceBit : 0) | (FInString ? StringBit : 0));
+    const unsigned State = (FInBraceComment ? BraceBit : 0) | (FInString ? StringBit : 0);
+    States[static_cast<std::size_t>(I / LineStatesPerByte)] |= State << (2 * (I % LineStatesPerByte));
     const std::string_view Line = Lines.Line(I);
     LexLine<false>(reinterpret_cast<const unsigned char*>(Line.data()), static_cast<int>(Line.size()), I, 0);
   }
@@ -282,7 +284,8 @@ std::vector<std::uint8_t> TSourceList::ScanLineStates(const TSourceLines& Lines)
 
 void TSourceList::RestoreLineStartState(int LineIndex)
 {
-  const std::uint8_t State = FLineStates[static_cast<std::size_t>(LineIndex)];
+  const unsigned State =
+    FLineStates[static_cast<std::size_t>(LineIndex / LineStatesPerByte)] >> (2 * (LineIndex % LineStatesPerByte));
   FInBraceComment = (State & BraceBit) != 0;
   FInString = (State & StringBit) != 0;
   FInLineComment = false;

@@ -99,9 +99,9 @@ protected:
   // Draws on Canvas in place of the control's own canvas (tests, images).
   void SetControlCanvas(TCanvas* Canvas) { FCanvasOverride = Canvas; }
 
-  // The brace-comment and string state at the start of every line, so that
-  // a page starts from the state its preceding lines give and costs only
-  // its own lines.
+  // The brace-comment and string state at the start of every line, two bits
+  // a line, so that a page starts from the state its preceding lines give
+  // and costs only its own lines.
   std::vector<std::uint8_t> ScanLineStates(const TSourceLines& Lines);
 
   bool FInBraceComment = false;
