@@ -52,6 +52,7 @@ void TQtPrinter::NewPage()
 {
   if (!FPainter.isActive())
     throw EPrinter(QStringLiteral("Printer is not currently printing"));
+  FCanvas.Flush();
   if (!FPrinter.newPage())
     throw EPrinter(QStringLiteral("Cannot start a new page"));
 }

@@ -2,23 +2,30 @@
 
 #include "platform/Canvas.h"
 
-#include <QFont>
-#include <QFontMetrics>
+#include <QColor>
+#include <QPointF>
 #include <QString>
-#include <optional>
+#include <memory>
+#include <vector>
 
 class QPaintDevice;
 class QPainter;
+struct TDeviceFont;
 
 // A canvas over a Qt paint device. It measures at any time, in the
 // device's resolution; it draws only while a painter is attached.
 class TQtCanvas : public TCanvas {
 public:
   TQtCanvas(QPaintDevice* Device, QString NotDrawingError);
+  ~TQtCanvas() override;
 
   void Attach(QPainter* Painter);
+  // Draws what is held back, then lets go of the painter.
   void Detach();
   bool Drawing() const { return FPainter != nullptr; }
+  // Hands the text held back to the painter; due before anyone else uses
+  // the painter or the device starts a new page.
+  void Flush();
 
   void TextOut(int X, int Y, QStringView Text) override;
   int TextWidth(QStringView Text) override;
@@ -27,15 +34,28 @@ public:
   void Line(int X1, int Y1, int X2, int Y2) override;
 
 private:
-  const QFontMetrics& Metrics();
+  TDeviceFont& CurrentFont();
   QPainter& Painter();
-  void ApplyFont();
+  void SetTextPen(const QColor& Color);
+  bool HoldGlyphs(int X, int Y, QStringView Text);
+  void DrawText(int X, int Y, QStringView Text);
 
   QPaintDevice* FDevice;
   QString FNotDrawingError;
   QPainter* FPainter = nullptr;
-  std::optional<TFont> FMeasuredFont;
-  std::optional<QFontMetrics> FMetrics;
-  std::optional<TFont> FPainterFont;
-  int FAscent = 0;
+  // Fonts met so far on this device.
+  std::vector<std::unique_ptr<TDeviceFont>> FFonts;
+
+  // What the painter was last given, so that repeats cost nothing.
+  const TDeviceFont* FPainterFont = nullptr;
+  bool FTextPenSet = false;
+  QColor FTextPen;
+  bool FBackgroundSet = false;
+  TBrush FBackground;
+
+  // Text held back: glyphs of one font and colour that one call draws.
+  const TDeviceFont* FRunFont = nullptr;
+  QColor FRunColor;
+  std::vector<quint32> FRunGlyphs;
+  std::vector<QPointF> FRunPositions;
 };

@@ -4,9 +4,11 @@
 
 #include <QFile>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <new>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -41,13 +43,25 @@ QString SystemReason()
 std::unique_ptr<char[]> Allocate(std::size_t Size, const QString& Path)
 {
   try {
-    return std::unique_ptr<char[]>(new char[Size ? Size : 1]);
+    std::unique_ptr<char[]> Bytes(new char[Size ? Size : 1]);
+    AdviseHugePages(Bytes.get(), Size);
+    return Bytes;
   } catch (const std::bad_alloc&) {
     throw EOutOfMemory(QStringLiteral("Not enough memory to load %1").arg(Path));
   }
 }
 
 } // namespace
+
+void AdviseHugePages(void* Data, std::size_t Size)
+{
+  constexpr std::uintptr_t HugePage = 2 * 1024 * 1024;
+  const auto Address = reinterpret_cast<std::uintptr_t>(Data);
+  const std::uintptr_t Begin = (Address + HugePage - 1) & ~(HugePage - 1);
+  const std::uintptr_t End = (Address + Size) & ~(HugePage - 1);
+  if (End > Begin)
+    ::madvise(reinterpret_cast<void*>(Begin), End - Begin, MADV_HUGEPAGE);
+}
 
 TFileKind FileKind(const QString& Path)
 {

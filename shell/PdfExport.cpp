@@ -1,7 +1,7 @@
 #include "shell/PdfExport.h"
 
 #include "platform/Exceptions.h"
-#include "platform/Printer.h"
+#include "platform/PdfPrinter.h"
 #include "shell/Headless.h"
 #include "shell/SourceListDesign.h"
 
@@ -52,12 +52,10 @@ void ExportPdf(const TPdfExportOptions& Options)
       QStringLiteral("Cannot write %1: %2").arg(Options.Output, Temporary.errorString()));
   Temporary.close();
 
-  TQtPrinter Printer;
-  QPrinter& Device = Printer.Device();
-  Device.setOutputFormat(QPrinter::PdfFormat);
-  Device.setOutputFileName(Temporary.fileName());
+  TPdfPrinter Printer(Temporary.fileName());
+  QPdfWriter& Device = Printer.Device();
   Device.setPageSize(Paper);
-  Device.setDocName(QFileInfo(Options.Input).fileName());
+  Device.setTitle(QFileInfo(Options.Input).fileName());
   Device.setCreator(QStringLiteral("Prentalo"));
 
   List.PrintPages(Printer, FixedPages(Options.Pages));

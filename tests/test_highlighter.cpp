@@ -1,5 +1,6 @@
 #include "tests/support/TestSourceList.h"
 
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
@@ -139,6 +140,82 @@ TEST_F(Highlighter, SevenDigitLineNumbersAreNotCut)
   ASSERT_GE(Texts.size(), 2);
   EXPECT_EQ(Texts.at(Texts.size() - 2), Token(0, Row, "1234567:", Gutter));
   EXPECT_EQ(Texts.last(), Token(8, Row, "begin", Bold));
+}
+
+// Tokens of a page without their rows' Y.
+QStringList TokensWithoutY(TTestSourceList& List, int Page)
+{
+  QStringList Tokens = List.PageTexts(Page);
+  for (QString& Token : Tokens)
+    Token.remove(QRegularExpression(QStringLiteral(",\\d+ ")));
+  return Tokens;
+}
+
+// A page that starts inside the file takes its state from the silent scan
+// of the lines before it; it must draw as if every line before it had been
+// drawn. Lines longer than 16 bytes put state characters on both sides of
+// the scan's 16-byte steps.
+TEST_F(Highlighter, ScannedLineStatesMatchDrawnLines)
+{
+  const QStringList Source = {
+    "x := 'it''s not a { comment' + y; // note { not one",
+    "{ a comment that runs well past sixteen bytes",
+    "  still the comment ' and no string here at all",
+    "} s := 'a string that runs past sixteen bytes",
+    "  and on'; a := b / c; d := e // f { g",
+    "{}{}{}''''// {",
+    "a/b/c/d/e/f/g/h/i/j/k/l/m/n/o/p/{ a comment from column 32",
+    "} 'a string across a 16-byte step { x } // y' z { w",
+    "x /",
+    "/ y { z",
+    "} done",
+  };
+  List.LoadText(Source.join(u'\n').toUtf8());
+  List.LayOut(2000, 1000);
+  const QStringList Carried = TokensWithoutY(List, 1);
+
+  List.LayOut(2000, 30);
+  ASSERT_EQ(List.FLinesPerPage, 1);
+  QStringList Scanned;
+  for (int Page = 1; Page <= Source.size(); ++Page)
+    Scanned << TokensWithoutY(List, Page);
+  EXPECT_EQ(Scanned, Carried);
+}
+
+// Only the start of a long line is drawn; the rest still decides the state
+// the next line starts in, wherever the drawn part ends. Two-byte
+// characters put the byte offsets apart from the columns.
+TEST_F(Highlighter, LongLinesCarryTheirStateToTheNextLine)
+{
+  const std::pair<const char*, QString> Tails[] = {
+    {"//{", Plain}, {"/{", Brace}, {"/'", Str}, {"{", Brace}, {"{}", Plain}, {"'", Str}, {"''", Plain},
+  };
+  for (const auto& [Tail, NextLook] : Tails)
+    for (int Column = 0; Column <= 60; ++Column) {
+      QByteArray Source;
+      for (int I = 0; I < Column; ++I)
+        Source += "\xC3\xA9";
+      List.LoadText(Source + Tail + "\ny");
+      List.LayOut(55, 1000);
+      const QStringList Texts = List.PageTexts(1);
+      ASSERT_FALSE(Texts.isEmpty());
+      EXPECT_EQ(Texts.last(), Token(0, 2, "y", NextLook)) << Tail << " at " << Column;
+    }
+}
+
+// A token that starts before the right edge is sent whole, however far it
+// and its line run on past the page, in either encoding: on paper it shows
+// in the right margin.
+TEST_F(Highlighter, LongLineSendsTheTokensThatStartOnThePage)
+{
+  const QByteArray Comment = "{ a comment " + QByteArray(300, 'c') + " }";
+  for (const QByteArray& Accent : {QByteArray("\xC3\xA9"), QByteArray("\xE9")}) {
+    List.LoadText(Accent + Accent + " " + Comment + " y" + QByteArray(100000, 'w'));
+    List.LayOut(55, 1000);
+    EXPECT_EQ(List.PageTexts(1), (QStringList{Token(0, 1, "é", Plain), Token(1, 1, "é", Plain),
+                                               Token(3, 1, Comment.constData(), Brace)}))
+      << Accent.toHex().toStdString();
+  }
 }
 
 TEST_F(Highlighter, TokensPastTheRightEdgeAreNotSent)

@@ -75,6 +75,34 @@ INSTANTIATE_TEST_SUITE_P(
     TLoadCase{"\xEF\xBB\xBF", {}, Utf8},
     TLoadCase{"\xEF\xBB\xBF\n", {""}, Utf8}));
 
+// Lines of every length around the 8- and 16-byte steps of the search,
+// joined by each kind of break.
+TEST(LoadingLines, BreaksAtEveryOffsetOfALongText)
+{
+  for (const std::string Break : {"\n", "\r", "\r\n"}) {
+    std::string Bytes;
+    QStringList Expected;
+    for (int Length = 0; Length <= 40; ++Length) {
+      const std::string Line(static_cast<std::size_t>(Length), static_cast<char>('a' + Length % 26));
+      Bytes += Line + Break;
+      Expected << QString::fromStdString(Line);
+    }
+    EXPECT_EQ(Shown(Load(Bytes)), Expected) << ::testing::PrintToString(Break);
+  }
+}
+
+// A character that decides the encoding, after every length of ASCII text.
+TEST(LoadingLines, EncodingDecidedByAByteAtAnyOffset)
+{
+  for (int Offset = 0; Offset <= 40; ++Offset) {
+    const std::string Ascii(static_cast<std::size_t>(Offset), 'x');
+    EXPECT_EQ(Load(Ascii + "\xC3\xA9" + Ascii).Encoding(), Utf8) << Offset;
+    EXPECT_EQ(Load(Ascii + "\xC3" + Ascii).Encoding(), Ansi) << Offset;
+    EXPECT_EQ(Load(Ascii + "\xE9").Encoding(), Ansi) << Offset;
+    EXPECT_EQ(Load(Ascii + Ascii).Encoding(), Ansi) << Offset;
+  }
+}
+
 TEST(LoadingLines, RawLinesAndFirstCharacters)
 {
   const TSourceLines Lines = Load("\xEF\xBB\xBF\xC3\xA9t\xC3\xA9\r\n\r\n  x\n/");

@@ -2,8 +2,11 @@
 // tokens or silently advances the comment and string state.
 #include "view/SourceList.h"
 
+#include "view/ByteSearch.h"
+
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string_view>
 
 namespace {
@@ -29,8 +32,10 @@ constexpr std::size_t LongestKeyword = 14;
 
 static_assert(std::is_sorted(Keywords.begin(), Keywords.end()));
 
-constexpr std::uint8_t BraceBit = 1;
-constexpr std::uint8_t StringBit = 2;
+// A line's start state takes two bits; four lines share a byte.
+constexpr unsigned BraceBit = 1;
+constexpr unsigned StringBit = 2;
+constexpr int LineStatesPerByte = 4;
 
 } // namespace
 
@@ -81,11 +86,28 @@ char32_t TSourceList::PeekNextChar(const TChar* Text, int Length, int Next, int 
   }
 }
 
+// Without drawing only the comment and string state counts, and only a
+// few characters can change it: the position of the next one from I on.
+int TSourceList::NextStateChange(const unsigned char* Text, int I, int Length) const
+{
+  if (FInLineComment)
+    return Length;
+  const char* Begin = reinterpret_cast<const char*>(Text);
+  const char* From = Begin + I;
+  const char* End = Begin + Length;
+  if (FInString)
+    return static_cast<int>(FindAnyOf<'\''>(Begin, From, End) - Begin);
+  if (FInBraceComment)
+    return static_cast<int>(FindAnyOf<'}'>(Begin, From, End) - Begin);
+  return static_cast<int>(FindAnyOf<'{', '\'', '/'>(Begin, From, End) - Begin);
+}
+
 // The token is always the run [Begin, I) of the line: characters are only
 // ever appended to it one by one, and each emptying restarts it at the
-// next character.
+// next character. Drawing stops where a token would start past the right
+// edge; the result is how many characters were read.
 template <bool Draw, class TChar>
-void TSourceList::LexLine(const TChar* Text, int Length, int LineIndex, int FirstColumn)
+int TSourceList::LexLine(const TChar* Text, int Length, int LineIndex, int FirstColumn)
 {
   int Begin = 0;
   const auto Flush = [&](int End) {
@@ -98,7 +120,17 @@ void TSourceList::LexLine(const TChar* Text, int Length, int LineIndex, int Firs
   };
 
   FInLineComment = false;
-  for (int I = 0; I < Length; ++I) {
+  const int Edge = Draw ? EdgeColumn() : 0;
+  int I = 0;
+  for (; I < Length; ++I) {
+    if constexpr (Draw) {
+      if (I == Begin && FirstColumn + I >= Edge)
+        break;
+    } else {
+      I = NextStateChange(Text, I, Length);
+      if (I == Length)
+        break;
+    }
     const char32_t Ch = Text[I];
     if (FInString) {
       if (Ch == U'\'') {
@@ -141,10 +173,38 @@ void TSourceList::LexLine(const TChar* Text, int Length, int LineIndex, int Firs
       }
     }
   }
-  Flush(Length);
+  Flush(I);
+  return I;
 }
 
-void TSourceList::DrawLine(std::u32string_view Text, int LineNumber, int Row)
+// The first column at or past the right edge: a token that starts there
+// cannot show.
+int TSourceList::EdgeColumn() const
+{
+  if (FCellWidth <= 0)
+    return FPageWidth > 0 ? std::numeric_limits<int>::max() : 0;
+  return std::max(0, (FPageWidth + FCellWidth - 1) / FCellWidth);
+}
+
+// Decodes as much of a line as drawing reads: up to the first token that
+// starts past the right edge. The token that the edge cuts is drawn whole,
+// as it can show in the paper's right margin. A long line is tried with a
+// start that doubles, lexed without drawing, until that token ends in it.
+void TSourceList::DecodeDrawnPart(int LineIndex, int FirstColumn)
+{
+  for (std::size_t Chars = static_cast<std::size_t>(EdgeColumn()) + 64;; Chars *= 2) {
+    if (FLines.Decode(LineIndex, FLineText, Chars))
+      return;
+    FDrawTokens = false;
+    const int Read = LexLine<true>(FLineText.data(), static_cast<int>(FLineText.size()), LineIndex, FirstColumn);
+    FDrawTokens = true;
+    RestoreLineStartState(LineIndex);
+    if (Read < static_cast<int>(FLineText.size()))
+      return;
+  }
+}
+
+void TSourceList::DrawLine(int LineNumber, int Row)
 {
   FColumn = 0;
   FRow = Row;
@@ -158,7 +218,10 @@ void TSourceList::DrawLine(std::u32string_view Text, int LineNumber, int Row)
     Canvas.Font.Color = clBlack;
     FirstColumn = GutterColumns;
   }
-  LexLine<true>(Text.data(), static_cast<int>(Text.size()), LineNumber - 1, FirstColumn);
+  // The rest of a long line cannot show; the scan after loading has read it
+  // for the state the next line starts in.
+  DecodeDrawnPart(LineNumber - 1, FirstColumn);
+  LexLine<true>(FLineText.data(), static_cast<int>(FLineText.size()), LineNumber - 1, FirstColumn);
 }
 
 void TSourceList::DrawToken(std::u32string_view Token)
@@ -168,7 +231,7 @@ void TSourceList::DrawToken(std::u32string_view Token)
   const int Y = FBodyTop + FRow * FLineHeight - FLineHeight / 2;
   FColumn += static_cast<int>(Token.size());
   // Nothing past the right edge can show.
-  if (X >= FPageWidth)
+  if (X >= FPageWidth || !FDrawTokens)
     return;
 
   // A tab is one cell wide: show it as a blank, never as a tab stop.
@@ -206,35 +269,25 @@ void TSourceList::DrawToken(std::u32string_view Token)
 
 std::vector<std::uint8_t> TSourceList::ScanLineStates(const TSourceLines& Lines)
 {
-  std::vector<std::uint8_t> Checkpoints;
-  Checkpoints.reserve(static_cast<std::size_t>(Lines.Count() / CheckpointLines + 1));
+  std::vector<std::uint8_t> States(static_cast<std::size_t>(Lines.Count() + LineStatesPerByte - 1) /
+                                   LineStatesPerByte);
   FInBraceComment = false;
   FInString = false;
   for (int I = 0; I < Lines.Count(); ++I) {
-    if (I % CheckpointLines == 0)
-      Checkpoints.push_back((FInBraceComment ? BraceBit : 0) | (FInString ? StringBit : 0));
+    const unsigned State = (FInBraceComment ? BraceBit : 0) | (FInString ? StringBit : 0);
+    States[static_cast<std::size_t>(I / LineStatesPerByte)] |= State << (2 * (I % LineStatesPerByte));
     const std::string_view Line = Lines.Line(I);
-    LexLine<false>(reinterpret_cast<const unsigned char*>(Line.data()), static_cast<int>(Line.size()),
-                   I, 0);
+    LexLine<false>(reinterpret_cast<const unsigned char*>(Line.data()), static_cast<int>(Line.size()), I, 0);
   }
-  return Checkpoints;
+  return States;
 }
 
 void TSourceList::RestoreLineStartState(int LineIndex)
 {
-  FInBraceComment = false;
-  FInString = false;
+  const unsigned State =
+    FLineStates[static_cast<std::size_t>(LineIndex / LineStatesPerByte)] >> (2 * (LineIndex % LineStatesPerByte));
+  FInBraceComment = (State & BraceBit) != 0;
+  FInString = (State & StringBit) != 0;
   FInLineComment = false;
   FOperator = false;
-  if (LineIndex >= FLines.Count())
-    return;
-  const int Checkpoint = LineIndex / CheckpointLines;
-  FInBraceComment = (FCheckpoints[Checkpoint] & BraceBit) != 0;
-  FInString = (FCheckpoints[Checkpoint] & StringBit) != 0;
-  for (int I = Checkpoint * CheckpointLines; I < LineIndex; ++I) {
-    const std::string_view Line = FLines.Line(I);
-    LexLine<false>(reinterpret_cast<const unsigned char*>(Line.data()), static_cast<int>(Line.size()),
-                   I, 0);
-  }
-  FInLineComment = false;
 }

@@ -85,10 +85,9 @@ void TSourceList::DrawPage(int Page)
   int Line = (Page - 1) * FLinesPerPage + 1;
   TCanvas& Canvas = PageCanvas();
   Canvas.Font = FSourceFont;
-  RestoreLineStartState(Line - 1);
   for (int Row = 1; Row <= FLinesPerPage && Line <= FLines.Count(); ++Row, ++Line) {
-    FLines.Decode(Line - 1, FLineText);
-    DrawLine(FLineText, Line, Row);
+    RestoreLineStartState(Line - 1);
+    DrawLine(Line, Row);
   }
 }
 

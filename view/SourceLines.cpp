@@ -1,5 +1,9 @@
 #include "view/SourceLines.h"
 
+#include "view/ByteSearch.h"
+
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace {
@@ -39,6 +43,41 @@ char32_t DecodeUtf8(const unsigned char* P, int Length)
   }
 }
 
+// Whether any of the 8 bytes at P has its high bit set.
+bool AnyNonAscii8(const unsigned char* P)
+{
+  std::uint64_t Word;
+  std::memcpy(&Word, P, sizeof Word);
+  return (Word & 0x8080808080808080u) != 0;
+}
+
+#if defined(__SSE2__)
+// 0xFF in each of the 16 bytes at P that is a CR or an LF, 0 elsewhere.
+__m128i LineBreaks16(const char* P)
+{
+  const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+  return _mm_or_si128(_mm_cmpeq_epi8(Chunk, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(Chunk, _mm_set1_epi8('\r')));
+}
+#endif
+
+// How many CR and LF bytes [P, End) holds: at least the number of lines
+// less one.
+std::size_t CountLineBreaks(const char* P, const char* End)
+{
+  std::size_t Count = 0;
+#if defined(__SSE2__)
+  // Byte counters that take up to 255 chunks before they are summed.
+  while (End - P >= 16) {
+    __m128i Counters = _mm_setzero_si128();
+    for (int Chunk = 0; Chunk < 255 && End - P >= 16; ++Chunk, P += 16)
+      Counters = _mm_sub_epi8(Counters, LineBreaks16(P));
+    const __m128i Sums = _mm_sad_epu8(Counters, _mm_setzero_si128());
+    Count += static_cast<std::size_t>(_mm_cvtsi128_si32(Sums) + _mm_extract_epi16(Sums, 4));
+  }
+#endif
+  return Count + static_cast<std::size_t>(std::count_if(P, End, [](char Ch) { return Ch == '\n' || Ch == '\r'; }));
+}
+
 bool HasUtf8Bom(std::string_view Text)
 {
   return Text.size() >= 3 && Text.substr(0, 3) == "\xEF\xBB\xBF";
@@ -57,6 +96,10 @@ TUtf8Check CheckUtf8(std::string_view Bytes)
   const auto* P = reinterpret_cast<const unsigned char*>(Bytes.data());
   const auto* End = P + Bytes.size();
   while (P < End) {
+    if (End - P >= 8 && !AnyNonAscii8(P)) {
+      P += 8;
+      continue;
+    }
     if (*P < 0x80) {
       ++P;
       continue;
@@ -95,16 +138,31 @@ TSourceLines TSourceLines::FromBytes(TFileData Data)
   Lines.FEncoding = Check.Valid && Check.NonAscii ? TTextEncoding::Utf8 : TTextEncoding::Windows1252;
   std::size_t Pos = Lines.FEncoding == TTextEncoding::Utf8 && HasUtf8Bom(All) ? 3 : 0;
 
-  while (Pos < Length) {
+  // Room for every line at once: growing would copy the index and leave
+  // unused capacity behind.
+  Lines.FStarts.reserve(CountLineBreaks(Text + Pos, Text + Length) + 1);
+  AdviseHugePages(Lines.FStarts.data(), Lines.FStarts.capacity() * sizeof(std::uint32_t));
+  if (Pos < Length)
     Lines.FStarts.push_back(static_cast<std::uint32_t>(Pos));
-    std::size_t End = Pos;
-    while (End < Length && Text[End] != '\n' && Text[End] != '\r')
-      ++End;
-    Lines.FLastEnd = static_cast<std::uint32_t>(End);
-    if (End == Length)
-      break;
+  Lines.FLastEnd = static_cast<std::uint32_t>(Length);
+  // Each CR and LF, found 16 bytes a step, ends the line that starts at Pos,
+  // except the LF of a CR LF pair; a break that ends the text starts no line.
+  const auto AddBreak = [&](std::size_t End) {
+    if (End < Pos)
+      return;
     Pos = End + (Text[End] == '\r' && End + 1 < Length && Text[End + 1] == '\n' ? 2 : 1);
-  }
+    if (Pos < Length)
+      Lines.FStarts.push_back(static_cast<std::uint32_t>(Pos));
+    else
+      Lines.FLastEnd = static_cast<std::uint32_t>(End);
+  };
+  std::size_t Chunk = Pos;
+  for (; Length - Chunk >= 16; Chunk += 16)
+    for (unsigned Mask = MatchMask16<'\n', '\r'>(Text + Chunk); Mask != 0; Mask &= Mask - 1)
+      AddBreak(Chunk + static_cast<std::size_t>(std::countr_zero(Mask)));
+  for (; Chunk < Length; ++Chunk)
+    if (Text[Chunk] == '\n' || Text[Chunk] == '\r')
+      AddBreak(Chunk);
   Lines.FData = std::move(Data);
   return Lines;
 }
@@ -123,22 +181,23 @@ std::string_view TSourceLines::Line(int Index) const
   return {FData.Bytes.get() + Start, End - Start};
 }
 
-void TSourceLines::Decode(int Index, std::u32string& Out) const
+bool TSourceLines::Decode(int Index, std::u32string& Out, std::size_t MaxChars) const
 {
   const std::string_view Bytes = Line(Index);
   Out.clear();
   const auto* P = reinterpret_cast<const unsigned char*>(Bytes.data());
   const auto* End = P + Bytes.size();
   if (FEncoding == TTextEncoding::Windows1252) {
-    for (; P < End; ++P)
+    for (const auto* Stop = P + std::min(Bytes.size(), MaxChars); P < Stop; ++P)
       Out.push_back(Windows1252ToUnicode(*P));
-    return;
+    return P == End;
   }
-  while (P < End) {
+  while (P < End && Out.size() < MaxChars) {
     const int Length = SequenceLength(*P);
     Out.push_back(DecodeUtf8(P, Length));
     P += Length;
   }
+  return P == End;
 }
 
 char32_t TSourceLines::FirstChar(int Index) const

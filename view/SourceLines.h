@@ -24,8 +24,9 @@ public:
 
   // The raw bytes of a line, without its line break (0-based index).
   std::string_view Line(int Index) const;
-  // The line's characters: code points of UTF-8, or Windows-1252 bytes.
-  void Decode(int Index, std::u32string& Out) const;
+  // The line's first MaxChars characters: code points of UTF-8, or
+  // Windows-1252 bytes. Gives whether that was the whole line.
+  bool Decode(int Index, std::u32string& Out, std::size_t MaxChars = std::u32string::npos) const;
   // The first character of a line, 0 for an empty line.
   char32_t FirstChar(int Index) const;
 

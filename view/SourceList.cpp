@@ -42,7 +42,7 @@ TSourceList::~TSourceList() = default;
 void TSourceList::Clear()
 {
   FLines.Clear();
-  FCheckpoints.clear();
+  FLineStates = {};
 }
 
 void TSourceList::LoadFile()
@@ -58,10 +58,10 @@ void TSourceList::LoadFile()
   // Read into new storage and swap only once everything has succeeded, so a
   // failed load leaves the view as it was.
   TSourceLines Lines = TSourceLines::FromBytes(ReadRegularFile(FFileName, TSourceLines::MaxFileSize));
-  std::vector<std::uint8_t> Checkpoints = ScanLineStates(Lines);
+  std::vector<std::uint8_t> LineStates = ScanLineStates(Lines);
   Clear();
   FLines = std::move(Lines);
-  FCheckpoints = std::move(Checkpoints);
+  FLineStates = std::move(LineStates);
   FHeader->SetText(FFileName);
   FLayoutValid = false;
   Invalidate();

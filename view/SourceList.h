@@ -90,7 +90,7 @@ protected:
   void DrawPage(int Page);
   // While printing, a paint shows the screen page with the screen layout.
   void DrawScreenPageWhilePrinting();
-  void DrawLine(std::u32string_view Text, int LineNumber, int Row);
+  void DrawLine(int LineNumber, int Row);
   void DrawToken(std::u32string_view Token);
   static bool IsKeyword(QString& Token);
   static bool IsOperatorChar(char32_t Ch);
@@ -98,6 +98,11 @@ protected:
 
   // Draws on Canvas in place of the control's own canvas (tests, images).
   void SetControlCanvas(TCanvas* Canvas) { FCanvasOverride = Canvas; }
+
+  // The brace-comment and string state at the start of every line, two bits
+  // a line, so that a page starts from the state its preceding lines give
+  // and costs only its own lines.
+  std::vector<std::uint8_t> ScanLineStates(const TSourceLines& Lines);
 
   bool FInBraceComment = false;
   bool FInString = false;
@@ -122,14 +127,13 @@ private slots:
 
 private:
   template <bool Draw, class TChar>
-  void LexLine(const TChar* Text, int Length, int LineIndex, int FirstColumn);
+  int LexLine(const TChar* Text, int Length, int LineIndex, int FirstColumn);
+  int NextStateChange(const unsigned char* Text, int I, int Length) const;
   template <bool Draw, class TChar>
   char32_t PeekNextChar(const TChar* Text, int Length, int Next, int LineIndex) const;
+  int EdgeColumn() const;
+  void DecodeDrawnPart(int LineIndex, int FirstColumn);
 
-  // Brace-comment and string state at the start of every CheckpointLines-th
-  // line, so that a page starts from the state its preceding lines give.
-  static constexpr int CheckpointLines = 256;
-  std::vector<std::uint8_t> ScanLineStates(const TSourceLines& Lines);
   void RestoreLineStartState(int LineIndex);
 
   // Everything UpdateLayout decides, to set aside while printing.
@@ -141,11 +145,13 @@ private:
   TLayoutState SaveLayout() const;
   void RestoreLayout(const TLayoutState& State);
 
-  std::vector<std::uint8_t> FCheckpoints;
+  std::vector<std::uint8_t> FLineStates;
   std::optional<TLayoutState> FScreenLayout;
   TQtCanvas FControlCanvas;
   TCanvas* FCanvasOverride = nullptr;
   TPrinter* FPrinter = nullptr;
   std::u32string FLineText;
+  // Off while a line is lexed only to learn how much of it drawing reads.
+  bool FDrawTokens = true;
   QString FTokenText;
 };

@@ -1,0 +1,104 @@
+// Painting pages onto an image as the screen does: layout, the first,
+// a middle and the last page, opening a file, and a page with a long line.
+#include "bench/BenchSupport.h"
+
+#include <QApplication>
+#include <QFile>
+
+namespace {
+
+enum class TWhich { First, Middle, Last };
+
+int PageOf(const TImageSourceList& List, TWhich Which)
+{
+  switch (Which) {
+  case TWhich::First:
+    return 1;
+  case TWhich::Middle:
+    return (List.PageCount() + 1) / 2;
+  case TWhich::Last:
+    break;
+  }
+  return List.PageCount();
+}
+
+void UpdateLayout(benchmark::State& State, const QString& Path)
+{
+  TImageSourceList List;
+  List.Load(Path);
+  for (auto _ : State)
+    List.UpdateLayout();
+}
+
+void PaintPage(benchmark::State& State, const QString& Path, TWhich Which)
+{
+  TImageSourceList List;
+  List.Load(Path);
+  const int Page = PageOf(List, Which);
+  for (auto _ : State)
+    List.PaintPage(Page);
+  State.counters["page"] = Page;
+}
+
+// Load plus the first page painted, into a list that is already on screen.
+void Open(benchmark::State& State, const QString& Path)
+{
+  TImageSourceList List;
+  for (auto _ : State) {
+    List.Clear();
+    List.Load(Path);
+    List.PaintPage(1);
+  }
+}
+
+std::string ReadAll(const QString& Path)
+{
+  QFile File(Path);
+  if (!File.open(QIODevice::ReadOnly))
+    throw std::runtime_error("cannot read " + Path.toStdString());
+  return File.readAll().toStdString();
+}
+
+// Code that keeps the lexer busy: words, operators, a comment and a string.
+std::string LongLine(long long Bytes)
+{
+  const std::string Piece = "Total := Total + Table[Index] * 3; { step } Name := 'abc'; ";
+  std::string Line;
+  Line.reserve(static_cast<std::size_t>(Bytes) + Piece.size());
+  while (static_cast<long long>(Line.size()) < Bytes)
+    Line += Piece;
+  return Line;
+}
+
+// The source with a long line as its second line.
+QString WithLongLine(const QString& Path, long long Bytes)
+{
+  std::string Text = ReadAll(Path);
+  const std::size_t FirstBreak = Text.find('\n');
+  Text.insert(FirstBreak == std::string::npos ? Text.size() : FirstBreak + 1, LongLine(Bytes) + "\n");
+  return WriteScratchFile(QStringLiteral("long-line.pas"), Text);
+}
+
+// A page that holds a long line, against the same file without it.
+void LongLinePage(benchmark::State& State, const QString& Path, long long Bytes)
+{
+  PaintPage(State, WithLongLine(Path, Bytes), TWhich::First);
+}
+
+} // namespace
+
+int main(int Argc, char** Argv)
+{
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  const TBenchOptions Options = ParseBenchOptions(Argc, Argv);
+  QApplication Application(Argc, Argv);
+  const QString& Source = Options.Source;
+  benchmark::RegisterBenchmark("UpdateLayout", UpdateLayout, Source)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("PaintPage/first", PaintPage, Source, TWhich::First)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("PaintPage/middle", PaintPage, Source, TWhich::Middle)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("PaintPage/last", PaintPage, Source, TWhich::Last)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("PaintPage/long-line", LongLinePage, Source, Options.LongLine)
+    ->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("Open", Open, Source)->Unit(benchmark::kMillisecond);
+  return RunBenchmarks(Argc, Argv);
+}

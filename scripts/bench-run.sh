@@ -1,0 +1,99 @@
+#!/usr/bin/env bash
+# Measures Prentalo against its targets and the tools people use today, all
+# in one run on this machine, and prints each figure beside its peer.
+# Usage: scripts/bench-run.sh [BUILD_DIR] [INPUT_DIR]
+#   BUILD_DIR  a build with the benchmarks (default: build)
+#   INPUT_DIR  where scripts/bench-inputs.sh puts the large inputs
+# The machine should be otherwise idle; timings are medians of several runs.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+build=$(realpath "${1:-build}")
+inputs=$(scripts/bench-inputs.sh ${2:+"$2"})
+prentalo=$build/shell/prentalo
+export QT_QPA_PLATFORM=offscreen
+
+missing=()
+for tool in hyperfine a2ps ps2pdf enscript pdfinfo python3; do
+  command -v "$tool" >/dev/null || missing+=("$tool")
+done
+if [[ ${#missing[@]} -gt 0 ]]; then
+  sudo=""
+  if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
+  $sudo apt-get install -y -q hyperfine a2ps ghostscript enscript poppler-utils python3 >&2
+fi
+
+work=$(mktemp -d /tmp/prentalo-bench-run.XXXXXX)
+trap 'rm -rf "$work"' EXIT
+
+# Median wall time of a shell command, in milliseconds.
+median_ms() {
+  hyperfine --warmup 2 --runs "${RUNS:-10}" --export-json "$work/h.json" "$1" >/dev/null 2>&1
+  python3 -c 'import json,sys; print("%.1f" % (json.load(open(sys.argv[1]))["results"][0]["median"] * 1000))' "$work/h.json"
+}
+
+# Median real time of one Google Benchmark, in milliseconds.
+bench_ms() {
+  local program=$1 filter=$2 source=$3
+  "$build/bench/$program" --source="$source" --benchmark_filter="^$filter\$" --benchmark_repetitions=5 \
+    --benchmark_format=json >"$work/b.json" 2>/dev/null
+  python3 - "$work/b.json" <<'EOF'
+import json, sys
+runs = [b for b in json.load(open(sys.argv[1]))["benchmarks"] if b.get("aggregate_name") == "median"]
+scale = {"ns": 1e-6, "us": 1e-3, "ms": 1.0, "s": 1000.0}[runs[0]["time_unit"]]
+print("%.3f" % (runs[0]["real_time"] * scale))
+EOF
+}
+
+ratio() { python3 -c "import sys; print('%.2f' % (float(sys.argv[1]) / float(sys.argv[2])))" "$1" "$2"; }
+pages() { pdfinfo "$1" | awk '/^Pages:/ {print $2}'; }
+rss_kb() { /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; }
+
+small=$inputs/small.pas
+unit=$inputs/unit.pas
+big=$inputs/big.pas
+
+echo "== Export to PDF, whole process"
+ours=$(median_ms "$prentalo --pdf $work/small.pdf $small")
+a2ps=$(median_ms "a2ps -q --pretty-print=pascal -1 -C -o $work/a2ps.ps $small && ps2pdf $work/a2ps.ps $work/a2ps.pdf")
+enscript=$(median_ms "enscript -q -Epascal --color -C -o $work/enscript.ps $small && ps2pdf $work/enscript.ps $work/enscript.pdf")
+echo "small.pas: prentalo $ours ms ($(pages "$work/small.pdf") pages); a2ps+ps2pdf $a2ps ms; enscript+ps2pdf $enscript ms"
+echo "  prentalo / a2ps+ps2pdf = $(ratio "$ours" "$a2ps")   (target at most 0.25)"
+
+echo "== Export scaling: pages per second"
+unit_ms=$(RUNS=3 median_ms "$prentalo --pdf $work/unit.pdf $unit")
+small_rate=$(python3 -c "print('%.0f' % ($(pages "$work/small.pdf") / $ours * 1000))")
+unit_rate=$(python3 -c "print('%.0f' % ($(pages "$work/unit.pdf") / $unit_ms * 1000))")
+echo "whole process: small.pas $small_rate pages/s, unit.pas $unit_rate pages/s ($(pages "$work/unit.pdf") pages in $unit_ms ms)"
+small_in=$(bench_ms bench_export ExportPdf "$small")
+unit_in=$(bench_ms bench_export ExportPdf "$unit")
+small_rate_in=$(python3 -c "print('%.0f' % ($(pages "$work/small.pdf") / $small_in * 1000))")
+unit_rate_in=$(python3 -c "print('%.0f' % ($(pages "$work/unit.pdf") / $unit_in * 1000))")
+echo "in process:    small.pas $small_rate_in pages/s, unit.pas $unit_rate_in pages/s"
+echo "  unit / small = $(ratio "$unit_rate" "$small_rate") whole process, $(ratio "$unit_rate_in" "$small_rate_in") in process   (target at least 0.80)"
+
+echo "== Opening the 100 MB file: load and first page"
+wc=$(median_ms "wc -l $big")
+open=$(bench_ms bench_paint Open "$big")
+echo "Open $open ms; wc -l $wc ms"
+echo "  open / wc -l = $(ratio "$open" "$wc")   (target at most 6)"
+
+echo "== Memory for the 100 MB file, over an empty start"
+empty_kb=$(rss_kb "$prentalo" --pdf "$work/m.pdf" --pages 1-1 "$inputs/empty.pas")
+big_kb=$(rss_kb "$prentalo" --pdf "$work/m.pdf" --pages 1-1 "$big")
+size_kb=$(($(stat -c %s "$big") / 1024))
+echo "peak resident: empty $empty_kb KB, big.pas $big_kb KB; file $size_kb KB"
+echo "  (big - empty) / file = $(ratio $((big_kb - empty_kb)) "$size_kb")   (target at most 1.25)"
+
+echo "== Paging, long lines, layout"
+first=$(bench_ms bench_paint PaintPage/first "$big")
+middle=$(bench_ms bench_paint PaintPage/middle "$big")
+last=$(bench_ms bench_paint PaintPage/last "$big")
+long=$(bench_ms bench_paint PaintPage/long-line "$small")
+normal=$(bench_ms bench_paint PaintPage/first "$small")
+layout_big=$(bench_ms bench_paint UpdateLayout "$big")
+layout_small=$(bench_ms bench_paint UpdateLayout "$small")
+echo "big.pas: first page $first ms, middle $middle ms, last $last ms"
+echo "  middle / first = $(ratio "$middle" "$first"), last / first = $(ratio "$last" "$first")   (target at most 1.2)"
+echo "page with a 10 MB line $long ms, normal page $normal ms;  ratio = $(ratio "$long" "$normal")   (target at most 2)"
+echo "UpdateLayout: big.pas $layout_big ms, small.pas $layout_small ms;  ratio = $(ratio "$layout_big" "$layout_small")   (target: the same)"
