@@ -9,6 +9,7 @@
 #include <QPageSize>
 #include <QTemporaryFile>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -60,6 +61,11 @@ void ExportPdf(const TPdfExportOptions& Options)
 
   List.PrintPages(Printer, FixedPages(Options.Pages));
 
+  // The temporary file is private to its owner; the document gets the
+  // permissions any new file of the user gets.
+  const mode_t Mask = ::umask(0);
+  ::umask(Mask);
+  ::chmod(QFile::encodeName(Temporary.fileName()).constData(), 0666 & ~Mask);
   if (std::rename(QFile::encodeName(Temporary.fileName()).constData(),
                   QFile::encodeName(Options.Output).constData()) != 0)
     throw EFOpenError(QStringLiteral("Cannot write %1").arg(Options.Output));

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -76,6 +77,11 @@ TEST_F(Export, WritesEveryPageWithBandsAndHighlighting)
   ASSERT_TRUE(String);
   EXPECT_EQ(String->Color, "#0000FF");
   EXPECT_EQ(FilesInDir(), (QStringList{"five.pas", "out.pdf"}));
+  const mode_t Mask = ::umask(0);
+  ::umask(Mask);
+  struct stat Status {};
+  ASSERT_EQ(::stat(QFile::encodeName(Options.Output).constData(), &Status), 0);
+  EXPECT_EQ(Status.st_mode & 0777, 0666 & ~Mask) << "a document like any other new file";
 }
 
 TEST_F(Export, PageRangeLetterPaperAndNoLineNumbers)
