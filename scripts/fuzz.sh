@@ -20,13 +20,14 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export XDG_RUNTIME_DIR=$scratch/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
-# Loading, lexing and page drawing start from the same source files.
-seeds() { [[ $1 == Settings ]] && echo Settings || echo source; }
+# Loading, lexing and page drawing start from the same source files, the
+# sample unit among them.
+seeds() { [[ $1 == Settings ]] && echo ../fuzz/corpus/Settings || echo ../fuzz/corpus/source ../examples; }
 for target in "${targets[@]}"; do
   mkdir -p "$scratch/$target"
   log=build-fuzz/Fuzz$target.log
   (cd build-fuzz && "./fuzz/Fuzz$target" -max_total_time="$seconds" -max_len=65536 -timeout=20 \
-     -rss_limit_mb=4096 -print_final_stats=1 "$scratch/$target" "../fuzz/corpus/$(seeds "$target")") >"$log" 2>&1 \
+     -rss_limit_mb=4096 -print_final_stats=1 "$scratch/$target" $(seeds "$target")) >"$log" 2>&1 \
     || { echo "fuzz: Fuzz$target found a problem:"; tail -40 "$log"; exit 1; }
   echo "fuzz: Fuzz$target: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs in ${seconds}s, no findings"
 done
