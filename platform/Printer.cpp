@@ -5,9 +5,49 @@
 
 TPrinter::~TPrinter() = default;
 
-TQtPrinter::TQtPrinter()
-  : FPrinter(QPrinter::HighResolution),
-    FCanvas(&FPrinter, QStringLiteral("Printer is not currently printing"))
+TPagedPrinter::TPagedPrinter(QPagedPaintDevice* Device)
+  : FDevice(Device), FCanvas(Device, QStringLiteral("Printer is not currently printing"))
+{
+}
+
+void TPagedPrinter::BeginDoc()
+{
+  if (FPainter.isActive())
+    throw EPrinter(QStringLiteral("Printing in progress"));
+  CheckReady();
+  if (!FPainter.begin(FDevice))
+    throw EPrinter(QStringLiteral("Cannot start printing to %1").arg(Target()));
+  FCanvas.Attach(&FPainter);
+}
+
+void TPagedPrinter::NewPage()
+{
+  if (!FPainter.isActive())
+    throw EPrinter(QStringLiteral("Printer is not currently printing"));
+  FCanvas.Flush();
+  if (!FDevice->newPage())
+    throw EPrinter(QStringLiteral("Cannot start a new page"));
+}
+
+void TPagedPrinter::EndDoc()
+{
+  if (!FPainter.isActive())
+    throw EPrinter(QStringLiteral("Printer is not currently printing"));
+  FCanvas.Detach();
+  if (!FPainter.end())
+    throw EPrinter(QStringLiteral("Printing could not be completed"));
+}
+
+void TPagedPrinter::Abort()
+{
+  FCanvas.Detach();
+  if (FPainter.isActive()) {
+    Discard();
+    FPainter.end();
+  }
+}
+
+TQtPrinter::TQtPrinter() : TPagedPrinter(&FPrinter), FPrinter(QPrinter::HighResolution)
 {
   // Some queues default to greyscale, which would lose the highlighting.
   FPrinter.setColorMode(QPrinter::Color);
@@ -15,8 +55,8 @@ TQtPrinter::TQtPrinter()
 
 TQtPrinter::~TQtPrinter()
 {
-  if (FPainter.isActive())
-    Abort();
+  // The device goes before the base's painter: end any job first.
+  Abort();
 }
 
 int TQtPrinter::PageWidth()
@@ -29,50 +69,25 @@ int TQtPrinter::PageHeight()
   return FPrinter.height();
 }
 
-void TQtPrinter::BeginDoc()
+QString TQtPrinter::Target() const
 {
-  if (FPainter.isActive())
-    throw EPrinter(QStringLiteral("Printing in progress"));
+  return ToFile() ? FPrinter.outputFileName() : FPrinter.printerName();
+}
+
+void TQtPrinter::CheckReady()
+{
   // Qt hands a job to the print server only at its end and does not say
   // whether the server took it: ask the queue first.
-  if (!ToFile()) {
-    const QString Problem = PrintQueueProblem(FPrinter.printerName());
-    if (!Problem.isEmpty())
-      throw EPrinter(Problem);
-  }
-  if (!FPainter.begin(&FPrinter)) {
-    const QString Target = FPrinter.outputFileName().isEmpty() ? FPrinter.printerName()
-                                                              : FPrinter.outputFileName();
-    throw EPrinter(QStringLiteral("Cannot start printing to %1").arg(Target));
-  }
-  FCanvas.Attach(&FPainter);
+  if (ToFile())
+    return;
+  const QString Problem = PrintQueueProblem(FPrinter.printerName());
+  if (!Problem.isEmpty())
+    throw EPrinter(Problem);
 }
 
-void TQtPrinter::NewPage()
+void TQtPrinter::Discard()
 {
-  if (!FPainter.isActive())
-    throw EPrinter(QStringLiteral("Printer is not currently printing"));
-  FCanvas.Flush();
-  if (!FPrinter.newPage())
-    throw EPrinter(QStringLiteral("Cannot start a new page"));
-}
-
-void TQtPrinter::EndDoc()
-{
-  if (!FPainter.isActive())
-    throw EPrinter(QStringLiteral("Printer is not currently printing"));
-  FCanvas.Detach();
-  if (!FPainter.end())
-    throw EPrinter(QStringLiteral("Printing could not be completed"));
-}
-
-void TQtPrinter::Abort()
-{
-  FCanvas.Detach();
-  if (FPainter.isActive()) {
-    FPrinter.abort();
-    FPainter.end();
-  }
+  FPrinter.abort();
 }
 
 TQtPrinter& Printer()

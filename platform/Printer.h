@@ -34,7 +34,33 @@ public:
   virtual void Abort() = 0;
 };
 
-class TQtPrinter : public TPrinter {
+// A printer that paints its pages on a Qt paged device owned by the class
+// that derives from it.
+class TPagedPrinter : public TPrinter {
+public:
+  TCanvas& Canvas() override { return FCanvas; }
+  bool Printing() const override { return FPainter.isActive(); }
+  void BeginDoc() override;
+  void NewPage() override;
+  void EndDoc() override;
+  void Abort() override;
+
+protected:
+  explicit TPagedPrinter(QPagedPaintDevice* Device);
+  // What a job is about to go to, for messages.
+  virtual QString Target() const = 0;
+  // Raises EPrinter when a job cannot start now.
+  virtual void CheckReady() {}
+  // Throws away what the device holds of the current job.
+  virtual void Discard() {}
+
+private:
+  QPagedPaintDevice* FDevice;
+  TQtCanvas FCanvas;
+  QPainter FPainter;
+};
+
+class TQtPrinter : public TPagedPrinter {
 public:
   TQtPrinter();
   ~TQtPrinter() override;
@@ -43,18 +69,15 @@ public:
 
   int PageWidth() override;
   int PageHeight() override;
-  TCanvas& Canvas() override { return FCanvas; }
-  bool Printing() const override { return FPainter.isActive(); }
   bool ToFile() const override { return !FPrinter.outputFileName().isEmpty(); }
-  void BeginDoc() override;
-  void NewPage() override;
-  void EndDoc() override;
-  void Abort() override;
+
+protected:
+  QString Target() const override;
+  void CheckReady() override;
+  void Discard() override;
 
 private:
   QPrinter FPrinter;
-  TQtCanvas FCanvas;
-  QPainter FPainter;
 };
 
 // The application's printer; it keeps the printer chosen last.
