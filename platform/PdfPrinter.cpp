@@ -1,7 +1,8 @@
 #include "platform/PdfPrinter.h"
 
-TPdfPrinter::TPdfPrinter(const QString& FileName) : TPagedPrinter(&FWriter), FFileName(FileName), FWriter(FileName)
+TPdfPrinter::TPdfPrinter(const QString& FileName) : FFileName(FileName), FWriter(FileName)
 {
+  Bind(&FWriter);
 }
 
 TPdfPrinter::~TPdfPrinter()

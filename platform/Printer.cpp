@@ -5,9 +5,10 @@
 
 TPrinter::~TPrinter() = default;
 
-TPagedPrinter::TPagedPrinter(QPagedPaintDevice* Device)
-  : FDevice(Device), FCanvas(Device, QStringLiteral("Printer is not currently printing"))
+void TPagedPrinter::Bind(QPagedPaintDevice* Device)
 {
+  FDevice = Device;
+  FCanvas.emplace(Device, QStringLiteral("Printer is not currently printing"));
 }
 
 void TPagedPrinter::BeginDoc()
@@ -17,14 +18,14 @@ void TPagedPrinter::BeginDoc()
   CheckReady();
   if (!FPainter.begin(FDevice))
     throw EPrinter(QStringLiteral("Cannot start printing to %1").arg(Target()));
-  FCanvas.Attach(&FPainter);
+  FCanvas->Attach(&FPainter);
 }
 
 void TPagedPrinter::NewPage()
 {
   if (!FPainter.isActive())
     throw EPrinter(QStringLiteral("Printer is not currently printing"));
-  FCanvas.Flush();
+  FCanvas->Flush();
   if (!FDevice->newPage())
     throw EPrinter(QStringLiteral("Cannot start a new page"));
 }
@@ -33,22 +34,23 @@ void TPagedPrinter::EndDoc()
 {
   if (!FPainter.isActive())
     throw EPrinter(QStringLiteral("Printer is not currently printing"));
-  FCanvas.Detach();
+  FCanvas->Detach();
   if (!FPainter.end())
     throw EPrinter(QStringLiteral("Printing could not be completed"));
 }
 
 void TPagedPrinter::Abort()
 {
-  FCanvas.Detach();
+  FCanvas->Detach();
   if (FPainter.isActive()) {
     Discard();
     FPainter.end();
   }
 }
 
-TQtPrinter::TQtPrinter() : TPagedPrinter(&FPrinter), FPrinter(QPrinter::HighResolution)
+TQtPrinter::TQtPrinter() : FPrinter(QPrinter::HighResolution)
 {
+  Bind(&FPrinter);
   // Some queues default to greyscale, which would lose the highlighting.
   FPrinter.setColorMode(QPrinter::Color);
 }

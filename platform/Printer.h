@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPrinter>
+#include <optional>
 
 // Pages to print, 1-based and inclusive.
 struct TPageRange {
@@ -38,7 +39,7 @@ public:
 // that derives from it.
 class TPagedPrinter : public TPrinter {
 public:
-  TCanvas& Canvas() override { return FCanvas; }
+  TCanvas& Canvas() override { return *FCanvas; }
   bool Printing() const override { return FPainter.isActive(); }
   void BeginDoc() override;
   void NewPage() override;
@@ -46,7 +47,8 @@ public:
   void Abort() override;
 
 protected:
-  explicit TPagedPrinter(QPagedPaintDevice* Device);
+  // Called by the deriving class's constructor once its device exists.
+  void Bind(QPagedPaintDevice* Device);
   // What a job is about to go to, for messages.
   virtual QString Target() const = 0;
   // Raises EPrinter when a job cannot start now.
@@ -55,8 +57,8 @@ protected:
   virtual void Discard() {}
 
 private:
-  QPagedPaintDevice* FDevice;
-  TQtCanvas FCanvas;
+  QPagedPaintDevice* FDevice = nullptr;
+  std::optional<TQtCanvas> FCanvas;
   QPainter FPainter;
 };
 
