@@ -1,22 +1,118 @@
 #include "platform/PdfPrinter.h"
 
-TPdfPrinter::TPdfPrinter(const QString& FileName) : FFileName(FileName), FWriter(FileName)
+#include "platform/Exceptions.h"
+
+#include <QDateTime>
+
+namespace {
+
+// Printer pixels per inch, as Qt's PDF writer has them.
+constexpr int Resolution = 1200;
+
+// The margins Qt's PDF writer keeps, in points.
+constexpr qreal Margin = 10;
+
+QByteArray PdfDate(const QDateTime& Time)
 {
-  Bind(&FWriter);
+  return "(D:" + Time.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z)";
+}
+
+} // namespace
+
+TPdfPrinter::TPdfPrinter(const QString& FileName, const QPageSize& Paper, const QString& Title)
+  : FFileName(FileName),
+    FTitle(Title),
+    FLayout(Paper, QPageLayout::Portrait, QMarginsF(Margin, Margin, Margin, Margin), QPageLayout::Point),
+    FCanvas(Resolution, QStringLiteral("Printer is not currently printing"))
+{
 }
 
 TPdfPrinter::~TPdfPrinter()
 {
-  // The device goes before the base's painter: end any job first.
   Abort();
 }
 
 int TPdfPrinter::PageWidth()
 {
-  return FWriter.width();
+  return FLayout.paintRectPixels(Resolution).width();
 }
 
 int TPdfPrinter::PageHeight()
 {
-  return FWriter.height();
+  return FLayout.paintRectPixels(Resolution).height();
+}
+
+void TPdfPrinter::CheckPrinting() const
+{
+  if (!FDocument)
+    throw EPrinter(QStringLiteral("Printer is not currently printing"));
+}
+
+void TPdfPrinter::BeginDoc()
+{
+  if (FDocument)
+    throw EPrinter(QStringLiteral("Printing in progress"));
+  FDocument = std::make_unique<TPdfDocument>(FFileName);
+  FPagesObject = FDocument->Reserve();
+  FResourcesObject = FDocument->Reserve();
+  FPages.clear();
+  StartPage();
+}
+
+void TPdfPrinter::NewPage()
+{
+  CheckPrinting();
+  FinishPage();
+  StartPage();
+}
+
+// Device pixels, origin at the top left of the printable area, become
+// points from the bottom left of the sheet.
+void TPdfPrinter::StartPage()
+{
+  const double Scale = 72.0 / Resolution;
+  const QPoint Origin = FLayout.paintRectPixels(Resolution).topLeft();
+  const QByteArray Setup = PdfNumber(Scale) + " 0 0 " + PdfNumber(-Scale) + ' ' + PdfNumber(Origin.x() * Scale) +
+                           ' ' + PdfNumber(FLayout.fullRectPoints().height() - Origin.y() * Scale) + " cm\n";
+  FCanvas.BeginPage(*FDocument, Setup);
+}
+
+void TPdfPrinter::FinishPage()
+{
+  const QRect Sheet = FLayout.fullRectPoints();
+  const int Content = FDocument->Reserve();
+  FDocument->WriteStream(Content, {}, FCanvas.EndPage());
+  const int Page = FDocument->Reserve();
+  FDocument->WriteObject(Page, "<< /Type /Page\n/Parent " + QByteArray::number(FPagesObject) + " 0 R /MediaBox [0 0 " +
+                                 QByteArray::number(Sheet.width()) + " " + QByteArray::number(Sheet.height()) +
+                                 "] /Resources " + QByteArray::number(FResourcesObject) + " 0 R /Contents " +
+                                 QByteArray::number(Content) + " 0 R >>");
+  FPages.push_back(Page);
+}
+
+void TPdfPrinter::EndDoc()
+{
+  CheckPrinting();
+  FinishPage();
+  TPdfDocument& Document = *FDocument;
+  Document.WriteObject(FResourcesObject, "<< /Font " + FCanvas.WriteFonts(Document) + " >>");
+  QByteArray Kids;
+  for (const int Page : FPages)
+    Kids += QByteArray::number(Page) + " 0 R ";
+  Document.WriteObject(FPagesObject, "<< /Type /Pages /Kids [" + Kids + "] /Count " +
+                                       QByteArray::number(static_cast<qulonglong>(FPages.size())) + " >>");
+  const int Catalog = Document.Reserve();
+  Document.WriteObject(Catalog, "<< /Type /Catalog /Pages " + QByteArray::number(FPagesObject) + " 0 R >>");
+  const int Info = Document.Reserve();
+  Document.WriteObject(Info, "<< /Title " + PdfText(FTitle) + " /Creator (Prentalo) /Producer (Prentalo)" +
+                               " /CreationDate " + PdfDate(QDateTime::currentDateTime()) + " >>");
+  Document.Finish(Catalog, Info);
+  FDocument.reset();
+  FCanvas.Reset();
+}
+
+void TPdfPrinter::Abort()
+{
+  FDocument.reset();
+  FCanvas.Reset();
 }

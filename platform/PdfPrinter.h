@@ -1,27 +1,43 @@
 #pragma once
 
+#include "platform/PdfCanvas.h"
+#include "platform/PdfDocument.h"
 #include "platform/Printer.h"
 
-#include <QPdfWriter>
+#include <QPageLayout>
+#include <memory>
+#include <vector>
 
-// A printer that writes one PDF document to a file through Qt's PDF writer.
-// Unlike a QPrinter it needs no print system: creating one loads no print
-// server plugin, which costs more than a short export itself.
-class TPdfPrinter : public TPagedPrinter {
+// A printer that writes one PDF document to a file. It needs no print
+// system and writes the page content itself: text on the cell grid goes
+// out as one show operator a token, with a subset of each face used.
+class TPdfPrinter : public TPrinter {
 public:
-  explicit TPdfPrinter(const QString& FileName);
+  TPdfPrinter(const QString& FileName, const QPageSize& Paper, const QString& Title);
   ~TPdfPrinter() override;
-
-  QPdfWriter& Device() { return FWriter; }
 
   int PageWidth() override;
   int PageHeight() override;
+  TCanvas& Canvas() override { return FCanvas; }
+  bool Printing() const override { return FDocument != nullptr; }
   bool ToFile() const override { return true; }
 
-protected:
-  QString Target() const override { return FFileName; }
+  void BeginDoc() override;
+  void NewPage() override;
+  void EndDoc() override;
+  void Abort() override;
 
 private:
+  void CheckPrinting() const;
+  void StartPage();
+  void FinishPage();
+
   QString FFileName;
-  QPdfWriter FWriter;
+  QString FTitle;
+  QPageLayout FLayout;
+  TPdfCanvas FCanvas;
+  std::unique_ptr<TPdfDocument> FDocument;
+  int FPagesObject = 0;
+  int FResourcesObject = 0;
+  std::vector<int> FPages;
 };

@@ -2,90 +2,12 @@
 
 #include "platform/Exceptions.h"
 
-#include <QFontInfo>
-#include <QFontMetrics>
-#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPainter>
-#include <QRawFont>
-#include <array>
-#include <cmath>
-
-namespace {
-
-// The font as the device draws it. A fixed-pitch font advances by whole
-// pixels, as the cell grid of the page assumes; fractional advances would
-// let a run of text drift off the cells its single characters measure.
-QFont DeviceQFont(const TFont& Font, QPaintDevice* Device)
-{
-  QFont Result(FontToQFont(Font), Device);
-  if (QFontInfo(Result).fixedPitch()) {
-    const qreal Advance = QFontMetricsF(Result, Device).horizontalAdvance(u'0');
-    Result.setLetterSpacing(QFont::AbsoluteSpacing, std::round(Advance) - Advance);
-  }
-  return Result;
-}
-
-// Characters that text layout shows as their own glyph: no controls, and
-// no soft hyphen, which layout hides.
-bool ShownAlone(int Code)
-{
-  return (Code >= 0x20 && Code < 0x7F) || (Code >= 0xA0 && Code != 0xAD);
-}
-
-} // namespace
-
-// A font as one device draws and measures it.
-struct TDeviceFont {
-  TDeviceFont(const TFont& Source, QPaintDevice* Device);
-
-  bool Serves(const TFont& Wanted, int WantedDpi) const
-  {
-    return Wanted.Name == Key.Name && Wanted.Size == Key.Size && Wanted.Style == Key.Style &&
-           Wanted.Pitch == Key.Pitch && WantedDpi == Dpi;
-  }
-
-  TFont Key;
-  int Dpi;
-  QFont Font;
-  QFontMetrics Metrics;
-  int Ascent;
-  // For a fixed-pitch font without lines through or under its text: the
-  // glyph of each character below 256 whose layout is that glyph alone,
-  // one cell wide, else 0. Such text needs no layout: its glyphs go to the
-  // painter at Advance steps, where layout would put them.
-  QRawFont Raw;
-  std::array<quint32, 256> CellGlyphs{};
-  qreal Advance = 0;
-};
-
-TDeviceFont::TDeviceFont(const TFont& Source, QPaintDevice* Device)
-  : Key(Source),
-    Dpi(Device->logicalDpiY()),
-    Font(DeviceQFont(Source, Device)),
-    Metrics(Font, Device),
-    Ascent(Metrics.ascent())
-{
-  if ((Source.Style & (fsUnderline | fsStrikeOut)) != 0 || !QFontInfo(Font).fixedPitch())
-    return;
-  Raw = QRawFont::fromFont(Font);
-  if (!Raw.isValid())
-    return;
-  Advance = QFontMetricsF(Font, Device).horizontalAdvance(QStringLiteral("0"));
-  QString Codes;
-  for (int Code = 0; Code < 256; ++Code)
-    Codes += QChar(static_cast<char16_t>(Code));
-  const QList<quint32> Glyphs = Raw.glyphIndexesForString(Codes);
-  const QList<QPointF> Hinted = Raw.advancesForGlyphIndexes(Glyphs);
-  const QList<QPointF> Design = Raw.advancesForGlyphIndexes(Glyphs, QRawFont::UseDesignMetrics);
-  for (int Code = 0; Code < 256; ++Code)
-    if (ShownAlone(Code) && Glyphs[Code] != 0 && Hinted[Code] == Hinted[u'0'] && Design[Code] == Design[u'0'])
-      CellGlyphs[Code] = Glyphs[Code];
-}
 
 TQtCanvas::TQtCanvas(QPaintDevice* Device, QString NotDrawingError)
-  : FDevice(Device), FNotDrawingError(std::move(NotDrawingError))
+  : FDevice(Device), FNotDrawingError(std::move(NotDrawingError)), FFonts(Device)
 {
 }
 
@@ -108,14 +30,9 @@ void TQtCanvas::Detach()
   FPainter = nullptr;
 }
 
-TDeviceFont& TQtCanvas::CurrentFont()
+const TDeviceFont& TQtCanvas::CurrentFont()
 {
-  const int Dpi = FDevice->logicalDpiY();
-  for (const auto& Known : FFonts)
-    if (Known->Serves(Font, Dpi))
-      return *Known;
-  FFonts.push_back(std::make_unique<TDeviceFont>(Font, FDevice));
-  return *FFonts.back();
+  return FFonts.Find(Font);
 }
 
 QPainter& TQtCanvas::Painter()
@@ -161,7 +78,7 @@ bool TQtCanvas::HoldGlyphs(int X, int Y, QStringView Text)
     return false;
   const TDeviceFont& Device = CurrentFont();
   for (const QChar Ch : Text)
-    if (Ch.unicode() > 0xFF || Device.CellGlyphs[Ch.unicode()] == 0)
+    if (Device.CellGlyph(Ch.unicode()) == 0)
       return false;
   const QColor Color = ColorToQColor(Font.Color);
   if (FRunFont != &Device || FRunColor != Color) {
@@ -171,7 +88,7 @@ bool TQtCanvas::HoldGlyphs(int X, int Y, QStringView Text)
   }
   const qreal Baseline = Y + Device.Ascent;
   for (qsizetype I = 0; I < Text.size(); ++I) {
-    FRunGlyphs.push_back(Device.CellGlyphs[Text[I].unicode()]);
+    FRunGlyphs.push_back(Device.CellGlyph(Text[I].unicode()));
     FRunPositions.emplace_back(X + static_cast<qreal>(I) * Device.Advance, Baseline);
   }
   return true;

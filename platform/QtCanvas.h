@@ -1,16 +1,15 @@
 #pragma once
 
 #include "platform/Canvas.h"
+#include "platform/DeviceFont.h"
 
 #include <QColor>
 #include <QPointF>
 #include <QString>
-#include <memory>
 #include <vector>
 
 class QPaintDevice;
 class QPainter;
-struct TDeviceFont;
 
 // A canvas over a Qt paint device. It measures at any time, in the
 // device's resolution; it draws only while a painter is attached.
@@ -34,7 +33,7 @@ public:
   void Line(int X1, int Y1, int X2, int Y2) override;
 
 private:
-  TDeviceFont& CurrentFont();
+  const TDeviceFont& CurrentFont();
   QPainter& Painter();
   void SetTextPen(const QColor& Color);
   bool HoldGlyphs(int X, int Y, QStringView Text);
@@ -43,8 +42,7 @@ private:
   QPaintDevice* FDevice;
   QString FNotDrawingError;
   QPainter* FPainter = nullptr;
-  // Fonts met so far on this device.
-  std::vector<std::unique_ptr<TDeviceFont>> FFonts;
+  TDeviceFonts FFonts;
 
   // What the painter was last given, so that repeats cost nothing.
   const TDeviceFont* FPainterFont = nullptr;

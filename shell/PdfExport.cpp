@@ -53,11 +53,7 @@ void ExportPdf(const TPdfExportOptions& Options)
       QStringLiteral("Cannot write %1: %2").arg(Options.Output, Temporary.errorString()));
   Temporary.close();
 
-  TPdfPrinter Printer(Temporary.fileName());
-  QPdfWriter& Device = Printer.Device();
-  Device.setPageSize(Paper);
-  Device.setTitle(QFileInfo(Options.Input).fileName());
-  Device.setCreator(QStringLiteral("Prentalo"));
+  TPdfPrinter Printer(Temporary.fileName(), Paper, QFileInfo(Options.Input).fileName());
 
   List.PrintPages(Printer, FixedPages(Options.Pages));
 

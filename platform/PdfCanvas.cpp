@@ -1,0 +1,460 @@
+#include "platform/PdfCanvas.h"
+
+#include "platform/Exceptions.h"
+#include "platform/PdfDocument.h"
+
+#include <QGlyphRun>
+#include <QPaintDevice>
+#include <QPainterPath>
+#include <QTextLayout>
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// A device that only reports its resolution: what fonts are measured at.
+class TResolutionDevice : public QPaintDevice {
+public:
+  explicit TResolutionDevice(int Dpi) : FDpi(Dpi) {}
+  QPaintEngine* paintEngine() const override { return nullptr; }
+
+protected:
+  int metric(PaintDeviceMetric Metric) const override
+  {
+    switch (Metric) {
+    case PdmDpiX:
+    case PdmDpiY:
+    case PdmPhysicalDpiX:
+    case PdmPhysicalDpiY:
+      return FDpi;
+    case PdmDepth:
+      return 32;
+    case PdmNumColors:
+      return std::numeric_limits<int>::max();
+    case PdmDevicePixelRatio:
+      return 1;
+    case PdmDevicePixelRatioScaled:
+      return static_cast<int>(devicePixelRatioFScale());
+    default:
+      return 0;
+    }
+  }
+
+private:
+  int FDpi;
+};
+
+// How far Qt slants a face that has no italic of its own.
+constexpr double SyntheticSlant = 0.2;
+
+// A byte of a literal string; a carriage return would be read as a line end.
+void AppendStringByte(std::string& Out, unsigned char Byte)
+{
+  if (Byte == '(' || Byte == ')' || Byte == '\\')
+    Out += '\\';
+  if (Byte == '\r') {
+    Out += "\\r";
+    return;
+  }
+  Out += static_cast<char>(Byte);
+}
+
+// Two bytes a glyph, as the faces' encoding reads them.
+void AppendGlyph(std::string& Out, quint32 Glyph)
+{
+  AppendStringByte(Out, static_cast<unsigned char>(Glyph >> 8));
+  AppendStringByte(Out, static_cast<unsigned char>(Glyph & 0xFF));
+}
+
+} // namespace
+
+TPdfCanvas::TPdfCanvas(int Dpi, QString NotDrawingError)
+  : FDevice(std::make_unique<TResolutionDevice>(Dpi)),
+    FNotDrawingError(std::move(NotDrawingError)),
+    FFonts(FDevice.get())
+{
+}
+
+TPdfCanvas::~TPdfCanvas() = default;
+
+void TPdfCanvas::BeginPage(TPdfDocument& Document, const QByteArray& Setup)
+{
+  FDocument = &Document;
+  // The buffer keeps its capacity from page to page.
+  FContent.assign(Setup.constData(), static_cast<std::size_t>(Setup.size()));
+  FInText = false;
+  FTextFace = nullptr;
+  FTextSpacing = 0;
+  FRenderMode = 0;
+  FFillSet = false;
+  FStrokeSet = false;
+  FLineWidth = -1;
+  FLineCap = -1;
+}
+
+std::string_view TPdfCanvas::EndPage()
+{
+  EndText();
+  FDocument = nullptr;
+  return FContent;
+}
+
+void TPdfCanvas::Reset()
+{
+  FDocument = nullptr;
+  FContent.clear();
+  FFaces.clear();
+  FCellFonts.clear();
+}
+
+QByteArray TPdfCanvas::WriteFonts(TPdfDocument& Document)
+{
+  QByteArray Resources = "<< ";
+  for (const auto& Face : FFaces) {
+    Face->Write(Document);
+    Resources += Face->Name() + " " + QByteArray::number(Face->Object()) + " 0 R ";
+  }
+  return Resources + ">>";
+}
+
+const TDeviceFont& TPdfCanvas::CurrentFont()
+{
+  return FFonts.Find(Font);
+}
+
+void TPdfCanvas::CheckDrawing() const
+{
+  if (!FDocument)
+    throw EInvalidOperation(FNotDrawingError);
+}
+
+int TPdfCanvas::TextWidth(QStringView Text)
+{
+  return CurrentFont().Metrics.horizontalAdvance(Text.toString());
+}
+
+int TPdfCanvas::TextHeight(QStringView)
+{
+  return CurrentFont().Metrics.height();
+}
+
+TPdfFont* TPdfCanvas::FaceFor(const QRawFont& Raw)
+{
+  for (const auto& Face : FFaces)
+    if (Face->Shows(Raw))
+      return Face.get();
+  if (!Raw.isValid() || !TPdfFont::Embeddable(Raw))
+    return nullptr;
+  FFaces.push_back(std::make_unique<TPdfFont>(Raw, static_cast<int>(FFaces.size()) + 1, FDocument->Reserve()));
+  return FFaces.back().get();
+}
+
+const TPdfCanvas::TCellFont& TPdfCanvas::CellFontFor(const TDeviceFont& Device)
+{
+  const auto Known = FCellFonts.find(&Device);
+  if (Known != FCellFonts.end())
+    return Known->second;
+  TCellFont Cell;
+  if (Device.Raw.isValid()) {
+    Cell.Face = FaceFor(Device.Raw);
+    const QList<quint32> Zero{Device.CellGlyph(u'0')};
+    Cell.Spacing = Device.Advance - Device.Raw.advancesForGlyphIndexes(Zero, QRawFont::UseDesignMetrics)[0].x();
+  }
+  return FCellFonts.emplace(&Device, Cell).first->second;
+}
+
+void TPdfCanvas::TextOut(int X, int Y, QStringView Text)
+{
+  CheckDrawing();
+  const TDeviceFont& Device = CurrentFont();
+  if (Brush.Style == TBrushStyle::bsSolid)
+    FillRect(X, Y, TextWidth(Text), Device.Metrics.ascent() + Device.Metrics.descent(), ColorToQColor(Brush.Color));
+  if (!DrawCells(X, Y, Text, Device))
+    DrawLaidOut(X, Y, Text, Device);
+}
+
+// Text whose every character is one cell of the grid: one show operator.
+bool TPdfCanvas::DrawCells(int X, int Y, QStringView Text, const TDeviceFont& Device)
+{
+  for (const QChar Ch : Text)
+    if (Device.CellGlyph(Ch.unicode()) == 0)
+      return false;
+  const TCellFont& Cell = CellFontFor(Device);
+  if (!Cell.Face)
+    return false;
+  BeginText();
+  SelectFace(*Cell.Face, Device.Raw.pixelSize(), Cell.Spacing);
+  SetFill(ColorToQColor(Font.Color));
+  PlaceText(X, Y + Device.Ascent);
+  FContent += '(';
+  for (const QChar Ch : Text) {
+    const quint32 Glyph = Device.CellGlyph(Ch.unicode());
+    Cell.Face->Use(Glyph, Ch.unicode());
+    AppendGlyph(FContent, Glyph);
+  }
+  FContent += ") Tj\n";
+  return true;
+}
+
+// Any other text: laid out by Qt as it would draw it, then each glyph placed.
+void TPdfCanvas::DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFont& Device)
+{
+  QTextLayout Layout(Text.toString(), Device.Font, FDevice.get());
+  Layout.beginLayout();
+  QTextLine Line = Layout.createLine();
+  if (!Line.isValid()) {
+    Layout.endLayout();
+    return;
+  }
+  Line.setLineWidth(std::numeric_limits<int>::max() / 4);
+  Layout.endLayout();
+  const int Baseline = Y + Device.Ascent;
+  const QPointF Origin(X, Baseline - Line.ascent());
+  SetFill(ColorToQColor(Font.Color));
+  for (const QGlyphRun& Run : Line.glyphRuns()) {
+    const QRawFont Raw = Run.rawFont();
+    const QList<quint32> Glyphs = Run.glyphIndexes();
+    const QList<QPointF> Positions = Run.positions();
+    // What each glyph shows, as far as single characters tell.
+    std::map<quint32, char16_t> Shows;
+    for (const QChar Ch : Text) {
+      const QList<quint32> One = Raw.glyphIndexesForString(QString(Ch));
+      if (One.size() == 1)
+        Shows.try_emplace(One[0], Ch.unicode());
+    }
+    for (qsizetype I = 0; I < Glyphs.size(); ++I) {
+      const auto Known = Shows.find(Glyphs[I]);
+      DrawGlyph(Raw, Glyphs[I], Known == Shows.end() ? 0 : Known->second, Origin + Positions[I]);
+    }
+  }
+  DrawDecorations(X, Baseline, TextWidth(Text), Device);
+}
+
+void TPdfCanvas::DrawGlyph(const QRawFont& Raw, quint32 Glyph, char16_t Shows, QPointF At)
+{
+  if (TPdfFont* Face = FaceFor(Raw)) {
+    BeginText();
+    SelectFace(*Face, Raw.pixelSize(), 0);
+    PlaceText(At.x(), At.y());
+    if (Shows != 0)
+      Face->Use(Glyph, Shows);
+    else
+      Face->Use(Glyph);
+    FContent += '(';
+    AppendGlyph(FContent, Glyph);
+    FContent += ") Tj\n";
+    return;
+  }
+  // A face a PDF cannot embed: its outline, filled.
+  EndText();
+  const QPainterPath Path = Raw.pathForGlyph(Glyph).translated(At);
+  if (Path.isEmpty())
+    return;
+  for (int I = 0; I < Path.elementCount(); ++I) {
+    const QPainterPath::Element Element = Path.elementAt(I);
+    Number(Element.x);
+    FContent += ' ';
+    Number(Element.y);
+    switch (Element.type) {
+    case QPainterPath::MoveToElement:
+      FContent += " m\n";
+      break;
+    case QPainterPath::LineToElement:
+      FContent += " l\n";
+      break;
+    case QPainterPath::CurveToElement:
+    case QPainterPath::CurveToDataElement:
+      FContent += (I + 1 < Path.elementCount() && Path.elementAt(I + 1).type == QPainterPath::CurveToDataElement)
+                    ? " "
+                    : " c\n";
+      break;
+    }
+  }
+  FContent += "f\n";
+}
+
+void TPdfCanvas::DrawDecorations(int X, int Baseline, int Width, const TDeviceFont& Device)
+{
+  const QColor Color = ColorToQColor(Font.Color);
+  const int Thickness = std::max(1, Device.Metrics.lineWidth());
+  if (Device.Font.underline())
+    FillRect(X, Baseline + Device.Metrics.underlinePos(), Width, Thickness, Color);
+  if (Device.Font.strikeOut())
+    FillRect(X, Baseline - Device.Metrics.strikeOutPos(), Width, Thickness, Color);
+}
+
+void TPdfCanvas::FillRect(double X, double Y, double Width, double Height, const QColor& Color)
+{
+  EndText();
+  SetFill(Color);
+  Number(X);
+  FContent += ' ';
+  Number(Y);
+  FContent += ' ';
+  Number(Width);
+  FContent += ' ';
+  Number(Height);
+  FContent += " re f\n";
+}
+
+void TPdfCanvas::Rectangle(int X1, int Y1, int X2, int Y2)
+{
+  CheckDrawing();
+  EndText();
+  const bool Filled = Brush.Style == TBrushStyle::bsSolid;
+  if (Filled)
+    SetFill(ColorToQColor(Brush.Color));
+  SetStroke(ColorToQColor(Pen.Color));
+  SetLineWidth(Pen.Width);
+  if (FLineCap != 2) {
+    FContent += "2 J 0 j\n";
+    FLineCap = 2;
+  }
+  // The outline lies inside the rectangle, right and bottom edges excluded.
+  Number(X1);
+  FContent += ' ';
+  Number(Y1);
+  FContent += ' ';
+  Number(X2 - X1 - 1);
+  FContent += ' ';
+  Number(Y2 - Y1 - 1);
+  FContent += Filled ? " re B\n" : " re S\n";
+}
+
+void TPdfCanvas::Line(int X1, int Y1, int X2, int Y2)
+{
+  CheckDrawing();
+  EndText();
+  SetStroke(ColorToQColor(Pen.Color));
+  SetLineWidth(Pen.Width);
+  if (FLineCap != 0) {
+    FContent += "0 J\n";
+    FLineCap = 0;
+  }
+  Number(X1);
+  FContent += ' ';
+  Number(Y1);
+  FContent += " m ";
+  Number(X2);
+  FContent += ' ';
+  Number(Y2);
+  FContent += " l S\n";
+}
+
+void TPdfCanvas::BeginText()
+{
+  if (!FInText) {
+    FContent += "BT\n";
+    FInText = true;
+    FTextFace = nullptr;
+    FLinePlaced = false;
+  }
+}
+
+void TPdfCanvas::EndText()
+{
+  if (FInText) {
+    FContent += "ET\n";
+    FInText = false;
+  }
+}
+
+void TPdfCanvas::SelectFace(const TPdfFont& Face, qreal Size, double Spacing)
+{
+  if (FTextFace != &Face || FTextSize != Size) {
+    FContent.append(Face.Name().constData(), static_cast<std::size_t>(Face.Name().size()));
+    FContent += ' ';
+    Number(Size);
+    FContent += " Tf\n";
+    FTextFace = &Face;
+    FTextSize = Size;
+    if (Face.SyntheticBold()) {
+      // Qt thickens such a face's outlines; a stroke of the same colour does.
+      SetLineWidth(Size / 30);
+      SetStroke(FFill);
+    }
+    const int Mode = Face.SyntheticBold() ? 2 : 0;
+    if (Mode != FRenderMode) {
+      FContent += Mode == 2 ? "2 Tr\n" : "0 Tr\n";
+      FRenderMode = Mode;
+    }
+  }
+  if (Spacing != FTextSpacing) {
+    Number(Spacing);
+    FContent += " Tc\n";
+    FTextSpacing = Spacing;
+  }
+}
+
+// The text origin at a baseline point, y pointing down the page as the
+// device's does, slanted for a face Qt slants.
+void TPdfCanvas::PlaceText(double X, double Y)
+{
+  const bool Slanted = FTextFace && FTextFace->SyntheticItalic();
+  if (FLinePlaced && !Slanted) {
+    Number(X - FLineX);
+    FContent += ' ';
+    Number(FLineY - Y);
+    FContent += " Td ";
+  } else {
+    FContent += "1 0 ";
+    Number(Slanted ? SyntheticSlant : 0.0);
+    FContent += " -1 ";
+    Number(X);
+    FContent += ' ';
+    Number(Y);
+    FContent += " Tm ";
+  }
+  FLinePlaced = !Slanted;
+  FLineX = X;
+  FLineY = Y;
+}
+
+void TPdfCanvas::SetFill(const QColor& Color)
+{
+  if (FFillSet && Color == FFill)
+    return;
+  Number(Color.redF());
+  FContent += ' ';
+  Number(Color.greenF());
+  FContent += ' ';
+  Number(Color.blueF());
+  FContent += " rg\n";
+  FFill = Color;
+  FFillSet = true;
+  if (FInText && FTextFace && FTextFace->SyntheticBold())
+    SetStroke(Color);
+}
+
+void TPdfCanvas::SetStroke(const QColor& Color)
+{
+  if (FStrokeSet && Color == FStroke)
+    return;
+  Number(Color.redF());
+  FContent += ' ';
+  Number(Color.greenF());
+  FContent += ' ';
+  Number(Color.blueF());
+  FContent += " RG\n";
+  FStroke = Color;
+  FStrokeSet = true;
+}
+
+void TPdfCanvas::SetLineWidth(double Width)
+{
+  if (Width == FLineWidth)
+    return;
+  Number(Width);
+  FContent += " w\n";
+  FLineWidth = Width;
+}
+
+void TPdfCanvas::Number(double Value)
+{
+  AppendPdfNumber(FContent, Value);
+}
+
+void TPdfCanvas::Number(int Value)
+{
+  AppendPdfNumber(FContent, Value);
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "platform/Canvas.h"
+#include "platform/DeviceFont.h"
+#include "platform/PdfFont.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QString>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class QPaintDevice;
+class QRawFont;
+class TPdfDocument;
+
+// A canvas that writes PDF page content. It measures as a Qt device of the
+// same resolution does, so pages break where they would on a printer, and
+// draws text as glyphs on the cell grid without laying it out again.
+class TPdfCanvas : public TCanvas {
+public:
+  TPdfCanvas(int Dpi, QString NotDrawingError);
+  ~TPdfCanvas() override;
+
+  // Starts a page whose content begins with Setup (the device transform);
+  // fonts get their object numbers from Document.
+  void BeginPage(TPdfDocument& Document, const QByteArray& Setup);
+  // The content of the page begun last, valid until the next page begins.
+  std::string_view EndPage();
+  bool Drawing() const { return FDocument != nullptr; }
+  // Writes the fonts used so far; returns the font resource dictionary.
+  QByteArray WriteFonts(TPdfDocument& Document);
+  // Forgets the page and fonts of a job that is thrown away.
+  void Reset();
+
+  void TextOut(int X, int Y, QStringView Text) override;
+  int TextWidth(QStringView Text) override;
+  int TextHeight(QStringView Text) override;
+  void Rectangle(int X1, int Y1, int X2, int Y2) override;
+  void Line(int X1, int Y1, int X2, int Y2) override;
+
+private:
+  // A device font drawn on the cell grid: its embedded face and the spacing
+  // that turns the face's own advance into the grid's.
+  struct TCellFont {
+    TPdfFont* Face = nullptr;
+    double Spacing = 0;
+  };
+
+  const TDeviceFont& CurrentFont();
+  void CheckDrawing() const;
+  TPdfFont* FaceFor(const QRawFont& Raw);
+  const TCellFont& CellFontFor(const TDeviceFont& Device);
+  bool DrawCells(int X, int Y, QStringView Text, const TDeviceFont& Device);
+  void DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFont& Device);
+  void DrawGlyph(const QRawFont& Raw, quint32 Glyph, char16_t Shows, QPointF At);
+  void DrawDecorations(int X, int Baseline, int Width, const TDeviceFont& Device);
+  void FillRect(double X, double Y, double Width, double Height, const QColor& Color);
+
+  void BeginText();
+  void EndText();
+  void SelectFace(const TPdfFont& Face, qreal Size, double Spacing);
+  void SetFill(const QColor& Color);
+  void SetStroke(const QColor& Color);
+  void SetLineWidth(double Width);
+  void PlaceText(double X, double Y);
+  void Number(double Value);
+  void Number(int Value);
+
+  std::unique_ptr<QPaintDevice> FDevice;
+  QString FNotDrawingError;
+  TDeviceFonts FFonts;
+  std::vector<std::unique_ptr<TPdfFont>> FFaces;
+  std::map<const TDeviceFont*, TCellFont> FCellFonts;
+  TPdfDocument* FDocument = nullptr;
+
+  // The page being written and the graphics state it has set.
+  std::string FContent;
+  bool FInText = false;
+  // Where the text line starts when FLinePlaced, for moves relative to it.
+  bool FLinePlaced = false;
+  double FLineX = 0;
+  double FLineY = 0;
+  const TPdfFont* FTextFace = nullptr;
+  qreal FTextSize = 0;
+  double FTextSpacing = 0;
+  int FRenderMode = 0;
+  bool FFillSet = false;
+  QColor FFill;
+  bool FStrokeSet = false;
+  QColor FStroke;
+  double FLineWidth = -1;
+  int FLineCap = -1;
+};
