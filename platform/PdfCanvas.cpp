@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/PdfDocument.h"
 
+#include <QFontMetricsF>
 #include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPainterPath>
@@ -167,10 +168,18 @@ void TPdfCanvas::TextOut(int X, int Y, QStringView Text)
 {
   CheckDrawing();
   const TDeviceFont& Device = CurrentFont();
-  if (Brush.Style == TBrushStyle::bsSolid)
-    FillRect(X, Y, TextWidth(Text), Device.Metrics.ascent() + Device.Metrics.descent(), ColorToQColor(Brush.Color));
   if (!DrawCells(X, Y, Text, Device))
     DrawLaidOut(X, Y, Text, Device);
+}
+
+// A solid brush fills behind the text as Qt does: from the font's ascent
+// above the baseline to its descent below, as wide as the text advances.
+void TPdfCanvas::DrawBackground(int X, int Baseline, qreal Width, const TDeviceFont& Device)
+{
+  if (Brush.Style != TBrushStyle::bsSolid)
+    return;
+  const QFontMetricsF Metrics(Device.Font, FDevice.get());
+  FillRect(X, Baseline - Metrics.ascent(), Width, Metrics.ascent() + Metrics.descent(), ColorToQColor(Brush.Color));
 }
 
 // Text whose every character is one cell of the grid: one show operator.
@@ -182,6 +191,7 @@ bool TPdfCanvas::DrawCells(int X, int Y, QStringView Text, const TDeviceFont& De
   const TCellFont& Cell = CellFontFor(Device);
   if (!Cell.Face)
     return false;
+  DrawBackground(X, Y + Device.Ascent, Text.size() * Device.Advance, Device);
   BeginText();
   SelectFace(*Cell.Face, Device.Raw.pixelSize(), Cell.Spacing);
   SetFill(ColorToQColor(Font.Color));
@@ -210,6 +220,7 @@ void TPdfCanvas::DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFont& 
   Layout.endLayout();
   const int Baseline = Y + Device.Ascent;
   const QPointF Origin(X, Baseline - Line.ascent());
+  DrawBackground(X, Baseline, Line.naturalTextWidth(), Device);
   SetFill(ColorToQColor(Font.Color));
   for (const QGlyphRun& Run : Line.glyphRuns()) {
     const QRawFont Raw = Run.rawFont();
@@ -227,7 +238,7 @@ void TPdfCanvas::DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFont& 
       DrawGlyph(Raw, Glyphs[I], Known == Shows.end() ? 0 : Known->second, Origin + Positions[I]);
     }
   }
-  DrawDecorations(X, Baseline, TextWidth(Text), Device);
+  DrawDecorations(X, Baseline, Line.naturalTextWidth(), Device);
 }
 
 void TPdfCanvas::DrawGlyph(const QRawFont& Raw, quint32 Glyph, char16_t Shows, QPointF At)
@@ -273,14 +284,49 @@ void TPdfCanvas::DrawGlyph(const QRawFont& Raw, quint32 Glyph, char16_t Shows, Q
   FContent += "f\n";
 }
 
-void TPdfCanvas::DrawDecorations(int X, int Baseline, int Width, const TDeviceFont& Device)
+// Lines under and through text where Qt draws them: the underline a
+// little below the font's own position but within its descent, the line
+// through at a third of the ascent.
+void TPdfCanvas::DrawDecorations(int X, int Baseline, qreal Width, const TDeviceFont& Device)
 {
-  const QColor Color = ColorToQColor(Font.Color);
-  const int Thickness = std::max(1, Device.Metrics.lineWidth());
-  if (Device.Font.underline())
-    FillRect(X, Baseline + Device.Metrics.underlinePos(), Width, Thickness, Color);
+  if (!Device.Font.underline() && !Device.Font.strikeOut())
+    return;
+  const QFontMetricsF Metrics(Device.Font, FDevice.get());
+  EndText();
+  SetStroke(ColorToQColor(Font.Color));
+  SetLineWidth(Metrics.lineWidth());
+  SetLineCap(0);
+  const double Left = std::floor(X);
+  const double Right = std::floor(X + Width);
+  if (Device.Font.underline()) {
+    const qreal Offset = Metrics.underlinePos();
+    qreal Adjusted = std::ceil(Offset) + 0.5;
+    if (Offset <= Metrics.descent())
+      Adjusted = std::min(Adjusted, Metrics.descent() - 0.5);
+    StrokeLine(Left, Baseline + Adjusted, Right, Baseline + Adjusted);
+  }
   if (Device.Font.strikeOut())
-    FillRect(X, Baseline - Device.Metrics.strikeOutPos(), Width, Thickness, Color);
+    StrokeLine(Left, Baseline - Metrics.ascent() / 3, Right, Baseline - Metrics.ascent() / 3);
+}
+
+void TPdfCanvas::StrokeLine(double X1, double Y1, double X2, double Y2)
+{
+  Number(X1);
+  FContent += ' ';
+  Number(Y1);
+  FContent += " m ";
+  Number(X2);
+  FContent += ' ';
+  Number(Y2);
+  FContent += " l S\n";
+}
+
+void TPdfCanvas::SetLineCap(int Cap)
+{
+  if (FLineCap != Cap) {
+    FContent += Cap == 2 ? "2 J 0 j\n" : "0 J\n";
+    FLineCap = Cap;
+  }
 }
 
 void TPdfCanvas::FillRect(double X, double Y, double Width, double Height, const QColor& Color)
@@ -306,10 +352,7 @@ void TPdfCanvas::Rectangle(int X1, int Y1, int X2, int Y2)
     SetFill(ColorToQColor(Brush.Color));
   SetStroke(ColorToQColor(Pen.Color));
   SetLineWidth(Pen.Width);
-  if (FLineCap != 2) {
-    FContent += "2 J 0 j\n";
-    FLineCap = 2;
-  }
+  SetLineCap(2);
   // The outline lies inside the rectangle, right and bottom edges excluded.
   Number(X1);
   FContent += ' ';
@@ -327,18 +370,8 @@ void TPdfCanvas::Line(int X1, int Y1, int X2, int Y2)
   EndText();
   SetStroke(ColorToQColor(Pen.Color));
   SetLineWidth(Pen.Width);
-  if (FLineCap != 0) {
-    FContent += "0 J\n";
-    FLineCap = 0;
-  }
-  Number(X1);
-  FContent += ' ';
-  Number(Y1);
-  FContent += " m ";
-  Number(X2);
-  FContent += ' ';
-  Number(Y2);
-  FContent += " l S\n";
+  SetLineCap(0);
+  StrokeLine(X1, Y1, X2, Y2);
 }
 
 void TPdfCanvas::BeginText()

@@ -57,7 +57,9 @@ private:
   bool DrawCells(int X, int Y, QStringView Text, const TDeviceFont& Device);
   void DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFont& Device);
   void DrawGlyph(const QRawFont& Raw, quint32 Glyph, char16_t Shows, QPointF At);
-  void DrawDecorations(int X, int Baseline, int Width, const TDeviceFont& Device);
+  void DrawBackground(int X, int Baseline, qreal Width, const TDeviceFont& Device);
+  void DrawDecorations(int X, int Baseline, qreal Width, const TDeviceFont& Device);
+  void StrokeLine(double X1, double Y1, double X2, double Y2);
   void FillRect(double X, double Y, double Width, double Height, const QColor& Color);
 
   void BeginText();
@@ -66,6 +68,8 @@ private:
   void SetFill(const QColor& Color);
   void SetStroke(const QColor& Color);
   void SetLineWidth(double Width);
+  // 0 flat ends; 2 square ends with mitred corners.
+  void SetLineCap(int Cap);
   void PlaceText(double X, double Y);
   void Number(double Value);
   void Number(int Value);

@@ -1,0 +1,62 @@
+"""Compares what two PDFs show: pages, page sizes, every character (font,
+colour, origin) and every drawn path (colours, width, points). Positions
+may differ by TOLERANCE points. Prints each difference; exits 1 if any."""
+import sys
+
+import fitz
+
+TOLERANCE = 0.07  # a little over one pixel at 1200 dpi
+
+
+def chars(page):
+    for block in page.get_text("rawdict")["blocks"]:
+        for line in block.get("lines", []):
+            for span in line["spans"]:
+                for char in span["chars"]:
+                    if not char["c"].isspace():
+                        yield char["c"], span["font"], span["color"], span["flags"], char["origin"]
+
+
+def drawings(page):
+    for path in page.get_drawings():
+        points = []
+        for item in path["items"]:
+            for value in item[1:]:
+                if isinstance(value, fitz.Rect):
+                    points += [value.x0, value.y0, value.x1, value.y1]
+                elif isinstance(value, fitz.Point):
+                    points += [value.x, value.y]
+        colours = tuple(tuple(round(c * 255) for c in path.get(key) or ()) for key in ("color", "fill"))
+        yield colours, round(path.get("width") or 0, 2), points
+
+
+def near(a, b):
+    return len(a) == len(b) and all(abs(x - y) <= TOLERANCE for x, y in zip(a, b))
+
+
+def main():
+    first, second = fitz.open(sys.argv[1]), fitz.open(sys.argv[2])
+    problems = []
+    if len(first) != len(second):
+        problems.append(f"pages {len(first)} != {len(second)}")
+    for number, (a, b) in enumerate(zip(first, second), start=1):
+        if not near(tuple(a.rect), tuple(b.rect)):
+            problems.append(f"page {number}: size {a.rect} != {b.rect}")
+        ca, cb = list(chars(a)), list(chars(b))
+        if len(ca) != len(cb):
+            problems.append(f"page {number}: {len(ca)} characters != {len(cb)}")
+        for x, y in zip(ca, cb):
+            if x[:4] != y[:4] or not near(x[4], y[4]):
+                problems.append(f"page {number}: {x} != {y}")
+        da, db = list(drawings(a)), list(drawings(b))
+        if len(da) != len(db):
+            problems.append(f"page {number}: {len(da)} paths != {len(db)}")
+        for x, y in zip(da, db):
+            if x[:2] != y[:2] or not near(x[2], y[2]):
+                problems.append(f"page {number}: path {x} != {y}")
+    for problem in problems[:20]:
+        print(problem)
+    return 1 if problems else 0
+
+
+sys.exit(main())
