@@ -55,7 +55,8 @@ void DrawSample(TPrinter& Printer)
   SetFont(Canvas, "Courier New", 10, 0, clBlack);
   const int Row = Canvas.TextHeight(u"Xy");
   const int Cell = Canvas.TextWidth(u"0");
-  Canvas.TextOut(0, 0, u"procedure Grüße(const S: string);");
+  // Glyph numbers of E, F, y and * are bytes that PDF strings escape.
+  Canvas.TextOut(0, 0, u"procedure Grüße(const S: string); {EFy*}");
   SetFont(Canvas, "Courier New", 10, fsBold, clBlack);
   Canvas.TextOut(0, Row, u"begin");
   SetFont(Canvas, "Courier New", 10, fsItalic, clGray);
