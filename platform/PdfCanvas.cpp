@@ -8,6 +8,7 @@
 #include <QPaintDevice>
 #include <QPainterPath>
 #include <QTextLayout>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -49,22 +50,24 @@ private:
 constexpr double SyntheticSlant = 0.2;
 
 // A byte of a literal string; a carriage return would be read as a line end.
-void AppendStringByte(std::string& Out, unsigned char Byte)
+char* PutStringByte(char* Out, unsigned char Byte)
 {
   if (Byte == '(' || Byte == ')' || Byte == '\\')
-    Out += '\\';
+    *Out++ = '\\';
   if (Byte == '\r') {
-    Out += "\\r";
-    return;
+    *Out++ = '\\';
+    *Out++ = 'r';
+    return Out;
   }
-  Out += static_cast<char>(Byte);
+  *Out++ = static_cast<char>(Byte);
+  return Out;
 }
 
-// Two bytes a glyph, as the faces' encoding reads them.
-void AppendGlyph(std::string& Out, quint32 Glyph)
+// Two bytes a glyph, as the faces' encoding reads them; at most six.
+char* PutGlyph(char* Out, quint32 Glyph)
 {
-  AppendStringByte(Out, static_cast<unsigned char>(Glyph >> 8));
-  AppendStringByte(Out, static_cast<unsigned char>(Glyph & 0xFF));
+  return PutStringByte(PutStringByte(Out, static_cast<unsigned char>(Glyph >> 8)),
+                       static_cast<unsigned char>(Glyph & 0xFF));
 }
 
 } // namespace
@@ -179,7 +182,7 @@ void TPdfCanvas::DrawBackground(int X, int Baseline, qreal Width, const TDeviceF
   if (Brush.Style != TBrushStyle::bsSolid)
     return;
   const QFontMetricsF Metrics(Device.Font, FDevice.get());
-  FillRect(X, Baseline - Metrics.ascent(), Width, Metrics.ascent() + Metrics.descent(), ColorToQColor(Brush.Color));
+  FillRect(X, Baseline - Metrics.ascent(), Width, Metrics.ascent() + Metrics.descent(), Brush.Color);
 }
 
 // Text whose every character is one cell of the grid: one show operator.
@@ -194,15 +197,19 @@ bool TPdfCanvas::DrawCells(int X, int Y, QStringView Text, const TDeviceFont& De
   DrawBackground(X, Y + Device.Ascent, Text.size() * Device.Advance, Device);
   BeginText();
   SelectFace(*Cell.Face, Device.Raw.pixelSize(), Cell.Spacing);
-  SetFill(ColorToQColor(Font.Color));
+  SetFill(Font.Color);
   PlaceText(X, Y + Device.Ascent);
-  FContent += '(';
+  const std::size_t Start = FContent.size();
+  FContent.resize(Start + 6 * static_cast<std::size_t>(Text.size()) + 6);
+  char* Out = FContent.data() + Start;
+  *Out++ = '(';
   for (const QChar Ch : Text) {
     const quint32 Glyph = Device.CellGlyph(Ch.unicode());
     Cell.Face->Use(Glyph, Ch.unicode());
-    AppendGlyph(FContent, Glyph);
+    Out = PutGlyph(Out, Glyph);
   }
-  FContent += ") Tj\n";
+  Out = std::copy_n(") Tj\n", 5, Out);
+  FContent.resize(static_cast<std::size_t>(Out - FContent.data()));
   return true;
 }
 
@@ -221,7 +228,7 @@ void TPdfCanvas::DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFont& 
   const int Baseline = Y + Device.Ascent;
   const QPointF Origin(X, Baseline - Line.ascent());
   DrawBackground(X, Baseline, Line.naturalTextWidth(), Device);
-  SetFill(ColorToQColor(Font.Color));
+  SetFill(Font.Color);
   for (const QGlyphRun& Run : Line.glyphRuns()) {
     const QRawFont Raw = Run.rawFont();
     const QList<quint32> Glyphs = Run.glyphIndexes();
@@ -251,9 +258,9 @@ void TPdfCanvas::DrawGlyph(const QRawFont& Raw, quint32 Glyph, char16_t Shows, Q
       Face->Use(Glyph, Shows);
     else
       Face->Use(Glyph);
-    FContent += '(';
-    AppendGlyph(FContent, Glyph);
-    FContent += ") Tj\n";
+    char Shown[16] = {'('};
+    char* Out = std::copy_n(") Tj\n", 5, PutGlyph(Shown + 1, Glyph));
+    FContent.append(Shown, static_cast<std::size_t>(Out - Shown));
     return;
   }
   // A face a PDF cannot embed: its outline, filled.
@@ -293,7 +300,7 @@ void TPdfCanvas::DrawDecorations(int X, int Baseline, qreal Width, const TDevice
     return;
   const QFontMetricsF Metrics(Device.Font, FDevice.get());
   EndText();
-  SetStroke(ColorToQColor(Font.Color));
+  SetStroke(Font.Color);
   SetLineWidth(Metrics.lineWidth());
   SetLineCap(0);
   const double Left = std::floor(X);
@@ -329,7 +336,7 @@ void TPdfCanvas::SetLineCap(int Cap)
   }
 }
 
-void TPdfCanvas::FillRect(double X, double Y, double Width, double Height, const QColor& Color)
+void TPdfCanvas::FillRect(double X, double Y, double Width, double Height, TColor Color)
 {
   EndText();
   SetFill(Color);
@@ -349,8 +356,8 @@ void TPdfCanvas::Rectangle(int X1, int Y1, int X2, int Y2)
   EndText();
   const bool Filled = Brush.Style == TBrushStyle::bsSolid;
   if (Filled)
-    SetFill(ColorToQColor(Brush.Color));
-  SetStroke(ColorToQColor(Pen.Color));
+    SetFill(Brush.Color);
+  SetStroke(Pen.Color);
   SetLineWidth(Pen.Width);
   SetLineCap(2);
   // The outline lies inside the rectangle, right and bottom edges excluded.
@@ -368,7 +375,7 @@ void TPdfCanvas::Line(int X1, int Y1, int X2, int Y2)
 {
   CheckDrawing();
   EndText();
-  SetStroke(ColorToQColor(Pen.Color));
+  SetStroke(Pen.Color);
   SetLineWidth(Pen.Width);
   SetLineCap(0);
   StrokeLine(X1, Y1, X2, Y2);
@@ -443,15 +450,11 @@ void TPdfCanvas::PlaceText(double X, double Y)
   FLineY = Y;
 }
 
-void TPdfCanvas::SetFill(const QColor& Color)
+void TPdfCanvas::SetFill(TColor Color)
 {
   if (FFillSet && Color == FFill)
     return;
-  Number(Color.redF());
-  FContent += ' ';
-  Number(Color.greenF());
-  FContent += ' ';
-  Number(Color.blueF());
+  WriteColor(Color);
   FContent += " rg\n";
   FFill = Color;
   FFillSet = true;
@@ -459,18 +462,24 @@ void TPdfCanvas::SetFill(const QColor& Color)
     SetStroke(Color);
 }
 
-void TPdfCanvas::SetStroke(const QColor& Color)
+void TPdfCanvas::SetStroke(TColor Color)
 {
   if (FStrokeSet && Color == FStroke)
     return;
-  Number(Color.redF());
-  FContent += ' ';
-  Number(Color.greenF());
-  FContent += ' ';
-  Number(Color.blueF());
+  WriteColor(Color);
   FContent += " RG\n";
   FStroke = Color;
   FStrokeSet = true;
+}
+
+void TPdfCanvas::WriteColor(TColor Color)
+{
+  const QColor Resolved = ColorToQColor(Color);
+  Number(Resolved.redF());
+  FContent += ' ';
+  Number(Resolved.greenF());
+  FContent += ' ';
+  Number(Resolved.blueF());
 }
 
 void TPdfCanvas::SetLineWidth(double Width)

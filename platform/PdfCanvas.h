@@ -5,7 +5,6 @@
 #include "platform/PdfFont.h"
 
 #include <QByteArray>
-#include <QColor>
 #include <QString>
 #include <map>
 #include <memory>
@@ -60,13 +59,14 @@ private:
   void DrawBackground(int X, int Baseline, qreal Width, const TDeviceFont& Device);
   void DrawDecorations(int X, int Baseline, qreal Width, const TDeviceFont& Device);
   void StrokeLine(double X1, double Y1, double X2, double Y2);
-  void FillRect(double X, double Y, double Width, double Height, const QColor& Color);
+  void FillRect(double X, double Y, double Width, double Height, TColor Color);
 
   void BeginText();
   void EndText();
   void SelectFace(const TPdfFont& Face, qreal Size, double Spacing);
-  void SetFill(const QColor& Color);
-  void SetStroke(const QColor& Color);
+  void SetFill(TColor Color);
+  void SetStroke(TColor Color);
+  void WriteColor(TColor Color);
   void SetLineWidth(double Width);
   // 0 flat ends; 2 square ends with mitred corners.
   void SetLineCap(int Cap);
@@ -93,9 +93,9 @@ private:
   double FTextSpacing = 0;
   int FRenderMode = 0;
   bool FFillSet = false;
-  QColor FFill;
+  TColor FFill = clBlack;
   bool FStrokeSet = false;
-  QColor FStroke;
+  TColor FStroke = clBlack;
   double FLineWidth = -1;
   int FLineCap = -1;
 };

@@ -107,6 +107,10 @@ void AppendPdfNumber(std::string& Out, int Value)
 
 void AppendPdfNumber(std::string& Out, double Value)
 {
+  if (Value == std::trunc(Value) && std::abs(Value) < 1e9) {
+    AppendPdfNumber(Out, static_cast<int>(Value));
+    return;
+  }
   const long long Scaled = std::llround(Value * 10000);
   if (Scaled % 10000 == 0) {
     AppendPdfNumber(Out, static_cast<int>(Scaled / 10000));
