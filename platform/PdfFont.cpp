@@ -244,6 +244,11 @@ QByteArray TrueTypeSubset(const QRawFont& Raw, const std::map<quint32, char16_t>
 
 bool TPdfFont::Embeddable(const QRawFont& Raw)
 {
+  // A face whose licence forbids embedding, or allows only its bitmaps, is
+  // drawn as outlines.
+  const quint16 Licence = U16(Raw.fontTable("OS/2"), 8);
+  if ((Licence & 0x000F) == 2 || (Licence & 0x0200) != 0)
+    return false;
   return !Raw.fontTable("glyf").isEmpty() && Raw.fontTable("head").size() >= 54;
 }
 

@@ -14,8 +14,9 @@ class TPdfFont {
 public:
   TPdfFont(const QRawFont& Raw, int Number, int Object);
 
-  // Whether the face has TrueType outlines, which a PDF embeds; glyphs of
-  // other faces are drawn as outlines.
+  // Whether the face has TrueType outlines, which a PDF embeds, and a
+  // licence that lets it be embedded; glyphs of other faces are drawn as
+  // outlines.
   static bool Embeddable(const QRawFont& Raw);
   bool Shows(const QRawFont& Raw) const;
   // The resource name, as /F<number>.

@@ -1,6 +1,8 @@
 """Compares what two PDFs show: pages, page sizes, every character (font,
 colour, origin) and every drawn path (colours, width, points). Positions
-may differ by TOLERANCE points. Prints each difference; exits 1 if any."""
+may differ by TOLERANCE points. Prints each difference; exits 1 if any.
+With --outlines, compares only the paths of each page, taken together:
+text drawn as outlines, one path a glyph or one for all."""
 import sys
 
 import fitz
@@ -34,14 +36,29 @@ def near(a, b):
     return len(a) == len(b) and all(abs(x - y) <= TOLERANCE for x, y in zip(a, b))
 
 
+def outlines(page):
+    colours, points = set(), []
+    for path in drawings(page):
+        colours.add(path[0])
+        points += path[2]
+    return colours, points
+
+
 def main():
-    first, second = fitz.open(sys.argv[1]), fitz.open(sys.argv[2])
+    merged = "--outlines" in sys.argv
+    names = [arg for arg in sys.argv[1:] if arg != "--outlines"]
+    first, second = fitz.open(names[0]), fitz.open(names[1])
     problems = []
     if len(first) != len(second):
         problems.append(f"pages {len(first)} != {len(second)}")
     for number, (a, b) in enumerate(zip(first, second), start=1):
         if not near(tuple(a.rect), tuple(b.rect)):
             problems.append(f"page {number}: size {a.rect} != {b.rect}")
+        if merged:
+            (ca, pa), (cb, pb) = outlines(a), outlines(b)
+            if ca != cb or not pa or not near(pa, pb):
+                problems.append(f"page {number}: outlines differ: {ca} {len(pa)} != {cb} {len(pb)}")
+            continue
         ca, cb = list(chars(a)), list(chars(b))
         if len(ca) != len(cb):
             problems.append(f"page {number}: {len(ca)} characters != {len(cb)}")

@@ -4,7 +4,10 @@
 #include "platform/Printer.h"
 #include "tests/support/TempDir.h"
 
+#include <QFile>
 #include <QFont>
+#include <QFontDatabase>
+#include <QtEndian>
 #include <QPageSize>
 #include <QPainterPath>
 #include <QPdfWriter>
@@ -62,7 +65,7 @@ void DrawSample(TPrinter& Printer)
   SetFont(Canvas, "Courier New", 10, fsItalic, clGray);
   Canvas.TextOut(6 * Cell, Row, u"{ (nested) \\ back\rslash }");
   SetFont(Canvas, "Courier New", 10, 0, clBlue);
-  Canvas.TextOut(0, 2 * Row, u"'arrow → and omega Ω'");
+  Canvas.TextOut(0, 2 * Row, u"'arrow → omega Ω check ✓'"); // ✓ comes from a fallback face
   SetFont(Canvas, "Courier New", 10, fsUnderline | fsStrikeOut, clRed);
   Canvas.TextOut(0, 3 * Row, u"underlined");
   SetFont(Canvas, "Arial", 12, fsBold, clBlue);
@@ -80,12 +83,43 @@ void DrawSample(TPrinter& Printer)
   Printer.EndDoc();
 }
 
+// Liberation Mono renamed "Restricted Mono", with a licence that forbids
+// embedding it; empty when the face is not installed where Debian puts it.
+QString AddRestrictedFont()
+{
+  QFile Original(QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf"));
+  if (!Original.open(QIODevice::ReadOnly))
+    return {};
+  QByteArray File = Original.readAll();
+  const auto Utf16 = [](const char* Text) {
+    QByteArray Bytes;
+    for (const char* C = Text; *C; ++C)
+      Bytes.append('\0').append(*C);
+    return Bytes;
+  };
+  File.replace(Utf16("Liberation Mono"), Utf16("Restricted Mono"));
+  File.replace(Utf16("LiberationMono"), Utf16("RestrictedMono"));
+  File.replace("Liberation Mono", "Restricted Mono");
+  File.replace("LiberationMono", "RestrictedMono");
+  const int Tables = (static_cast<quint8>(File[4]) << 8) | static_cast<quint8>(File[5]);
+  for (int I = 0; I < Tables; ++I) {
+    const int Entry = 12 + 16 * I;
+    if (File.mid(Entry, 4) == "OS/2") {
+      const int Offset = qFromBigEndian<quint32>(File.constData() + Entry + 8);
+      File[Offset + 8] = 0;
+      File[Offset + 9] = 2;
+    }
+  }
+  const int Id = QFontDatabase::addApplicationFontFromData(File);
+  return Id < 0 ? QString() : QFontDatabase::applicationFontFamilies(Id).value(0);
+}
+
 // What differs between what two PDFs show, as the comparison script tells.
-QString Differences(const QString& First, const QString& Second)
+QString Differences(const QString& First, const QString& Second, const QStringList& Options = {})
 {
   QProcess Python;
   Python.start(QStringLiteral("/usr/bin/python3"),
-               {QStringLiteral(PRENTALO_TESTS_DIR "/pdf_compare.py"), First, Second});
+               QStringList{QStringLiteral(PRENTALO_TESTS_DIR "/pdf_compare.py"), First, Second} + Options);
   if (!Python.waitForFinished(60000))
     return QStringLiteral("the comparison did not finish");
   return QString::fromUtf8(Python.readAllStandardOutput() + Python.readAllStandardError()).trimmed();
@@ -114,6 +148,40 @@ TEST(PdfWriter, DrawsWhatQtsWriterDraws)
     DrawSample(Qt);
   }
   EXPECT_EQ(Differences(Dir.Path("qt.pdf"), Dir.Path("ours.pdf")), QString());
+}
+
+TEST(PdfWriter, FacesThatMayNotBeEmbeddedAreDrawnAsOutlines)
+{
+  const QString Family = AddRestrictedFont();
+  if (Family.isEmpty())
+    GTEST_SKIP() << "Liberation Mono is not installed";
+  ASSERT_EQ(Family, QStringLiteral("Restricted Mono"));
+  EXPECT_FALSE(TPdfFont::Embeddable(QRawFont::fromFont(QFont(Family, 10))));
+  EXPECT_TRUE(TPdfFont::Embeddable(QRawFont::fromFont(QFont(QStringLiteral("Liberation Mono"), 10))));
+
+  TTempDir Dir;
+  const auto Draw = [&](TPrinter& Printer) {
+    Printer.BeginDoc();
+    TCanvas& Canvas = Printer.Canvas();
+    Canvas.Brush.Style = TBrushStyle::bsClear;
+    Canvas.Font.Name = Family;
+    Canvas.Font.Size = 10;
+    Canvas.Font.Color = clMaroon;
+    Canvas.TextOut(100, 100, u"begin {closed} end;");
+    Printer.EndDoc();
+  };
+  {
+    TPdfPrinter Ours(Dir.Path("ours.pdf"), QPageSize(QPageSize::A4), QStringLiteral("restricted"));
+    Draw(Ours);
+    TQtPdfPrinter Qt(Dir.Path("qt.pdf"), QPageSize(QPageSize::A4));
+    Draw(Qt);
+  }
+  // Qt draws the same outlines, but embeds the face all the same.
+  EXPECT_EQ(Differences(Dir.Path("qt.pdf"), Dir.Path("ours.pdf"), {QStringLiteral("--outlines")}), QString());
+  QFile Ours(Dir.Path("ours.pdf"));
+  ASSERT_TRUE(Ours.open(QIODevice::ReadOnly));
+  const QByteArray Pdf = Ours.readAll();
+  EXPECT_FALSE(Pdf.contains("RestrictedMono")) << "no font embedded";
 }
 
 TEST(PdfWriter, FailuresToWriteAreReported)
