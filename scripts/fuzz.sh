@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(Load Lexer Page Settings)
+[[ ${#targets[@]} -gt 0 ]] || targets=(Load Lexer Page Settings Font)
 
 scripts/install-deps.sh --test
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
@@ -16,13 +16,20 @@ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_
 cmake --build build-fuzz --parallel
 
 export QT_QPA_PLATFORM=offscreen
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export XDG_RUNTIME_DIR=$scratch/runtime
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 # Loading, lexing and page drawing start from the same source files, the
-# sample unit among them.
-seeds() { [[ $1 == Settings ]] && echo ../fuzz/corpus/Settings || echo ../fuzz/corpus/source ../examples; }
+# sample unit among them; fonts start from an installed face, unchanged.
+seeds() {
+  case $1 in
+    Settings) echo ../fuzz/corpus/Settings ;;
+    Font) ;;
+    *) echo ../fuzz/corpus/source ../examples ;;
+  esac
+}
 for target in "${targets[@]}"; do
   mkdir -p "$scratch/$target"
   log=build-fuzz/Fuzz$target.log
