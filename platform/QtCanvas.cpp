@@ -7,7 +7,7 @@
 #include <QPainter>
 
 TQtCanvas::TQtCanvas(QPaintDevice* Device, QString NotDrawingError)
-  : FDevice(Device), FNotDrawingError(std::move(NotDrawingError)), FFonts(Device)
+  : FNotDrawingError(std::move(NotDrawingError)), FFonts(Device)
 {
 }
 

@@ -39,7 +39,6 @@ private:
   bool HoldGlyphs(int X, int Y, QStringView Text);
   void DrawText(int X, int Y, QStringView Text);
 
-  QPaintDevice* FDevice;
   QString FNotDrawingError;
   QPainter* FPainter = nullptr;
   TDeviceFonts FFonts;
