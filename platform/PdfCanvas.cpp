@@ -46,8 +46,8 @@ private:
   int FDpi;
 };
 
-// How far Qt slants a face that has no italic of its own.
-constexpr double SyntheticSlant = 0.2;
+// How far Qt's PDF writer slants a face that has no italic of its own.
+constexpr double SyntheticSlant = 0.3;
 
 // A byte of a literal string; a carriage return would be read as a line end.
 char* PutStringByte(char* Out, unsigned char Byte)
@@ -89,7 +89,6 @@ void TPdfCanvas::BeginPage(TPdfDocument& Document, const QByteArray& Setup)
   FInText = false;
   FTextFace = nullptr;
   FTextSpacing = 0;
-  FRenderMode = 0;
   FFillSet = false;
   FStrokeSet = false;
   FLineWidth = -1;
@@ -200,7 +199,7 @@ bool TPdfCanvas::DrawCells(int X, int Y, QStringView Text, const TDeviceFont& De
   SetFill(Font.Color);
   PlaceText(X, Y + Device.Ascent);
   const std::size_t Start = FContent.size();
-  FContent.resize(Start + 6 * static_cast<std::size_t>(Text.size()) + 6);
+  FContent.resize(Start + 6 * static_cast<std::size_t>(Text.size()) + 2);
   char* Out = FContent.data() + Start;
   *Out++ = '(';
   for (const QChar Ch : Text) {
@@ -208,8 +207,9 @@ bool TPdfCanvas::DrawCells(int X, int Y, QStringView Text, const TDeviceFont& De
     Cell.Face->Use(Glyph, Ch.unicode());
     Out = PutGlyph(Out, Glyph);
   }
-  Out = std::copy_n(") Tj\n", 5, Out);
+  *Out++ = ')';
   FContent.resize(static_cast<std::size_t>(Out - FContent.data()));
+  Show(Start, X, Y + Device.Ascent, Device.Raw);
   return true;
 }
 
@@ -259,8 +259,11 @@ void TPdfCanvas::DrawGlyph(const QRawFont& Raw, quint32 Glyph, char16_t Shows, Q
     else
       Face->Use(Glyph);
     char Shown[16] = {'('};
-    char* Out = std::copy_n(") Tj\n", 5, PutGlyph(Shown + 1, Glyph));
+    char* Out = PutGlyph(Shown + 1, Glyph);
+    *Out++ = ')';
+    const std::size_t Start = FContent.size();
     FContent.append(Shown, static_cast<std::size_t>(Out - Shown));
+    Show(Start, At.x(), At.y(), Raw);
     return;
   }
   // A face a PDF cannot embed: its outline, filled.
@@ -408,16 +411,6 @@ void TPdfCanvas::SelectFace(const TPdfFont& Face, qreal Size, double Spacing)
     FContent += " Tf\n";
     FTextFace = &Face;
     FTextSize = Size;
-    if (Face.SyntheticBold()) {
-      // Qt thickens such a face's outlines; a stroke of the same colour does.
-      SetLineWidth(Size / 30);
-      SetStroke(FFill);
-    }
-    const int Mode = Face.SyntheticBold() ? 2 : 0;
-    if (Mode != FRenderMode) {
-      FContent += Mode == 2 ? "2 Tr\n" : "0 Tr\n";
-      FRenderMode = Mode;
-    }
   }
   if (Spacing != FTextSpacing) {
     Number(Spacing);
@@ -450,6 +443,22 @@ void TPdfCanvas::PlaceText(double X, double Y)
   FLineY = Y;
 }
 
+// Shows the string written from Start, placed at (X, Y). Qt's writer
+// thickens a face that has no bold of its own by showing the text again half
+// a line's thickness to the left, marked as no text of its own; so does this.
+void TPdfCanvas::Show(std::size_t Start, double X, double Y, const QRawFont& Raw)
+{
+  if (!FTextFace->SyntheticBold()) {
+    FContent += " Tj\n";
+    return;
+  }
+  const std::string Shown = FContent.substr(Start);
+  FContent += " Tj\n/Span << /ActualText <> >> BDC\n";
+  PlaceText(X - Raw.lineThickness() / 2, Y);
+  FContent += Shown;
+  FContent += " Tj\nEMC\n";
+}
+
 void TPdfCanvas::SetFill(TColor Color)
 {
   if (FFillSet && Color == FFill)
@@ -458,8 +467,6 @@ void TPdfCanvas::SetFill(TColor Color)
   FContent += " rg\n";
   FFill = Color;
   FFillSet = true;
-  if (FInText && FTextFace && FTextFace->SyntheticBold())
-    SetStroke(Color);
 }
 
 void TPdfCanvas::SetStroke(TColor Color)

@@ -71,6 +71,7 @@ private:
   // 0 flat ends; 2 square ends with mitred corners.
   void SetLineCap(int Cap);
   void PlaceText(double X, double Y);
+  void Show(std::size_t Start, double X, double Y, const QRawFont& Raw);
   void Number(double Value);
   void Number(int Value);
 
@@ -91,7 +92,6 @@ private:
   const TPdfFont* FTextFace = nullptr;
   qreal FTextSize = 0;
   double FTextSpacing = 0;
-  int FRenderMode = 0;
   bool FFillSet = false;
   TColor FFill = clBlack;
   bool FStrokeSet = false;

@@ -2,7 +2,8 @@
 colour, origin) and every drawn path (colours, width, points). Positions
 may differ by TOLERANCE points. Prints each difference; exits 1 if any.
 With --outlines, compares only the paths of each page, taken together:
-text drawn as outlines, one path a glyph or one for all."""
+text drawn as outlines, one path a glyph or one for all. With --pixels,
+compares only the pages as drawn at 150 dpi."""
 import sys
 
 import fitz
@@ -44,9 +45,17 @@ def outlines(page):
     return colours, points
 
 
+def differing_pixels(a, b):
+    pa, pb = (page.get_pixmap(dpi=150, colorspace=fitz.csGRAY) for page in (a, b))
+    if (pa.width, pa.height) != (pb.width, pb.height):
+        return pa.width * pa.height
+    return sum(1 for x, y in zip(pa.samples, pb.samples) if abs(x - y) > 64)
+
+
 def main():
     merged = "--outlines" in sys.argv
-    names = [arg for arg in sys.argv[1:] if arg != "--outlines"]
+    drawn = "--pixels" in sys.argv
+    names = [arg for arg in sys.argv[1:] if not arg.startswith("--")]
     first, second = fitz.open(names[0]), fitz.open(names[1])
     problems = []
     if len(first) != len(second):
@@ -54,6 +63,11 @@ def main():
     for number, (a, b) in enumerate(zip(first, second), start=1):
         if not near(tuple(a.rect), tuple(b.rect)):
             problems.append(f"page {number}: size {a.rect} != {b.rect}")
+        if drawn:
+            count = differing_pixels(a, b)
+            if count:
+                problems.append(f"page {number}: {count} pixels differ")
+            continue
         if merged:
             (ca, pa), (cb, pb) = outlines(a), outlines(b)
             if ca != cb or not pa or not near(pa, pb):

@@ -83,34 +83,38 @@ void DrawSample(TPrinter& Printer)
   Printer.EndDoc();
 }
 
-// Liberation Mono renamed "Restricted Mono", with a licence that forbids
-// embedding it; empty when the face is not installed where Debian puts it.
-QString AddRestrictedFont()
+// A Liberation face from where Debian installs it, renamed (to a name of
+// the same length) and, if Restricted, with a licence that forbids embedding
+// it. Empty when the face is not installed.
+QString AddRenamedFont(const QString& File, const char* Family, const char* Renamed, bool Restricted)
 {
-  QFile Original(QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf"));
+  QFile Original(QStringLiteral("/usr/share/fonts/truetype/liberation/") + File);
   if (!Original.open(QIODevice::ReadOnly))
     return {};
-  QByteArray File = Original.readAll();
-  const auto Utf16 = [](const char* Text) {
+  QByteArray Font = Original.readAll();
+  const auto Utf16 = [](const QByteArray& Text) {
     QByteArray Bytes;
-    for (const char* C = Text; *C; ++C)
-      Bytes.append('\0').append(*C);
+    for (const char C : Text)
+      Bytes.append('\0').append(C);
     return Bytes;
   };
-  File.replace(Utf16("Liberation Mono"), Utf16("Restricted Mono"));
-  File.replace(Utf16("LiberationMono"), Utf16("RestrictedMono"));
-  File.replace("Liberation Mono", "Restricted Mono");
-  File.replace("LiberationMono", "RestrictedMono");
-  const int Tables = (static_cast<quint8>(File[4]) << 8) | static_cast<quint8>(File[5]);
-  for (int I = 0; I < Tables; ++I) {
+  const QByteArray Name(Family);
+  const QByteArray NewName(Renamed);
+  for (const auto& [From, To] : {std::pair{Name, NewName}, std::pair{QByteArray(Name).replace(" ", ""),
+                                                                      QByteArray(NewName).replace(" ", "")}}) {
+    Font.replace(Utf16(From), Utf16(To));
+    Font.replace(From, To);
+  }
+  const int Tables = qFromBigEndian<quint16>(Font.constData() + 4);
+  for (int I = 0; Restricted && I < Tables; ++I) {
     const int Entry = 12 + 16 * I;
-    if (File.mid(Entry, 4) == "OS/2") {
-      const int Offset = qFromBigEndian<quint32>(File.constData() + Entry + 8);
-      File[Offset + 8] = 0;
-      File[Offset + 9] = 2;
+    if (Font.mid(Entry, 4) == "OS/2") {
+      const auto Offset = static_cast<int>(qFromBigEndian<quint32>(Font.constData() + Entry + 8));
+      Font[Offset + 8] = 0;
+      Font[Offset + 9] = 2;
     }
   }
-  const int Id = QFontDatabase::addApplicationFontFromData(File);
+  const int Id = QFontDatabase::addApplicationFontFromData(Font);
   return Id < 0 ? QString() : QFontDatabase::applicationFontFamilies(Id).value(0);
 }
 
@@ -152,7 +156,8 @@ TEST(PdfWriter, DrawsWhatQtsWriterDraws)
 
 TEST(PdfWriter, FacesThatMayNotBeEmbeddedAreDrawnAsOutlines)
 {
-  const QString Family = AddRestrictedFont();
+  const QString Family =
+    AddRenamedFont(QStringLiteral("LiberationMono-Regular.ttf"), "Liberation Mono", "Restricted Mono", true);
   if (Family.isEmpty())
     GTEST_SKIP() << "Liberation Mono is not installed";
   ASSERT_EQ(Family, QStringLiteral("Restricted Mono"));
@@ -182,6 +187,40 @@ TEST(PdfWriter, FacesThatMayNotBeEmbeddedAreDrawnAsOutlines)
   ASSERT_TRUE(Ours.open(QIODevice::ReadOnly));
   const QByteArray Pdf = Ours.readAll();
   EXPECT_FALSE(Pdf.contains("RestrictedMono")) << "no font embedded";
+}
+
+TEST(PdfWriter, FacesWithoutBoldOrItalicAreThickenedAndSlantedAsQtDoes)
+{
+  const QString Family =
+    AddRenamedFont(QStringLiteral("LiberationSans-Regular.ttf"), "Liberation Sans", "Plainfield Sans", false);
+  if (Family.isEmpty())
+    GTEST_SKIP() << "Liberation Sans is not installed";
+  ASSERT_EQ(Family, QStringLiteral("Plainfield Sans"));
+
+  TTempDir Dir;
+  const auto Draw = [&](TPrinter& Printer) {
+    Printer.BeginDoc();
+    TCanvas& Canvas = Printer.Canvas();
+    Canvas.Brush.Style = TBrushStyle::bsClear;
+    Canvas.Font.Name = Family;
+    Canvas.Font.Size = 24;
+    const std::pair<TFontStyles, const char16_t*> Lines[] = {
+      {fsItalic, u"Slanted Italic"}, {fsBold, u"Thickened Bold"}, {fsBold | fsItalic, u"Both"}};
+    int Y = 0;
+    for (const auto& [Style, Text] : Lines) {
+      Canvas.Font.Style = Style;
+      Canvas.TextOut(100, Y, Text);
+      Y += 500;
+    }
+    Printer.EndDoc();
+  };
+  {
+    TPdfPrinter Ours(Dir.Path("ours.pdf"), QPageSize(QPageSize::A4), QStringLiteral("synthetic"));
+    Draw(Ours);
+    TQtPdfPrinter Qt(Dir.Path("qt.pdf"), QPageSize(QPageSize::A4));
+    Draw(Qt);
+  }
+  EXPECT_EQ(Differences(Dir.Path("qt.pdf"), Dir.Path("ours.pdf"), {QStringLiteral("--pixels")}), QString());
 }
 
 TEST(PdfWriter, FailuresToWriteAreReported)
