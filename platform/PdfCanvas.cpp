@@ -461,22 +461,23 @@ void TPdfCanvas::Show(std::size_t Start, double X, double Y, const QRawFont& Raw
 
 void TPdfCanvas::SetFill(TColor Color)
 {
-  if (FFillSet && Color == FFill)
-    return;
-  WriteColor(Color);
-  FContent += " rg\n";
-  FFill = Color;
-  FFillSet = true;
+  SetColor(Color, " rg\n", FFillSet, FFill);
 }
 
 void TPdfCanvas::SetStroke(TColor Color)
 {
-  if (FStrokeSet && Color == FStroke)
+  SetColor(Color, " RG\n", FStrokeSet, FStroke);
+}
+
+// Writes Color with Operator unless it is the colour already Set.
+void TPdfCanvas::SetColor(TColor Color, const char* Operator, bool& Set, TColor& Current)
+{
+  if (Set && Color == Current)
     return;
   WriteColor(Color);
-  FContent += " RG\n";
-  FStroke = Color;
-  FStrokeSet = true;
+  FContent += Operator;
+  Current = Color;
+  Set = true;
 }
 
 void TPdfCanvas::WriteColor(TColor Color)

@@ -66,6 +66,7 @@ private:
   void SelectFace(const TPdfFont& Face, qreal Size, double Spacing);
   void SetFill(TColor Color);
   void SetStroke(TColor Color);
+  void SetColor(TColor Color, const char* Operator, bool& Set, TColor& Current);
   void WriteColor(TColor Color);
   void SetLineWidth(double Width);
   // 0 flat ends; 2 square ends with mitred corners.

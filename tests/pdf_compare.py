@@ -45,6 +45,18 @@ def outlines(page):
     return colours, points
 
 
+def compare(where, what, first, second):
+    """Items alike but for their last field, a position or points, which
+    must be near."""
+    problems = []
+    if len(first) != len(second):
+        problems.append(f"{where}: {len(first)} {what} != {len(second)}")
+    for x, y in zip(first, second):
+        if x[:-1] != y[:-1] or not near(x[-1], y[-1]):
+            problems.append(f"{where}: {x} != {y}")
+    return problems
+
+
 def differing_pixels(a, b):
     pa, pb = (page.get_pixmap(dpi=150, colorspace=fitz.csGRAY) for page in (a, b))
     if (pa.width, pa.height) != (pb.width, pb.height):
@@ -73,18 +85,8 @@ def main():
             if ca != cb or not pa or not near(pa, pb):
                 problems.append(f"page {number}: outlines differ: {ca} {len(pa)} != {cb} {len(pb)}")
             continue
-        ca, cb = list(chars(a)), list(chars(b))
-        if len(ca) != len(cb):
-            problems.append(f"page {number}: {len(ca)} characters != {len(cb)}")
-        for x, y in zip(ca, cb):
-            if x[:4] != y[:4] or not near(x[4], y[4]):
-                problems.append(f"page {number}: {x} != {y}")
-        da, db = list(drawings(a)), list(drawings(b))
-        if len(da) != len(db):
-            problems.append(f"page {number}: {len(da)} paths != {len(db)}")
-        for x, y in zip(da, db):
-            if x[:2] != y[:2] or not near(x[2], y[2]):
-                problems.append(f"page {number}: path {x} != {y}")
+        problems += compare(f"page {number}", "characters", list(chars(a)), list(chars(b)))
+        problems += compare(f"page {number}", "paths", list(drawings(a)), list(drawings(b)))
     for problem in problems[:20]:
         print(problem)
     return 1 if problems else 0

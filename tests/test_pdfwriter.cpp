@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QFontDatabase>
 #include <QtEndian>
+#include <functional>
 #include <QPageSize>
 #include <QPainterPath>
 #include <QPdfWriter>
@@ -118,6 +119,16 @@ QString AddRenamedFont(const QString& File, const char* Family, const char* Rena
   return Id < 0 ? QString() : QFontDatabase::applicationFontFamilies(Id).value(0);
 }
 
+// Draws the same job through our writer into ours.pdf and through Qt's
+// into qt.pdf, both on A4.
+void DrawThroughBoth(const TTempDir& Dir, const std::function<void(TPrinter&)>& Draw)
+{
+  TPdfPrinter Ours(Dir.Path("ours.pdf"), QPageSize(QPageSize::A4), QStringLiteral("sample"));
+  Draw(Ours);
+  TQtPdfPrinter Qt(Dir.Path("qt.pdf"), QPageSize(QPageSize::A4));
+  Draw(Qt);
+}
+
 // What differs between what two PDFs show, as the comparison script tells.
 QString Differences(const QString& First, const QString& Second, const QStringList& Options = {})
 {
@@ -145,12 +156,7 @@ TEST(PdfWriter, PagesHaveTheGeometryOfQtsWriter)
 TEST(PdfWriter, DrawsWhatQtsWriterDraws)
 {
   TTempDir Dir;
-  {
-    TPdfPrinter Ours(Dir.Path("ours.pdf"), QPageSize(QPageSize::A4), QStringLiteral("sample"));
-    DrawSample(Ours);
-    TQtPdfPrinter Qt(Dir.Path("qt.pdf"), QPageSize(QPageSize::A4));
-    DrawSample(Qt);
-  }
+  DrawThroughBoth(Dir, DrawSample);
   EXPECT_EQ(Differences(Dir.Path("qt.pdf"), Dir.Path("ours.pdf")), QString());
 }
 
@@ -175,12 +181,7 @@ TEST(PdfWriter, FacesThatMayNotBeEmbeddedAreDrawnAsOutlines)
     Canvas.TextOut(100, 100, u"begin {closed} end;");
     Printer.EndDoc();
   };
-  {
-    TPdfPrinter Ours(Dir.Path("ours.pdf"), QPageSize(QPageSize::A4), QStringLiteral("restricted"));
-    Draw(Ours);
-    TQtPdfPrinter Qt(Dir.Path("qt.pdf"), QPageSize(QPageSize::A4));
-    Draw(Qt);
-  }
+  DrawThroughBoth(Dir, Draw);
   // Qt draws the same outlines, but embeds the face all the same.
   EXPECT_EQ(Differences(Dir.Path("qt.pdf"), Dir.Path("ours.pdf"), {QStringLiteral("--outlines")}), QString());
   QFile Ours(Dir.Path("ours.pdf"));
@@ -214,12 +215,7 @@ TEST(PdfWriter, FacesWithoutBoldOrItalicAreThickenedAndSlantedAsQtDoes)
     }
     Printer.EndDoc();
   };
-  {
-    TPdfPrinter Ours(Dir.Path("ours.pdf"), QPageSize(QPageSize::A4), QStringLiteral("synthetic"));
-    Draw(Ours);
-    TQtPdfPrinter Qt(Dir.Path("qt.pdf"), QPageSize(QPageSize::A4));
-    Draw(Qt);
-  }
+  DrawThroughBoth(Dir, Draw);
   EXPECT_EQ(Differences(Dir.Path("qt.pdf"), Dir.Path("ours.pdf"), {QStringLiteral("--pixels")}), QString());
 }
 
