@@ -102,9 +102,24 @@ void TQtCanvas::Flush()
   Run.setRawFont(FRunFont->Raw);
   Run.setRawData(FRunGlyphs.data(), FRunPositions.data(), static_cast<int>(FRunGlyphs.size()));
   SetTextPen(FRunColor);
+  // In opaque mode Qt places a glyph run without the painter's transform:
+  // off by a child widget's offset, unscaled at a pixel ratio above 1.
+  SetBackground(TBrush{FBackground.Color, TBrushStyle::bsClear});
   FPainter->drawGlyphRun(QPointF(), Run);
   FRunGlyphs.clear();
   FRunPositions.clear();
+}
+
+void TQtCanvas::SetBackground(const TBrush& Background)
+{
+  const bool Opaque = Background.Style == TBrushStyle::bsSolid;
+  if (FBackgroundSet && FBackground.Style == Background.Style && (!Opaque || FBackground.Color == Background.Color))
+    return;
+  FPainter->setBackgroundMode(Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
+  if (Opaque)
+    FPainter->setBackground(ColorToQColor(Background.Color));
+  FBackground = Background;
+  FBackgroundSet = true;
 }
 
 void TQtCanvas::DrawText(int X, int Y, QStringView Text)
@@ -115,14 +130,7 @@ void TQtCanvas::DrawText(int X, int Y, QStringView Text)
     P.setFont(Device.Font);
     FPainterFont = &Device;
   }
-  const bool Opaque = Brush.Style == TBrushStyle::bsSolid;
-  if (!FBackgroundSet || FBackground.Style != Brush.Style || (Opaque && FBackground.Color != Brush.Color)) {
-    P.setBackgroundMode(Opaque ? Qt::OpaqueMode : Qt::TransparentMode);
-    if (Opaque)
-      P.setBackground(ColorToQColor(Brush.Color));
-    FBackground = Brush;
-    FBackgroundSet = true;
-  }
+  SetBackground(Brush);
   SetTextPen(ColorToQColor(Font.Color));
   P.drawText(QPoint(X, Y + Device.Ascent), Text.toString());
 }

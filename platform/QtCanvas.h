@@ -36,6 +36,7 @@ private:
   const TDeviceFont& CurrentFont();
   QPainter& Painter();
   void SetTextPen(const QColor& Color);
+  void SetBackground(const TBrush& Background);
   bool HoldGlyphs(int X, int Y, QStringView Text);
   void DrawText(int X, int Y, QStringView Text);
 

@@ -65,6 +65,7 @@ public:
   int Page() const;
   void SetPage(int Value);
   int PageCount() const;
+  int LinesPerPage() const { return FLinesPerPage; }
   int LineCount() const { return FLines.Count(); }
 
   // Asks for the pages in the print dialog and prints them.
