@@ -6,6 +6,7 @@ set -euo pipefail
 
 [[ -n ${PRENTALO_X_DISPLAY:-} ]] || { echo "no X display: scripts/test.sh starts one"; exit 77; }
 program=$1 sample=$2 shots=$3
+here=$(cd "$(dirname "$0")" && pwd)
 export DISPLAY=$PRENTALO_X_DISPLAY
 unset QT_QPA_PLATFORM
 mkdir -p "$shots"
@@ -54,10 +55,21 @@ shows() {
 shows '#FFFF80' || fail "no header band in the screenshot"
 shows '#FF0080' || fail "no operators in pink in the screenshot"
 shows '#0000FF' || fail "no strings in blue in the screenshot"
+# Every text row under the header band and above the footer.
+rows() { "$here/screen_rows.py" "$shots/$1" || fail "rows of the page in $1"; }
+rows main-window.png
+activate() { xdotool search --name '^MainForm$' windowactivate --sync >/dev/null 2>&1 || true; }
+activate
+xdotool key Next
+sleep 0.5
+import -window root "$shots/page-2.png"
+rows page-2.png
 
 # Move and resize, close: the settings hold the bounds.
 wmctrl -r MainForm -e 0,100,120,600,450
 sleep 0.5
+import -window root "$shots/resized.png"
+rows resized.png
 placed=$(geometry)
 stop
 [[ $(setting WindowState) == False ]] || fail "WindowState is '$(setting WindowState)'"
@@ -71,9 +83,11 @@ for run in 1 2 3; do
 done
 
 # Maximised when closed maximised.
-start
+start "$sample"
 wmctrl -r MainForm -b add,maximized_vert,maximized_horz
 sleep 0.5
+import -window root "$shots/maximised.png"
+rows maximised.png
 stop
 [[ $(setting WindowState) == True ]] || fail "WindowState is '$(setting WindowState)' after a maximised close"
 start
@@ -81,9 +95,18 @@ state=$(xprop -id "$(xdotool search --name '^MainForm$' | head -1)" _NET_WM_STAT
 [[ $state == *MAXIMIZED_HORZ* ]] || fail "not maximised after a maximised close: $state"
 stop
 
+# A high-density screen: the same page, twice the pixels.
+QT_SCALE_FACTOR=2 start "$sample"
+wmctrl -r MainForm -b remove,maximized_vert,maximized_horz
+wmctrl -r MainForm -e 0,10,30,1000,740
+sleep 0.5
+import -window root "$shots/scale-2.png"
+rows scale-2.png
+stop
+
 # About opens from its menu and closes with Enter.
 start
-xdotool search --name '^MainForm$' windowactivate --sync >/dev/null 2>&1 || true
+activate
 xdotool key alt+a
 wait_for "the About box" window_listed About
 sleep 0.3
