@@ -1,8 +1,9 @@
 #include "platform/PrintDialog.h"
 
 #include <QPrintDialog>
+#include <algorithm>
 
-std::optional<TPageRange> ExecutePrintDialog(QPrinter& Printer, int MaxPage, QWidget* Parent)
+std::optional<TPageRange> ExecutePrintDialog(QPrinter& Printer, int PageCount, int MaxPage, QWidget* Parent)
 {
   // The dialog starts from the printer's range and copies: start afresh.
   Printer.setPrintRange(QPrinter::AllPages);
@@ -11,10 +12,11 @@ std::optional<TPageRange> ExecutePrintDialog(QPrinter& Printer, int MaxPage, QWi
   QPrintDialog Dialog(&Printer, Parent);
   Dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile |
                     QAbstractPrintDialog::PrintShowPageSize);
-  Dialog.setMinMax(1, MaxPage);
+  Dialog.setMinMax(1, std::max(PageCount, MaxPage));
+  Dialog.setFromTo(1, PageCount);
   if (Dialog.exec() != QDialog::Accepted)
     return std::nullopt;
   if (Printer.printRange() == QPrinter::PageRange)
     return TPageRange{Printer.fromPage(), Printer.toPage()};
-  return TPageRange{1, MaxPage};
+  return TPageRange::All();
 }

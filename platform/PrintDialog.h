@@ -6,8 +6,9 @@
 
 class QWidget;
 
-// Shows a new print dialog for Printer with all pages preselected and a
-// page range from 1 to MaxPage on offer. On confirmation the printer holds
-// the chosen queue or file, paper, orientation and copies, and the pages
-// are returned; cancelling returns nothing.
-std::optional<TPageRange> ExecutePrintDialog(QPrinter& Printer, int MaxPage, QWidget* Parent);
+// Shows a new print dialog for Printer with all pages preselected and the
+// range 1 to PageCount filled in. Another paper may give more pages, so a
+// range up to MaxPage is accepted. On confirmation the printer holds the
+// chosen queue or file, paper, orientation and copies, and the pages are
+// returned (all pages as TPageRange::All()); cancelling returns nothing.
+std::optional<TPageRange> ExecutePrintDialog(QPrinter& Printer, int PageCount, int MaxPage, QWidget* Parent);

@@ -4,12 +4,16 @@
 
 #include <QPainter>
 #include <QPrinter>
+#include <limits>
 #include <optional>
 
 // Pages to print, 1-based and inclusive.
 struct TPageRange {
   int First = 1;
   int Last = 1;
+
+  // Every page of the layout that is printed, however many it has.
+  static constexpr TPageRange All() { return {1, std::numeric_limits<int>::max()}; }
 };
 
 // A printer as the page drawing sees it: a printable area in printer

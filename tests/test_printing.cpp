@@ -1,3 +1,4 @@
+#include "platform/PrintDialog.h"
 #include "tests/support/FakePrinter.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/PdfText.h"
@@ -8,6 +9,8 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPrintDialog>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <gtest/gtest.h>
 
 namespace {
@@ -96,6 +99,20 @@ TEST_F(Printing, RangeIsClampedToTheLayoutOfThePrinterChosen)
   EXPECT_TRUE(Printer.Events.isEmpty());
 }
 
+TEST_F(Printing, AllPagesMeansEveryPageOfThePaperChosenInTheDialog)
+{
+  LoadLines(240);
+  List.PrintPages(Printer, [&](int PageCount) {
+    EXPECT_EQ(PageCount, 5);
+    Printer.Height = 300; // shorter paper: 10 pages
+    return std::optional<TPageRange>(TPageRange::All());
+  });
+  QStringList Expected;
+  for (int Page = 1; Page <= 10; ++Page)
+    Expected << "begin" << QStringLiteral("Page %1/10").arg(Page) << "end";
+  EXPECT_EQ(Printer.Events, Expected);
+}
+
 TEST_F(Printing, EmptyFilePrintsOnePageWithBothBands)
 {
   LoadLines(0);
@@ -156,13 +173,14 @@ TEST_F(Printing, DialogOffersAllPagesAndARangeAndCancelPrintsNothing)
 {
   LoadLines(240);
   struct {
-    int Min = 0, Max = 0;
+    int Min = 0, Max = 0, From = 0;
     QAbstractPrintDialog::PrintRange Range = QAbstractPrintDialog::Selection;
     bool PageRange = false, Selection = true, CurrentPage = true, ToFile = false;
   } Seen;
   const TModalAnswerer<QPrintDialog> Answerer([&](QPrintDialog& Dialog) {
     Seen = {Dialog.minPage(),
             Dialog.maxPage(),
+            Dialog.fromPage(),
             Dialog.printRange(),
             Dialog.testOption(QAbstractPrintDialog::PrintPageRange),
             Dialog.testOption(QAbstractPrintDialog::PrintSelection),
@@ -173,13 +191,55 @@ TEST_F(Printing, DialogOffersAllPagesAndARangeAndCancelPrintsNothing)
   const TScreen Before = Screen();
   List.Print();
   EXPECT_EQ(Seen.Min, 1);
-  EXPECT_GE(Seen.Max, 1);
+  EXPECT_EQ(Seen.Max, 241) << "other paper may hold as little as a line a page";
+  EXPECT_EQ(Seen.From, 1);
   EXPECT_EQ(Seen.Range, QAbstractPrintDialog::AllPages);
   EXPECT_TRUE(Seen.PageRange);
   EXPECT_FALSE(Seen.Selection);
   EXPECT_FALSE(Seen.CurrentPage);
   EXPECT_TRUE(Seen.ToFile);
   EXPECT_EQ(Screen(), Before);
+}
+
+TEST_F(Printing, DialogAnswersAllPagesAsEveryPageAndARangeAsIs)
+{
+  QPrinter Device;
+  Device.setOutputFileName(Dir.Path("unused.pdf"));
+  for (const bool Range : {false, true}) {
+    const TModalAnswerer<QPrintDialog> Answerer([&](QPrintDialog& Dialog) {
+      EXPECT_EQ(Dialog.toPage(), 5) << "the range shows the pages the printer has now";
+      if (Range) {
+        auto* Pages = Dialog.findChild<QRadioButton*>(QStringLiteral("printRange"));
+        auto* From = Dialog.findChild<QSpinBox*>(QStringLiteral("from"));
+        auto* To = Dialog.findChild<QSpinBox*>(QStringLiteral("to"));
+        ASSERT_TRUE(Pages && From && To);
+        Pages->setChecked(true);
+        From->setValue(3);
+        To->setValue(7);
+      }
+      Dialog.accept();
+    });
+    const std::optional<TPageRange> Chosen = ExecutePrintDialog(Device, 5, 20, nullptr);
+    ASSERT_TRUE(Chosen);
+    EXPECT_EQ(Chosen->First, Range ? 3 : TPageRange::All().First);
+    EXPECT_EQ(Chosen->Last, Range ? 7 : TPageRange::All().Last);
+  }
+}
+
+TEST_F(Printing, JobIsNamedAfterTheFileShownNotAFailedLoad)
+{
+  const QString Shown = Dir.Write("shown.pas", "begin end.\n");
+  List.SetFileName(Shown);
+  List.LoadFile();
+  List.SetFileName(Dir.Path("missing.pas"));
+  ASSERT_TRUE(AnswerMessageBox([&] { List.LoadFile(); }));
+  QString JobName;
+  const TModalAnswerer<QPrintDialog> Answerer([&](QPrintDialog& Dialog) {
+    JobName = Dialog.printer()->docName();
+    Dialog.reject();
+  });
+  List.Print();
+  EXPECT_EQ(JobName, "shown.pas");
 }
 
 TEST_F(Printing, PrintToFileInTheDialogWritesOneDocument)

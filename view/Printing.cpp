@@ -11,8 +11,10 @@
 void TSourceList::Print()
 {
   TQtPrinter& Device = ::Printer();
-  Device.Device().setDocName(QFileInfo(FFileName).fileName());
-  PrintPages(Device, [&](int PageCount) { return ExecutePrintDialog(Device.Device(), PageCount, this); });
+  Device.Device().setDocName(QFileInfo(FShownFileName).fileName());
+  // One row a page is the most pages any paper can give.
+  const int MaxPage = FLines.Count() + 1;
+  PrintPages(Device, [&](int PageCount) { return ExecutePrintDialog(Device.Device(), PageCount, MaxPage, this); });
 }
 
 void TSourceList::PrintPages(TPrinter& Printer, const TPrintChooser& Choose)

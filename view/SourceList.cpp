@@ -42,6 +42,7 @@ TSourceList::~TSourceList() = default;
 void TSourceList::Clear()
 {
   FLines.Clear();
+  FShownFileName.clear();
   FLineStates = {};
 }
 
@@ -62,6 +63,7 @@ void TSourceList::LoadFile()
   Clear();
   FLines = std::move(Lines);
   FLineStates = std::move(LineStates);
+  FShownFileName = FFileName;
   FHeader->SetText(FFileName);
   FLayoutValid = false;
   Invalidate();

@@ -113,6 +113,9 @@ protected:
   int FRow = 0;
 
   QString FFileName;
+  // The file whose lines are shown: FFileName after a failed load names
+  // another.
+  QString FShownFileName;
   TSourceLines FLines;
   TFont FSourceFont;
   std::unique_ptr<THeader> FHeader;
