@@ -42,7 +42,8 @@ QString DateTimeToStr(const QDateTime& Value)
 {
   const QLocale Locale;
   QString Text = Locale.toString(Value.date(), QLocale::ShortFormat);
-  if (Value.time() != QTime(0, 0, 0))
+  const QTime Time = Value.time();
+  if (Time.hour() != 0 || Time.minute() != 0 || Time.second() != 0)
     Text += u' ' + Value.time().toString(LongTimeFormat(Locale));
   return Text;
 }

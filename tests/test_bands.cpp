@@ -110,6 +110,9 @@ TEST_F(Bands, FooterShowsTheTimeOfDrawingAndOnlyTheDateAtMidnight)
   List.Footer().SetShow(false);
   List.DrawPage(1);
   EXPECT_EQ(List.Footer().Text(), "Printed 2/17/99") << "rewritten even when hidden";
+  Clock = QDateTime(QDate(1999, 2, 17), QTime(0, 0, 0, 500));
+  List.DrawPage(1);
+  EXPECT_EQ(List.Footer().Text(), "Printed 2/17/99") << "to the second";
   Clock = QDateTime(QDate(1999, 2, 17), QTime(0, 0, 1));
   List.DrawPage(1);
   EXPECT_EQ(List.Footer().Text(), "Printed 2/17/99 12:00:01 AM");
