@@ -67,6 +67,45 @@ TEST_F(BadFiles, TenMegabyteLineDrawsOnlyWhatFitsThePage)
   EXPECT_TRUE(All.contains("\"begin\" #000000 bold"));
 }
 
+// The line index counts in ints; the test lowers its limits to reach them.
+TEST_F(BadFiles, MoreLinesOrALongerLineThanTheIndexTakesIsRefused)
+{
+  const QString Kept = Dir.Write("kept.pas", "begin\nend.\n");
+  const struct {
+    QByteArray Content;
+    const char* Reason; // empty: loads
+  } Cases[] = {
+    {"a\nb\nc\nd", ""},
+    {"a\r\nb\r\nc\r\nd\r\n", ""},
+    {"a\nb\nc\nd\ne", "it has more than 4 lines"},
+    {"\n\n\n\n\n", "it has more than 4 lines"},
+    {"12345678\n\n", ""},
+    {"1\n123456789\n", "line 2 is longer than 8 bytes"},
+    {"1\r\n2\r123456789", "line 3 is longer than 8 bytes"},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Content.toStdString());
+    List.FLineLimits = {};
+    List.SetFileName(Kept);
+    List.LoadFile();
+    List.FLineLimits = TLineLimits{4, 8};
+    List.SetFileName(Dir.Write("big.pas", Case.Content));
+    if (*Case.Reason == 0) {
+      List.LoadFile();
+      EXPECT_EQ(List.Header().Text(), List.FileName());
+      continue;
+    }
+    try {
+      List.LoadFile();
+      ADD_FAILURE() << "loaded";
+    } catch (const EOutOfMemory& E) {
+      EXPECT_EQ(E.Message(), QStringLiteral("The file %1 is too large to load: %2").arg(List.FileName(), Case.Reason));
+    }
+    EXPECT_EQ(List.Header().Text(), Kept) << "the view keeps the file it showed";
+    EXPECT_EQ(List.LineCount(), 2);
+  }
+}
+
 TEST_F(BadFiles, OnlyLineBreaks)
 {
   LoadAndDraw(QByteArray(5000, '\n'));

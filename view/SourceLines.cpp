@@ -126,7 +126,14 @@ TUtf8Check CheckUtf8(std::string_view Bytes)
   return Result;
 }
 
-TSourceLines TSourceLines::FromBytes(TFileData Data)
+TSourceLines TSourceLines::FromText(std::string_view Text)
+{
+  TFileData Data{std::unique_ptr<char[]>(new char[Text.size() + 1]), Text.size()};
+  std::memcpy(Data.Bytes.get(), Text.data(), Text.size());
+  return FromBytes(std::move(Data));
+}
+
+TSourceLines TSourceLines::FromBytes(TFileData Data, const TLineLimits& Limits)
 {
   TSourceLines Lines;
   const char* Text = Data.Bytes.get();
@@ -140,19 +147,29 @@ TSourceLines TSourceLines::FromBytes(TFileData Data)
 
   // Room for every line at once: growing would copy the index and leave
   // unused capacity behind.
-  Lines.FStarts.reserve(CountLineBreaks(Text + Pos, Text + Length) + 1);
+  Lines.FStarts.reserve(std::min(CountLineBreaks(Text + Pos, Text + Length), Limits.Lines) + 1);
   AdviseHugePages(Lines.FStarts.data(), Lines.FStarts.capacity() * sizeof(std::uint32_t));
-  if (Pos < Length)
+  const auto AddLine = [&] {
+    if (Lines.FStarts.size() == Limits.Lines)
+      throw ETextTooLarge(QStringLiteral("it has more than %1 lines").arg(Limits.Lines));
     Lines.FStarts.push_back(static_cast<std::uint32_t>(Pos));
+  };
+  const auto CheckLength = [&](std::size_t End) {
+    if (End - Pos > Limits.LineLength)
+      throw ETextTooLarge(QStringLiteral("line %1 is longer than %2 bytes").arg(Lines.FStarts.size()).arg(Limits.LineLength));
+  };
+  if (Pos < Length)
+    AddLine();
   Lines.FLastEnd = static_cast<std::uint32_t>(Length);
   // Each CR and LF, found 16 bytes a step, ends the line that starts at Pos,
   // except the LF of a CR LF pair; a break that ends the text starts no line.
   const auto AddBreak = [&](std::size_t End) {
     if (End < Pos)
       return;
+    CheckLength(End);
     Pos = End + (Text[End] == '\r' && End + 1 < Length && Text[End + 1] == '\n' ? 2 : 1);
     if (Pos < Length)
-      Lines.FStarts.push_back(static_cast<std::uint32_t>(Pos));
+      AddLine();
     else
       Lines.FLastEnd = static_cast<std::uint32_t>(End);
   };
@@ -163,6 +180,8 @@ TSourceLines TSourceLines::FromBytes(TFileData Data)
   for (; Chunk < Length; ++Chunk)
     if (Text[Chunk] == '\n' || Text[Chunk] == '\r')
       AddBreak(Chunk);
+  if (Pos < Length)
+    CheckLength(Length);
   Lines.FData = std::move(Data);
   return Lines;
 }

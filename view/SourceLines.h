@@ -1,13 +1,27 @@
 #pragma once
 
+#include "platform/Exceptions.h"
 #include "platform/TextFile.h"
 
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
 
 enum class TTextEncoding { Windows1252, Utf8 };
+
+// How far the line index reaches: line numbers, counts and lengths are ints.
+struct TLineLimits {
+  // Even a line a page must give a page count that fits.
+  std::size_t Lines = std::numeric_limits<int>::max() - 1;
+  std::size_t LineLength = std::numeric_limits<int>::max();
+};
+
+// Text with more lines, or a longer line, than the index takes.
+class ETextTooLarge : public Exception {
+  using Exception::Exception;
+};
 
 // A file's lines: the file's bytes in one buffer plus where each line starts.
 // Lines end at CR LF, a lone CR or a lone LF; the text ends at the first NUL.
@@ -16,7 +30,9 @@ public:
   // The largest file whose offsets fit the index.
   static constexpr std::size_t MaxFileSize = 0xFFFFFFF0u;
 
-  static TSourceLines FromBytes(TFileData Data);
+  // Raises ETextTooLarge past Limits.
+  static TSourceLines FromBytes(TFileData Data, const TLineLimits& Limits = {});
+  static TSourceLines FromText(std::string_view Text);
 
   int Count() const { return static_cast<int>(FStarts.size()); }
   bool Empty() const { return FStarts.empty(); }

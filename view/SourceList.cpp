@@ -58,7 +58,12 @@ void TSourceList::LoadFile()
 
   // Read into new storage and swap only once everything has succeeded, so a
   // failed load leaves the view as it was.
-  TSourceLines Lines = TSourceLines::FromBytes(ReadRegularFile(FFileName, TSourceLines::MaxFileSize));
+  TSourceLines Lines;
+  try {
+    Lines = TSourceLines::FromBytes(ReadRegularFile(FFileName, TSourceLines::MaxFileSize), FLineLimits);
+  } catch (const ETextTooLarge& E) {
+    throw EOutOfMemory(QStringLiteral("The file %1 is too large to load: %2").arg(FFileName, E.Message()));
+  }
   std::vector<std::uint8_t> LineStates = ScanLineStates(Lines);
   Clear();
   FLines = std::move(Lines);

@@ -125,6 +125,7 @@ protected:
   bool FPrinting = false;
   bool FLayoutValid = false;
   TColor FColor;
+  TLineLimits FLineLimits;
 
 private slots:
   void ScrollBarChange();

@@ -27,6 +27,7 @@ public:
   using TSourceList::FInBraceComment;
   using TSourceList::FInString;
   using TSourceList::FLayoutValid;
+  using TSourceList::FLineLimits;
   using TSourceList::IsKeyword;
   using TSourceList::UpdateLayout;
 
