@@ -9,7 +9,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
-#include <QTemporaryDir>
+#include <qdrawutil.h>
 
 namespace {
 
@@ -28,14 +28,7 @@ public:
   QImage Render(const QSize& Size)
   {
     ApplySourceListDesign(*this);
-    QTemporaryDir Dir;
-    QFile File(Dir.filePath(QStringLiteral("Greet.pas")));
-    if (File.open(QIODevice::WriteOnly))
-      File.write(SampleSource);
-    File.close();
-    SetFileName(File.fileName());
-    LoadFile();
-    Header().SetText(QStringLiteral("Greet.pas"));
+    ShowText(SampleSource, QStringLiteral("Greet.pas"));
 
     QImage Image(Size, QImage::Format_RGB32);
     Image.fill(Qt::white);
@@ -66,6 +59,20 @@ QPixmap SlantedSample(const QSize& Size)
   return Picture;
 }
 
+// A panel framed by an outer lowered and an inner raised bevel.
+class TBevelPanel : public QFrame {
+public:
+  using QFrame::QFrame;
+
+protected:
+  void paintEvent(QPaintEvent*) override
+  {
+    QPainter Painter(this);
+    qDrawShadePanel(&Painter, rect(), palette(), true, 1);
+    qDrawShadePanel(&Painter, rect().adjusted(1, 1, -1, -1), palette(), false, 1);
+  }
+};
+
 } // namespace
 
 TAboutBox::TAboutBox(QWidget* Parent) : QDialog(Parent)
@@ -78,9 +85,8 @@ TAboutBox::TAboutBox(QWidget* Parent) : QDialog(Parent)
   FormFont.SetHeight(-14);
   setFont(FontToQFont(FormFont));
 
-  auto* Panel1 = new QFrame(this);
+  Panel1 = new TBevelPanel(this);
   Panel1->setGeometry(Scaled(10), Scaled(10), Scaled(539), Scaled(275));
-  Panel1->setFrameStyle(QFrame::Panel | QFrame::Sunken);
   auto* Panel2 = new QFrame(Panel1);
   Panel2->setGeometry(Scaled(12), Scaled(12), Scaled(323), Scaled(244));
   Panel2->setFrameStyle(QFrame::Panel | QFrame::Sunken);
@@ -96,11 +102,10 @@ TAboutBox::TAboutBox(QWidget* Parent) : QDialog(Parent)
   Blue.setColor(QPalette::WindowText, Qt::blue);
   ProductName->setPalette(Blue);
   Version = Label(Panel1, 344, 65, QStringLiteral("Version 1.0"), -14);
-  Copyright = Label(Panel1, 342, 90, QStringLiteral("Made for everyone who reads and prints Pascal."), -15);
-  Copyright->setFixedWidth(Scaled(185));
+  Copyright = Label(Panel1, 342, 90, QStringLiteral("Free software"), -15);
   Comments = Label(Panel1, 342, 120, QStringLiteral("Delphi & Pascal sourcecode printing program."), -14);
-  Comments->setFixedSize(Scaled(165), Scaled(32) * 2);
-  Comments->move(Comments->x(), Scaled(120) + Copyright->sizeHint().height());
+  Comments->setGeometry(Scaled(342), Scaled(120), Scaled(165), Scaled(32));
+  FitText(*Comments);
 
   OKButton = new QPushButton(QStringLiteral("OK"), this);
   OKButton->setObjectName(QStringLiteral("OKButton"));
@@ -124,6 +129,18 @@ QLabel* TAboutBox::Label(QWidget* Parent, int Left, int Top, const QString& Text
   Result->move(Scaled(Left), Scaled(Top));
   Result->adjustSize();
   return Result;
+}
+
+// The designed box was measured in a narrower face than the one that
+// stands in for it here: a smaller size keeps every wrapped line inside.
+void TAboutBox::FitText(QLabel& Label)
+{
+  Label.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+  QFont Font = Label.font();
+  while (Label.heightForWidth(Label.width()) > Label.height() && Font.pointSizeF() > 6) {
+    Font.setPointSizeF(Font.pointSizeF() - 0.5);
+    Label.setFont(Font);
+  }
 }
 
 void TAboutBox::keyPressEvent(QKeyEvent* Event)

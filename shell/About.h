@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class QFrame;
 class QLabel;
 class QPushButton;
 
@@ -13,6 +14,7 @@ class TAboutBox : public QDialog {
 public:
   explicit TAboutBox(QWidget* Parent = nullptr);
 
+  QFrame* Panel1;
   QLabel* ProgramIcon;
   QLabel* ProductName;
   QLabel* Version;
@@ -25,5 +27,6 @@ protected:
 
 private:
   int Scaled(int Designed) const;
+  static void FitText(QLabel& Label);
   QLabel* Label(QWidget* Parent, int Left, int Top, const QString& Text, int FontHeight);
 };

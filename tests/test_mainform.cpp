@@ -168,6 +168,43 @@ TEST_F(MainWindow, AboutBoxClosesOnOkButNotOnEscape)
   EXPECT_EQ(AboutBox.Comments->text(), "Delphi & Pascal sourcecode printing program.");
 }
 
+TEST(AboutBox, IsLaidOutAsDesigned)
+{
+  TAboutBox Box;
+  const auto Scaled = [&](int Designed) { return qRound(Designed * Box.logicalDpiY() / 120.0); };
+  EXPECT_EQ(Box.Comments->geometry(), QRect(Scaled(342), Scaled(120), Scaled(165), Scaled(32)));
+  EXPECT_LE(Box.Comments->heightForWidth(Box.Comments->width()), Box.Comments->height()) << "no line cut off";
+  EXPECT_LE(Box.Copyright->geometry().bottom(), Box.Comments->geometry().top());
+  EXPECT_EQ(Box.Panel1->geometry(), QRect(Scaled(10), Scaled(10), Scaled(539), Scaled(275)));
+
+  // An outer lowered bevel (dark above and left, light below and right)
+  // around an inner raised one (the other way round).
+  const QImage Panel = Box.Panel1->grab().toImage();
+  const int Right = Panel.width() - 1, Bottom = Panel.height() - 1;
+  const auto Gray = [&](int X, int Y) { return qGray(Panel.pixel(X, Y)); };
+  EXPECT_LT(Gray(0, 5), Gray(1, 5));
+  EXPECT_LT(Gray(5, 0), Gray(5, 1));
+  EXPECT_GT(Gray(Right, 5), Gray(Right - 1, 5));
+  EXPECT_GT(Gray(5, Bottom), Gray(5, Bottom - 1));
+}
+
+TEST(AboutBox, SamplePictureNeedsNoTemporaryFolder)
+{
+  TTempDir Dir;
+  const QByteArray Saved = qgetenv("TMPDIR");
+  qputenv("TMPDIR", (Dir.Write("file", "x") + "/not-a-folder").toLocal8Bit());
+  std::unique_ptr<TAboutBox> Box;
+  const std::optional<TSeenBox> Seen = AnswerMessageBox([&] { Box = std::make_unique<TAboutBox>(); });
+  qputenv("TMPDIR", Saved);
+  EXPECT_FALSE(Seen) << Seen->Text.toStdString();
+  const QImage Picture = Box->ProgramIcon->pixmap().toImage();
+  int Maroon = 0;
+  for (int Y = 0; Y < Picture.height(); ++Y)
+    for (int X = 0; X < Picture.width(); ++X)
+      Maroon += qRed(Picture.pixel(X, Y)) - qGreen(Picture.pixel(X, Y)) >= 50 ? 1 : 0;
+  EXPECT_GT(Maroon, 20) << "the sample's line numbers are drawn";
+}
+
 TEST_F(MainWindow, FailedSaveIsShownAndTheWindowClosesAllTheSame)
 {
   const QString Blocker = Settings.Write("file-not-folder", "x");

@@ -64,12 +64,22 @@ void TSourceList::LoadFile()
   } catch (const ETextTooLarge& E) {
     throw EOutOfMemory(QStringLiteral("The file %1 is too large to load: %2").arg(FFileName, E.Message()));
   }
+  ShowLines(std::move(Lines), FFileName);
+}
+
+void TSourceList::ShowText(std::string_view Text, const QString& Name)
+{
+  ShowLines(TSourceLines::FromText(Text), Name);
+}
+
+void TSourceList::ShowLines(TSourceLines Lines, const QString& Name)
+{
   std::vector<std::uint8_t> LineStates = ScanLineStates(Lines);
   Clear();
   FLines = std::move(Lines);
   FLineStates = std::move(LineStates);
-  FShownFileName = FFileName;
-  FHeader->SetText(FFileName);
+  FShownFileName = Name;
+  FHeader->SetText(Name);
   FLayoutValid = false;
   Invalidate();
 }

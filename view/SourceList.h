@@ -48,6 +48,9 @@ public:
   const QString& FileName() const { return FFileName; }
   void SetFileName(const QString& Value) { FFileName = Value; }
   void LoadFile();
+  // Shows Text under the name Name, as if loaded from a file; nothing is
+  // read or written.
+  void ShowText(std::string_view Text, const QString& Name);
 
   // The source font; changing it in place does not repaint.
   TFont& Font() { return FSourceFont; }
@@ -140,6 +143,7 @@ private:
   void DecodeDrawnPart(int LineIndex, int FirstColumn);
 
   void RestoreLineStartState(int LineIndex);
+  void ShowLines(TSourceLines Lines, const QString& Name);
 
   // Everything UpdateLayout decides, to set aside while printing.
   struct TLayoutState {
