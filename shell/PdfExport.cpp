@@ -6,6 +6,8 @@
 #include "shell/SourceListDesign.h"
 
 #include <QFileInfo>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QPageSize>
 #include <QTemporaryFile>
 #include <cstdio>
@@ -22,13 +24,27 @@ QPageSize PaperSize(const QString& Name)
   throw Exception(QStringLiteral("Unknown paper size %1 (use A4 or Letter)").arg(Name));
 }
 
+// A family that is not installed is drawn in whatever face fontconfig
+// picks, often a proportional one: say which.
+void WarnOfStandIn(const TFont& Font)
+{
+  if (QFontDatabase::hasFamily(Font.Name))
+    return;
+  const QString Used = QFontInfo(FontToQFont(Font)).family();
+  const QString Warning =
+    QStringLiteral("prentalo: font \"%1\" is not installed; using \"%2\"\n").arg(Font.Name, Used);
+  std::fputs(Warning.toLocal8Bit().constData(), stderr);
+}
+
 void ApplyOptions(TSourceList& List, const TPdfExportOptions& Options)
 {
   ApplySourceListDesign(List);
   List.SetShowLineNumbers(Options.LineNumbers);
   TFont Font = List.Font();
-  if (!Options.FontFamily.isEmpty())
+  if (!Options.FontFamily.isEmpty()) {
     Font.Name = Options.FontFamily;
+    WarnOfStandIn(Font);
+  }
   if (Options.FontSize > 0)
     Font.Size = Options.FontSize;
   List.SetFont(Font);

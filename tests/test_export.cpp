@@ -167,6 +167,13 @@ TEST(ExportCommand, RunsHeadlessAndReportsErrors)
   EXPECT_FALSE(QFile::exists(Dir.Path("c.pdf")));
 
   EXPECT_EQ(Run({"--version"}).first, 0);
+
+  const auto [StandInStatus, StandIn] = Run({"--pdf", Dir.Path("d.pdf"), "--font", "No Such Face", Input});
+  EXPECT_EQ(StandInStatus, 0) << "the export goes on";
+  EXPECT_TRUE(StandIn.contains(QRegularExpression("font \"No Such Face\" is not installed; using \"[^\"]+\"")))
+    << StandIn.toStdString();
+  EXPECT_EQ(ReadPdf(Dir.Path("d.pdf")).Pages, 1);
+  EXPECT_FALSE(Run({"--pdf", Dir.Path("e.pdf"), "--font", "Liberation Mono", Input}).second.contains("not installed"));
 }
 
 } // namespace
