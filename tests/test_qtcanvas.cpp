@@ -62,13 +62,20 @@ TFont CaseFont(const TCanvasCase& Case, const TTextCall& Call)
   return Font;
 }
 
-QImage DrawnByCanvas(const TCanvasCase& Case)
+// A band's text on a solid background, as the page draws before its rows.
+const TTextCall BandText = {0, 140, "Header", clBlue, fsBold};
+
+QImage DrawnByCanvas(const TCanvasCase& Case, const QTransform& Transform = {})
 {
   QImage Image = BlankImage(Case.Dpi);
   QPainter Painter(&Image);
+  Painter.setTransform(Transform);
   TQtCanvas Canvas(&Image, QStringLiteral("not drawing"));
-  Canvas.Brush.Style = TBrushStyle::bsClear;
   Canvas.Attach(&Painter);
+  Canvas.Brush = TBrush{clSilver, TBrushStyle::bsSolid};
+  Canvas.Font = CaseFont(Case, BandText);
+  Canvas.TextOut(BandText.X, BandText.Y, QString::fromUtf8(BandText.Text));
+  Canvas.Brush.Style = TBrushStyle::bsClear;
   for (const TTextCall& Call : Case.Calls) {
     Canvas.Font = CaseFont(Case, Call);
     Canvas.TextOut(Call.X, Call.Y, QString::fromUtf8(Call.Text));
@@ -77,10 +84,18 @@ QImage DrawnByCanvas(const TCanvasCase& Case)
   return Image;
 }
 
-QImage DrawnByQt(const TCanvasCase& Case)
+QImage DrawnByQt(const TCanvasCase& Case, const QTransform& Transform = {})
 {
   QImage Image = BlankImage(Case.Dpi);
   QPainter Painter(&Image);
+  Painter.setTransform(Transform);
+  Painter.setBackgroundMode(Qt::OpaqueMode);
+  Painter.setBackground(ColorToQColor(clSilver));
+  const QFont Band = ReferenceFont(CaseFont(Case, BandText), &Image);
+  Painter.setFont(Band);
+  Painter.setPen(ColorToQColor(BandText.Color));
+  Painter.drawText(QPoint(BandText.X, BandText.Y + QFontMetrics(Band, &Image).ascent()), QString::fromUtf8(BandText.Text));
+  Painter.setBackgroundMode(Qt::TransparentMode);
   for (const TTextCall& Call : Case.Calls) {
     const QFont Font = ReferenceFont(CaseFont(Case, Call), &Image);
     Painter.setFont(Font);
@@ -95,6 +110,26 @@ class QtCanvasText : public ::testing::TestWithParam<TCanvasCase> {};
 TEST_P(QtCanvasText, DrawsWhatQtTextDrawingDraws)
 {
   EXPECT_TRUE(DrawnByCanvas(GetParam()) == DrawnByQt(GetParam()));
+}
+
+int DifferentPixels(const QImage& A, const QImage& B)
+{
+  int Count = 0;
+  for (int Y = 0; Y < A.height(); ++Y)
+    for (int X = 0; X < A.width(); ++X)
+      Count += A.pixel(X, Y) != B.pixel(X, Y) ? 1 : 0;
+  return Count;
+}
+
+// A child widget's painter is offset, a high-density screen's scaled: text
+// after a band's opaque text still lands where Qt's own drawing puts it.
+// Large scaled glyphs may be smoothed a pixel or two apart; misplaced text
+// differs in thousands.
+TEST_P(QtCanvasText, FollowsThePaintersTransform)
+{
+  for (const QTransform& Transform : {QTransform::fromTranslate(7, 23), QTransform::fromScale(2, 2)})
+    EXPECT_LE(DifferentPixels(DrawnByCanvas(GetParam(), Transform), DrawnByQt(GetParam(), Transform)), 8)
+      << "scale " << Transform.m11();
 }
 
 // Token runs as the page draws them: neighbours of one look and of
