@@ -143,10 +143,12 @@ int TPdfCanvas::TextHeight(QStringView)
 
 TPdfFont* TPdfCanvas::FaceFor(const QRawFont& Raw)
 {
+  if (!Raw.isValid())
+    return nullptr;
   for (const auto& Face : FFaces)
     if (Face->Shows(Raw))
       return Face.get();
-  if (!Raw.isValid() || !TPdfFont::Embeddable(Raw))
+  if (!TPdfFont::Embeddable(Raw))
     return nullptr;
   FFaces.push_back(std::make_unique<TPdfFont>(Raw, static_cast<int>(FFaces.size()) + 1, FDocument->Reserve()));
   return FFaces.back().get();
@@ -230,8 +232,15 @@ void TPdfCanvas::DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFont& 
   DrawBackground(X, Baseline, Line.naturalTextWidth(), Device);
   SetFill(Font.Color);
   for (const QGlyphRun& Run : Line.glyphRuns()) {
-    const QRawFont Raw = Run.rawFont();
-    const QList<quint32> Glyphs = Run.glyphIndexes();
+    QRawFont Raw = Run.rawFont();
+    QList<quint32> Glyphs = Run.glyphIndexes();
+    if (!Raw.isValid() || Raw.fontTable("head").isEmpty()) {
+      // No installed face has a glyph for these characters: Qt hands out a
+      // stand-in that is no face at all. The font's missing-glyph box
+      // takes its place.
+      Raw = QRawFont::fromFont(Device.Font);
+      Glyphs.fill(0);
+    }
     const QList<QPointF> Positions = Run.positions();
     // What each glyph shows, as far as single characters tell.
     std::map<quint32, char16_t> Shows;

@@ -84,6 +84,23 @@ TEST_F(Export, WritesEveryPageWithBandsAndHighlighting)
   EXPECT_EQ(Status.st_mode & 0777, 0666 & ~Mask) << "a document like any other new file";
 }
 
+// Scripts no installed face may cover (Malayalam, CJK, emoji), right to
+// left, combining marks and control characters, in every kind of token.
+TEST_F(Export, TextInEveryScriptExports)
+{
+  Options.Input = Dir.Write("scripts.pas", "x := '\xE0\xB4\xAA\xE0\xB5\x87\xE0\xB4\xB0\xE0\xB5\x8D';\n"
+                                           "{ \xE4\xBD\xA0\xE5\xA5\xBD } y := '\xF0\x9F\x98\x80';\n"
+                                           "// \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 e\xCC\x81\n"
+                                           "z := 1; { \x18^\x01 }\n");
+  for (const char* Face : {"", "DejaVu Sans"}) {
+    Options.FontFamily = Face;
+    ExportPdf(Options);
+    const TPdfText Pdf = ReadPdf(Options.Output);
+    EXPECT_EQ(Pdf.Pages, 1) << Face;
+    EXPECT_TRUE(Pdf.PageText(1).contains("4:")) << Face;
+  }
+}
+
 TEST_F(Export, PageRangeLetterPaperAndNoLineNumbers)
 {
   Options.Pages = TPageRange{2, 3};
