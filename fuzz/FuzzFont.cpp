@@ -61,10 +61,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const QRawFont Raw(Font, 12);
   if (!Raw.isValid())
     return 0;
-  std::map<quint32, char16_t> Glyphs;
+  std::map<quint32, char32_t> Glyphs;
   const int Count = Input.Byte();
   for (int I = 0; I < Count; ++I)
-    Glyphs[static_cast<quint32>(Input.Range(0, 70000))] = static_cast<char16_t>(Input.Range(0, 65535));
+    Glyphs[static_cast<quint32>(Input.Range(0, 70000))] = static_cast<char32_t>(Input.Range(0, 0x10FFFF));
   TrueTypeSubset(Raw, Glyphs);
   if (!TPdfFont::Embeddable(Raw))
     return 0;

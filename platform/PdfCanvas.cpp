@@ -46,6 +46,36 @@ private:
   int FDpi;
 };
 
+// Whether Qt found a face at all: for a script no installed face covers it
+// hands out a stand-in that reports valid but has no font tables.
+bool HasFace(const QRawFont& Raw)
+{
+  return Raw.isValid() && !Raw.fontTable("head").isEmpty();
+}
+
+// The characters of Text that no face of the laid-out runs has a glyph for,
+// in order: Qt draws each, controls too, as a missing-glyph box. Format
+// characters are not drawn at all.
+std::u32string MissingCharacters(QStringView Text, const QList<QGlyphRun>& Runs)
+{
+  std::u32string Missing;
+  for (const char32_t Code : Text.toUcs4()) {
+    const QChar::Category Category = QChar::category(Code);
+    if (Category == QChar::Other_Format)
+      continue;
+    const QString One = QString::fromUcs4(&Code, 1);
+    const bool Drawn = std::any_of(Runs.begin(), Runs.end(), [&](const QGlyphRun& Run) {
+      if (!HasFace(Run.rawFont()))
+        return false;
+      const QList<quint32> Glyphs = Run.rawFont().glyphIndexesForString(One);
+      return !Glyphs.isEmpty() && Glyphs[0] != 0;
+    });
+    if (!Drawn)
+      Missing += Code;
+  }
+  return Missing;
+}
+
 // How far Qt's PDF writer slants a face that has no italic of its own.
 constexpr double SyntheticSlant = 0.3;
 
@@ -143,7 +173,7 @@ int TPdfCanvas::TextHeight(QStringView)
 
 TPdfFont* TPdfCanvas::FaceFor(const QRawFont& Raw)
 {
-  if (!Raw.isValid())
+  if (!HasFace(Raw))
     return nullptr;
   for (const auto& Face : FFaces)
     if (Face->Shows(Raw))
@@ -231,33 +261,78 @@ void TPdfCanvas::DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFont& 
   const QPointF Origin(X, Baseline - Line.ascent());
   DrawBackground(X, Baseline, Line.naturalTextWidth(), Device);
   SetFill(Font.Color);
-  for (const QGlyphRun& Run : Line.glyphRuns()) {
+  const QList<QGlyphRun> Runs = Line.glyphRuns();
+  const std::u32string Missing = MissingCharacters(Text, Runs);
+  std::size_t NextMissing = 0;
+  for (const QGlyphRun& Run : Runs) {
     QRawFont Raw = Run.rawFont();
     QList<quint32> Glyphs = Run.glyphIndexes();
-    if (!Raw.isValid() || Raw.fontTable("head").isEmpty()) {
-      // No installed face has a glyph for these characters: Qt hands out a
-      // stand-in that is no face at all. The font's missing-glyph box
-      // takes its place.
-      Raw = QRawFont::fromFont(Device.Font);
-      Glyphs.fill(0);
-    }
     const QList<QPointF> Positions = Run.positions();
+    if (!HasFace(Raw)) {
+      DrawWithoutFace(Text, Runs.size() == 1, Positions, Origin, Device, Missing, NextMissing);
+      continue;
+    }
     // What each glyph shows, as far as single characters tell.
-    std::map<quint32, char16_t> Shows;
-    for (const QChar Ch : Text) {
-      const QList<quint32> One = Raw.glyphIndexesForString(QString(Ch));
-      if (One.size() == 1)
-        Shows.try_emplace(One[0], Ch.unicode());
+    std::map<quint32, char32_t> Shows;
+    for (const char32_t Code : Text.toUcs4()) {
+      const QList<quint32> One = Raw.glyphIndexesForString(QString::fromUcs4(&Code, 1));
+      if (One.size() == 1 && One[0] != 0)
+        Shows.try_emplace(One[0], Code);
     }
     for (qsizetype I = 0; I < Glyphs.size(); ++I) {
+      const QPointF At = Origin + Positions[I];
+      if (Glyphs[I] == 0) {
+        DrawBox(Raw, NextMissing < Missing.size() ? Missing[NextMissing++] : 0, At);
+        continue;
+      }
       const auto Known = Shows.find(Glyphs[I]);
-      DrawGlyph(Raw, Glyphs[I], Known == Shows.end() ? 0 : Known->second, Origin + Positions[I]);
+      DrawGlyph(Raw, Glyphs[I], Known == Shows.end() ? 0 : Known->second, At);
     }
   }
   DrawDecorations(X, Baseline, Line.naturalTextWidth(), Device);
 }
 
-void TPdfCanvas::DrawGlyph(const QRawFont& Raw, quint32 Glyph, char16_t Shows, QPointF At)
+// A run Qt found no face for, drawn in the font itself: a glyph a
+// character, where Qt put them. When the run is the whole text its glyphs
+// are the text's characters, and those the font has are drawn; otherwise
+// all are boxes standing for the missing characters.
+void TPdfCanvas::DrawWithoutFace(QStringView Text, bool WholeText, const QList<QPointF>& Positions, QPointF Origin,
+                                 const TDeviceFont& Device, const std::u32string& Missing, std::size_t& NextMissing)
+{
+  const QRawFont Raw = QRawFont::fromFont(Device.Font);
+  const QList<uint> Codes = Text.toUcs4();
+  const bool OneToOne = WholeText && Codes.size() == Positions.size();
+  for (qsizetype I = 0; I < Positions.size(); ++I) {
+    const QPointF At = Origin + Positions[I];
+    if (!OneToOne) {
+      DrawBox(Raw, NextMissing < Missing.size() ? Missing[NextMissing++] : 0, At);
+      continue;
+    }
+    const char32_t Code = Codes[I];
+    const QList<quint32> Glyph = Raw.glyphIndexesForString(QString::fromUcs4(&Code, 1));
+    if (Glyph.size() == 1 && Glyph[0] != 0)
+      DrawGlyph(Raw, Glyph[0], Code, At);
+    else
+      DrawBox(Raw, Code, At);
+  }
+}
+
+// The missing-glyph box for a character no face draws, marked so that the
+// text reads back as the character.
+void TPdfCanvas::DrawBox(const QRawFont& Raw, char32_t Shows, QPointF At)
+{
+  if (Shows == 0) {
+    DrawGlyph(Raw, 0, 0, At);
+    return;
+  }
+  EndText();
+  FContent += "/Span << /ActualText <FEFF" + Utf16Hex(Shows).toStdString() + "> >> BDC\n";
+  DrawGlyph(Raw, 0, 0, At);
+  EndText();
+  FContent += "EMC\n";
+}
+
+void TPdfCanvas::DrawGlyph(const QRawFont& Raw, quint32 Glyph, char32_t Shows, QPointF At)
 {
   if (TPdfFont* Face = FaceFor(Raw)) {
     BeginText();

@@ -154,9 +154,9 @@ QByteArray Hex4(quint32 Value)
   return QByteArray::number(Value, 16).rightJustified(4, '0').toUpper();
 }
 
-QByteArray ToUnicodeMap(const std::map<quint32, char16_t>& Glyphs)
+QByteArray ToUnicodeMap(const std::map<quint32, char32_t>& Glyphs)
 {
-  std::vector<std::pair<quint32, char16_t>> Known;
+  std::vector<std::pair<quint32, char32_t>> Known;
   for (const auto& Entry : Glyphs)
     if (Entry.second != 0)
       Known.push_back(Entry);
@@ -168,14 +168,14 @@ QByteArray ToUnicodeMap(const std::map<quint32, char16_t>& Glyphs)
     const std::size_t End = std::min(Known.size(), Start + 100);
     Map += QByteArray::number(static_cast<qulonglong>(End - Start)) + " beginbfchar\n";
     for (std::size_t I = Start; I < End; ++I)
-      Map += "<" + Hex4(Known[I].first) + "> <" + Hex4(Known[I].second) + ">\n";
+      Map += "<" + Hex4(Known[I].first) + "> <" + Utf16Hex(Known[I].second) + ">\n";
     Map += "endbfchar\n";
   }
   return Map + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
 }
 
 // Six capitals naming this subset, the same for the same glyphs.
-QByteArray SubsetTag(const std::map<quint32, char16_t>& Glyphs, int Number)
+QByteArray SubsetTag(const std::map<quint32, char32_t>& Glyphs, int Number)
 {
   quint32 Hash = 2166136261u ^ static_cast<quint32>(Number);
   for (const auto& Entry : Glyphs)
@@ -190,7 +190,15 @@ QByteArray SubsetTag(const std::map<quint32, char16_t>& Glyphs, int Number)
 
 } // namespace
 
-QByteArray TrueTypeSubset(const QRawFont& Raw, const std::map<quint32, char16_t>& Glyphs)
+QByteArray Utf16Hex(char32_t Code)
+{
+  if (Code < 0x10000)
+    return Hex4(Code);
+  const char32_t Above = Code - 0x10000;
+  return Hex4(0xD800 + (Above >> 10)) + Hex4(0xDC00 + (Above & 0x3FF));
+}
+
+QByteArray TrueTypeSubset(const QRawFont& Raw, const std::map<quint32, char32_t>& Glyphs)
 {
   const QByteArray Head = Raw.fontTable("head");
   const QByteArray Glyf = Raw.fontTable("glyf");
@@ -280,11 +288,11 @@ void TPdfFont::Write(TPdfDocument& Document) const
   const QByteArray Os2 = FRaw.fontTable("OS/2");
   const QByteArray Post = FRaw.fontTable("post");
   const double Scale = 1000.0 / std::max<int>(1, U16(Head, 18));
-  std::map<quint32, char16_t> Glyphs;
+  std::map<quint32, char32_t> Glyphs;
   std::vector<quint32> Used;
   for (quint32 Glyph = 0; Glyph < FUsed.size(); ++Glyph)
     if (FUsed[Glyph] != 0) {
-      Glyphs.emplace(Glyph, static_cast<char16_t>(FUsed[Glyph] & 0xFFFF));
+      Glyphs.emplace(Glyph, static_cast<char32_t>(FUsed[Glyph] & ~Shown));
       Used.push_back(Glyph);
     }
   const QByteArray BaseFont = "/" + SubsetTag(Glyphs, FObject) + "+" + PostScriptName(FRaw);

@@ -26,7 +26,7 @@ public:
   bool SyntheticItalic() const { return FSyntheticItalic; }
   bool SyntheticBold() const { return FSyntheticBold; }
 
-  void Use(quint32 Glyph, char16_t Text)
+  void Use(quint32 Glyph, char32_t Text)
   {
     if (Glyph < FUsed.size())
       FUsed[Glyph] = Shown | Text;
@@ -44,11 +44,16 @@ private:
   int FObject;
   bool FSyntheticItalic = false;
   bool FSyntheticBold = false;
-  // For each glyph: Shown when used, with the text it shows (0 when unknown).
-  static constexpr quint32 Shown = 0x10000;
+  // For each glyph: Shown when used, with the code point it shows (0 when
+  // unknown).
+  static constexpr quint32 Shown = 0x80000000u;
   std::vector<quint32> FUsed;
 };
 
 // A TrueType font holding only Glyphs (and the glyphs they are built from);
 // every other glyph is empty. Empty when the face has no TrueType outlines.
-QByteArray TrueTypeSubset(const QRawFont& Raw, const std::map<quint32, char16_t>& Glyphs);
+QByteArray TrueTypeSubset(const QRawFont& Raw, const std::map<quint32, char32_t>& Glyphs);
+
+// A code point as PDF text strings hold it: UTF-16BE in hex, a surrogate
+// pair above the Basic Multilingual Plane.
+QByteArray Utf16Hex(char32_t Code);

@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(Load Lexer Page Settings Font)
+[[ ${#targets[@]} -gt 0 ]] || targets=(Load Lexer Page PdfPage Settings Font)
 
 scripts/install-deps.sh --test
 cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \

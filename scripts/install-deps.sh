@@ -9,7 +9,7 @@ packages=(
   fonts-liberation fonts-dejavu-core
 )
 test_packages=(
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev fonts-urw-base35
   poppler-utils python3-fitz
   xvfb xauth x11-utils openbox wmctrl xdotool imagemagick
   cups cups-bsd cups-client printer-driver-cups-pdf

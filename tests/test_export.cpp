@@ -98,6 +98,15 @@ TEST_F(Export, TextInEveryScriptExports)
     const TPdfText Pdf = ReadPdf(Options.Output);
     EXPECT_EQ(Pdf.Pages, 1) << Face;
     EXPECT_TRUE(Pdf.PageText(1).contains("4:")) << Face;
+
+    // Boxes for characters no face draws still read back as themselves.
+    QProcess ToText;
+    ToText.start(QStringLiteral("pdftotext"), {QStringLiteral("-raw"), Options.Output, QStringLiteral("-")});
+    ASSERT_TRUE(ToText.waitForFinished(60000));
+    const QString Text = QString::fromUtf8(ToText.readAllStandardOutput()).remove(QRegularExpression("\\s"));
+    for (const char* Part : {"\xE0\xB4\xAA\xE0\xB5\x87\xE0\xB4\xB0\xE0\xB5\x8D", "{\xE4\xBD\xA0\xE5\xA5\xBD}",
+                             "'\xF0\x9F\x98\x80'", "{\x18^\x01}"})
+      EXPECT_TRUE(Text.contains(QString::fromUtf8(Part))) << Face << ": " << Part << " in " << Text.toStdString();
   }
 }
 
