@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -53,10 +54,27 @@ bool HasFace(const QRawFont& Raw)
   return Raw.isValid() && !Raw.fontTable("head").isEmpty();
 }
 
-// The characters of Text that no face of the laid-out runs has a glyph for,
-// in order: Qt draws each, controls too, as a missing-glyph box. Format
-// characters are not drawn at all.
-std::u32string MissingCharacters(QStringView Text, const QList<QGlyphRun>& Runs)
+} // namespace
+
+// The characters of a laid-out text that no face of its runs has a glyph
+// for, in order: Qt draws each, controls too, as a missing-glyph box.
+// Format characters are not drawn at all. Found on first need.
+struct TPdfCanvas::TMissing {
+  QStringView Text;
+  const QList<QGlyphRun>& Runs;
+  std::optional<std::u32string> Found;
+  std::size_t Next = 0;
+
+  char32_t Take()
+  {
+    if (!Found)
+      Found = MissingCharacters(Text, Runs);
+    return Next < Found->size() ? (*Found)[Next++] : 0;
+  }
+  static std::u32string MissingCharacters(QStringView Text, const QList<QGlyphRun>& Runs);
+};
+
+std::u32string TPdfCanvas::TMissing::MissingCharacters(QStringView Text, const QList<QGlyphRun>& Runs)
 {
   std::u32string Missing;
   for (const char32_t Code : Text.toUcs4()) {
@@ -75,6 +93,8 @@ std::u32string MissingCharacters(QStringView Text, const QList<QGlyphRun>& Runs)
   }
   return Missing;
 }
+
+namespace {
 
 // How far Qt's PDF writer slants a face that has no italic of its own.
 constexpr double SyntheticSlant = 0.3;
@@ -262,14 +282,13 @@ void TPdfCanvas::DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFont& 
   DrawBackground(X, Baseline, Line.naturalTextWidth(), Device);
   SetFill(Font.Color);
   const QList<QGlyphRun> Runs = Line.glyphRuns();
-  const std::u32string Missing = MissingCharacters(Text, Runs);
-  std::size_t NextMissing = 0;
+  TMissing Missing{Text, Runs};
   for (const QGlyphRun& Run : Runs) {
     QRawFont Raw = Run.rawFont();
     QList<quint32> Glyphs = Run.glyphIndexes();
     const QList<QPointF> Positions = Run.positions();
     if (!HasFace(Raw)) {
-      DrawWithoutFace(Text, Runs.size() == 1, Positions, Origin, Device, Missing, NextMissing);
+      DrawWithoutFace(Text, Runs.size() == 1, Positions, Origin, Device, Missing);
       continue;
     }
     // What each glyph shows, as far as single characters tell.
@@ -282,7 +301,7 @@ void TPdfCanvas::DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFont& 
     for (qsizetype I = 0; I < Glyphs.size(); ++I) {
       const QPointF At = Origin + Positions[I];
       if (Glyphs[I] == 0) {
-        DrawBox(Raw, NextMissing < Missing.size() ? Missing[NextMissing++] : 0, At);
+        DrawBox(Raw, Missing.Take(), At);
         continue;
       }
       const auto Known = Shows.find(Glyphs[I]);
@@ -297,7 +316,7 @@ void TPdfCanvas::DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFont& 
 // are the text's characters, and those the font has are drawn; otherwise
 // all are boxes standing for the missing characters.
 void TPdfCanvas::DrawWithoutFace(QStringView Text, bool WholeText, const QList<QPointF>& Positions, QPointF Origin,
-                                 const TDeviceFont& Device, const std::u32string& Missing, std::size_t& NextMissing)
+                                 const TDeviceFont& Device, TMissing& Missing)
 {
   const QRawFont Raw = QRawFont::fromFont(Device.Font);
   const QList<uint> Codes = Text.toUcs4();
@@ -305,7 +324,7 @@ void TPdfCanvas::DrawWithoutFace(QStringView Text, bool WholeText, const QList<Q
   for (qsizetype I = 0; I < Positions.size(); ++I) {
     const QPointF At = Origin + Positions[I];
     if (!OneToOne) {
-      DrawBox(Raw, NextMissing < Missing.size() ? Missing[NextMissing++] : 0, At);
+      DrawBox(Raw, Missing.Take(), At);
       continue;
     }
     const char32_t Code = Codes[I];

@@ -57,8 +57,9 @@ private:
   void DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFont& Device);
   void DrawGlyph(const QRawFont& Raw, quint32 Glyph, char32_t Shows, QPointF At);
   void DrawBox(const QRawFont& Raw, char32_t Shows, QPointF At);
+  struct TMissing;
   void DrawWithoutFace(QStringView Text, bool WholeText, const QList<QPointF>& Positions, QPointF Origin,
-                       const TDeviceFont& Device, const std::u32string& Missing, std::size_t& NextMissing);
+                       const TDeviceFont& Device, TMissing& Missing);
   void DrawBackground(int X, int Baseline, qreal Width, const TDeviceFont& Device);
   void DrawDecorations(int X, int Baseline, qreal Width, const TDeviceFont& Device);
   void StrokeLine(double X1, double Y1, double X2, double Y2);
