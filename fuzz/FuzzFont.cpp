@@ -3,8 +3,8 @@
 // broken; a broken one must never crash an export.
 #include "fuzz/FuzzSupport.h"
 
-#include "platform/PdfDocument.h"
-#include "platform/PdfFont.h"
+#include "pdf/PdfDocument.h"
+#include "pdf/PdfFont.h"
 
 #include <QFile>
 #include <QRawFont>

@@ -1,7 +1,7 @@
 // Pages of any text drawn through the PDF writer with the installed fonts:
 // every script, control characters, broken UTF-8 and 8-bit text.
 #include "fuzz/FuzzSupport.h"
-#include "platform/PdfPrinter.h"
+#include "pdf/PdfPrinter.h"
 #include "shell/SourceListDesign.h"
 #include "view/SourceList.h"
 

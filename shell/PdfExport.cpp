@@ -1,7 +1,7 @@
 #include "shell/PdfExport.h"
 
 #include "platform/Exceptions.h"
-#include "platform/PdfPrinter.h"
+#include "pdf/PdfPrinter.h"
 #include "shell/Headless.h"
 #include "shell/SourceListDesign.h"
 

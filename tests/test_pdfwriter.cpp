@@ -1,6 +1,6 @@
 #include "platform/Exceptions.h"
-#include "platform/PdfFont.h"
-#include "platform/PdfPrinter.h"
+#include "pdf/PdfFont.h"
+#include "pdf/PdfPrinter.h"
 #include "platform/Printer.h"
 #include "tests/support/TempDir.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "platform/PdfCanvas.h"
-#include "platform/PdfDocument.h"
+#include "pdf/PdfCanvas.h"
+#include "pdf/PdfDocument.h"
 #include "platform/Printer.h"
 
 #include <QPageLayout>

@@ -2,7 +2,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/DeviceFont.h"
-#include "platform/PdfFont.h"
+#include "pdf/PdfFont.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,4 +1,4 @@
-#include "platform/PdfPrinter.h"
+#include "pdf/PdfPrinter.h"
 
 #include "platform/Exceptions.h"
 

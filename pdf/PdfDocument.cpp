@@ -1,4 +1,4 @@
-#include "platform/PdfDocument.h"
+#include "pdf/PdfDocument.h"
 
 #include "platform/Exceptions.h"
 

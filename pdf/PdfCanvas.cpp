@@ -1,7 +1,7 @@
-#include "platform/PdfCanvas.h"
+#include "pdf/PdfCanvas.h"
 
 #include "platform/Exceptions.h"
-#include "platform/PdfDocument.h"
+#include "pdf/PdfDocument.h"
 
 #include <QFontMetricsF>
 #include <QGlyphRun>

@@ -1,6 +1,6 @@
-#include "platform/PdfFont.h"
+#include "pdf/PdfFont.h"
 
-#include "platform/PdfDocument.h"
+#include "pdf/PdfDocument.h"
 
 #include <QList>
 #include <QPointF>
