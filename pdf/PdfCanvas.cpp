@@ -48,10 +48,11 @@ private:
 };
 
 // Whether Qt found a face at all: for a script no installed face covers it
-// hands out a stand-in that reports valid but has no font tables.
+// hands out a stand-in box font that reports valid, has no descent and no
+// font tables, and crashes when asked its family.
 bool HasFace(const QRawFont& Raw)
 {
-  return Raw.isValid() && !Raw.fontTable("head").isEmpty();
+  return Raw.isValid() && (Raw.descent() > 0 || !Raw.fontTable("head").isEmpty());
 }
 
 } // namespace
