@@ -65,11 +65,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const int Count = Input.Byte();
   for (int I = 0; I < Count; ++I)
     Glyphs[static_cast<quint32>(Input.Range(0, 70000))] = static_cast<char32_t>(Input.Range(0, 0x10FFFF));
-  TrueTypeSubset(Raw, Glyphs);
-  if (!TPdfFont::Embeddable(Raw))
+  THbFace Face = TPdfFont::EmbeddableFace(Raw);
+  if (!Face)
     return 0;
   TPdfDocument Document(QStringLiteral("/dev/null"));
-  TPdfFont Embedded(Raw, 1, Document.Reserve());
+  TPdfFont Embedded(Raw, std::move(Face), 1, Document.Reserve());
   for (const auto& [Glyph, Text] : Glyphs)
     Embedded.Use(Glyph, Text);
   Embedded.Write(Document);

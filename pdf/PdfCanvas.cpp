@@ -158,6 +158,7 @@ void TPdfCanvas::Reset()
   FDocument = nullptr;
   FContent.clear();
   FFaces.clear();
+  FRefusedFaces.clear();
   FCellFonts.clear();
 }
 
@@ -199,9 +200,16 @@ TPdfFont* TPdfCanvas::FaceFor(const QRawFont& Raw)
   for (const auto& Face : FFaces)
     if (Face->Shows(Raw))
       return Face.get();
-  if (!TPdfFont::Embeddable(Raw))
+  for (const QRawFont& Refused : FRefusedFaces)
+    if (SameFace(Raw, Refused))
+      return nullptr;
+  THbFace Face = TPdfFont::EmbeddableFace(Raw);
+  if (!Face) {
+    FRefusedFaces.push_back(Raw);
     return nullptr;
-  FFaces.push_back(std::make_unique<TPdfFont>(Raw, static_cast<int>(FFaces.size()) + 1, FDocument->Reserve()));
+  }
+  FFaces.push_back(
+    std::make_unique<TPdfFont>(Raw, std::move(Face), static_cast<int>(FFaces.size()) + 1, FDocument->Reserve()));
   return FFaces.back().get();
 }
 
@@ -283,7 +291,7 @@ void TPdfCanvas::DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFont& 
   DrawBackground(X, Baseline, Line.naturalTextWidth(), Device);
   SetFill(Font.Color);
   const QList<QGlyphRun> Runs = Line.glyphRuns();
-  TMissing Missing{Text, Runs};
+  TMissing Missing{Text, Runs, std::nullopt, 0};
   for (const QGlyphRun& Run : Runs) {
     QRawFont Raw = Run.rawFont();
     QList<quint32> Glyphs = Run.glyphIndexes();

@@ -84,6 +84,8 @@ private:
   QString FNotDrawingError;
   TDeviceFonts FFonts;
   std::vector<std::unique_ptr<TPdfFont>> FFaces;
+  // Faces a PDF cannot embed, drawn as outlines.
+  std::vector<QRawFont> FRefusedFaces;
   std::map<const TDeviceFont*, TCellFont> FCellFonts;
   TPdfDocument* FDocument = nullptr;
 

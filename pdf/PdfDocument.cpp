@@ -14,7 +14,7 @@ TPdfDocument::TPdfDocument(const QString& FileName)
   if (deflateInit(FDeflater.get(), Z_BEST_SPEED) != Z_OK)
     throw EPrinter(QStringLiteral("Cannot write %1: out of memory").arg(FileName));
   // The binary comment tells transfer programs that the file is not text.
-  Write("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+  Write("%PDF-1.6\n%\xE2\xE3\xCF\xD3\n");
 }
 
 TPdfDocument::~TPdfDocument()

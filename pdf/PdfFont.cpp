@@ -5,141 +5,87 @@
 #include <QList>
 #include <QPointF>
 #include <algorithm>
-#include <set>
-#include <vector>
+#include <array>
+#include <hb-ot.h>
+#include <hb-subset.h>
+#include <hb.h>
+#include <map>
+
+void THbFaceDeleter::operator()(hb_face_t* Face) const
+{
+  hb_face_destroy(Face);
+}
 
 namespace {
 
-quint16 U16(const QByteArray& Table, int Offset)
+struct THbBlobDeleter {
+  void operator()(hb_blob_t* Blob) const { hb_blob_destroy(Blob); }
+};
+using THbBlob = std::unique_ptr<hb_blob_t, THbBlobDeleter>;
+
+struct THbFontDeleter {
+  void operator()(hb_font_t* Font) const { hb_font_destroy(Font); }
+};
+using THbFont = std::unique_ptr<hb_font_t, THbFontDeleter>;
+
+struct THbSubsetInputDeleter {
+  void operator()(hb_subset_input_t* Input) const { hb_subset_input_destroy(Input); }
+};
+
+// A blob that keeps Data alive as long as HarfBuzz needs it.
+THbBlob BlobOf(QByteArray Data)
 {
-  if (Offset + 2 > Table.size())
+  auto* Kept = new QByteArray(std::move(Data));
+  return THbBlob(hb_blob_create(Kept->constData(), static_cast<unsigned>(Kept->size()), HB_MEMORY_MODE_READONLY,
+                                Kept, [](void* Owned) { delete static_cast<QByteArray*>(Owned); }));
+}
+
+THbBlob TableOf(hb_face_t* Face, const char* Tag)
+{
+  return THbBlob(hb_face_reference_table(Face, hb_tag_from_string(Tag, 4)));
+}
+
+bool HasTable(hb_face_t* Face, const char* Tag)
+{
+  return hb_blob_get_length(TableOf(Face, Tag).get()) != 0;
+}
+
+// A big-endian field of Size bytes at Offset in a table; 0 past its end.
+quint32 Field(hb_face_t* Face, const char* Tag, unsigned Offset, unsigned Size)
+{
+  const THbBlob Table = TableOf(Face, Tag);
+  unsigned Length = 0;
+  const char* Data = hb_blob_get_data(Table.get(), &Length);
+  if (Offset + Size > Length)
     return 0;
-  return static_cast<quint16>((static_cast<quint8>(Table[Offset]) << 8) | static_cast<quint8>(Table[Offset + 1]));
+  quint32 Value = 0;
+  for (unsigned I = 0; I < Size; ++I)
+    Value = (Value << 8) | static_cast<quint8>(Data[Offset + I]);
+  return Value;
 }
 
-qint16 S16(const QByteArray& Table, int Offset)
+// What the font file says of the face's own style.
+struct TFaceStyle {
+  bool Bold;
+  bool Italic;
+  bool FixedPitch;
+};
+
+TFaceStyle StyleOf(hb_face_t* Face)
 {
-  return static_cast<qint16>(U16(Table, Offset));
+  const quint32 MacStyle = Field(Face, "head", 44, 2);
+  const quint32 Selection = Field(Face, "OS/2", 62, 2);
+  return {(MacStyle & 1) != 0 || (Selection & 0x20) != 0, (MacStyle & 2) != 0 || (Selection & 1) != 0,
+          Field(Face, "post", 12, 4) != 0};
 }
 
-quint32 U32(const QByteArray& Table, int Offset)
+// The PostScript name, else one made from the family and style.
+QByteArray PostScriptName(hb_face_t* Face, const QRawFont& Raw)
 {
-  return (static_cast<quint32>(U16(Table, Offset)) << 16) | U16(Table, Offset + 2);
-}
-
-void PutU16(QByteArray& Out, quint16 Value)
-{
-  Out.append(static_cast<char>(Value >> 8));
-  Out.append(static_cast<char>(Value & 0xFF));
-}
-
-void PutU32(QByteArray& Out, quint32 Value)
-{
-  PutU16(Out, static_cast<quint16>(Value >> 16));
-  PutU16(Out, static_cast<quint16>(Value & 0xFFFF));
-}
-
-void SetU16(QByteArray& Table, int Offset, quint16 Value)
-{
-  Table[Offset] = static_cast<char>(Value >> 8);
-  Table[Offset + 1] = static_cast<char>(Value & 0xFF);
-}
-
-quint32 CheckSum(const QByteArray& Table)
-{
-  quint32 Sum = 0;
-  for (int I = 0; I < Table.size(); I += 4) {
-    quint32 Word = 0;
-    for (int J = 0; J < 4; ++J)
-      Word = (Word << 8) | (I + J < Table.size() ? static_cast<quint8>(Table[I + J]) : 0);
-    Sum += Word;
-  }
-  return Sum;
-}
-
-// Where each glyph's outline starts in the glyf table, plus its end.
-std::vector<quint32> GlyphOffsets(const QByteArray& Head, const QByteArray& Loca, int GlyphCount)
-{
-  const bool Long = S16(Head, 50) != 0;
-  std::vector<quint32> Offsets(static_cast<std::size_t>(GlyphCount) + 1);
-  for (int I = 0; I <= GlyphCount; ++I)
-    Offsets[I] = Long ? U32(Loca, I * 4) : 2u * U16(Loca, I * 2);
-  return Offsets;
-}
-
-// The glyphs a composite glyph is built from.
-void AddComponents(const QByteArray& Glyph, std::vector<quint32>& Pending)
-{
-  enum : quint16 { Words = 0x1, Scale = 0x8, More = 0x20, XYScale = 0x40, TwoByTwo = 0x80 };
-  if (S16(Glyph, 0) >= 0)
-    return;
-  int At = 10;
-  quint16 Flags = More;
-  while ((Flags & More) != 0 && At + 4 <= Glyph.size()) {
-    Flags = U16(Glyph, At);
-    Pending.push_back(U16(Glyph, At + 2));
-    At += 4 + ((Flags & Words) != 0 ? 4 : 2);
-    if ((Flags & Scale) != 0)
-      At += 2;
-    else if ((Flags & XYScale) != 0)
-      At += 4;
-    else if ((Flags & TwoByTwo) != 0)
-      At += 8;
-  }
-}
-
-QByteArray FontFile(const std::map<QByteArray, QByteArray>& Tables)
-{
-  const auto Count = static_cast<quint16>(Tables.size());
-  quint16 Power = 1;
-  quint16 Selector = 0;
-  while (Power * 2 <= Count) {
-    Power *= 2;
-    ++Selector;
-  }
-  QByteArray Out;
-  PutU32(Out, 0x00010000);
-  PutU16(Out, Count);
-  PutU16(Out, static_cast<quint16>(Power * 16));
-  PutU16(Out, Selector);
-  PutU16(Out, static_cast<quint16>(Count * 16 - Power * 16));
-  quint32 Offset = 12 + 16u * Count;
-  for (const auto& [Tag, Table] : Tables) {
-    Out.append(Tag);
-    PutU32(Out, CheckSum(Table));
-    PutU32(Out, Offset);
-    PutU32(Out, static_cast<quint32>(Table.size()));
-    Offset += (Table.size() + 3) & ~3u;
-  }
-  for (const auto& Entry : Tables) {
-    Out.append(Entry.second);
-    Out.append((4 - Entry.second.size() % 4) % 4, '\0');
-  }
-  return Out;
-}
-
-// The PostScript name from the name table, else one made from the family and style.
-QByteArray PostScriptName(const QRawFont& Raw)
-{
-  const QByteArray Names = Raw.fontTable("name");
-  const int Count = U16(Names, 2);
-  const int Strings = U16(Names, 4);
-  QString Name;
-  for (int I = 0; I < Count && Name.isEmpty(); ++I) {
-    const int Record = 6 + I * 12;
-    if (U16(Names, Record + 6) != 6)
-      continue;
-    const int Platform = U16(Names, Record);
-    const int Length = U16(Names, Record + 8);
-    const int Start = Strings + U16(Names, Record + 10);
-    if (Start + Length > Names.size())
-      continue;
-    if (Platform == 3 || Platform == 0)
-      for (int J = 0; J + 1 < Length; J += 2)
-        Name += QChar(static_cast<char16_t>(U16(Names, Start + J)));
-    else if (Platform == 1)
-      Name = QString::fromLatin1(Names.mid(Start, Length));
-  }
+  std::array<char, 128> Buffer{};
+  unsigned Size = Buffer.size();
+  hb_ot_name_get_utf8(Face, HB_OT_NAME_ID_POSTSCRIPT_NAME, HB_LANGUAGE_INVALID, &Size, Buffer.data());
+  QString Name = QString::fromUtf8(Buffer.data());
   if (Name.isEmpty())
     Name = Raw.familyName() + u'-' + Raw.styleName();
   QByteArray Clean;
@@ -147,6 +93,25 @@ QByteArray PostScriptName(const QRawFont& Raw)
     if (Ch.unicode() < 0x80 && (Ch.isLetterOrNumber() || Ch == u'-' || Ch == u'_'))
       Clean += static_cast<char>(Ch.unicode());
   return Clean.isEmpty() ? QByteArray("Font") : Clean;
+}
+
+// The box around the glyphs, in thousandths of the em.
+QByteArray BoundingBox(hb_font_t* Font, const std::vector<quint32>& Glyphs, double Scale)
+{
+  hb_position_t Left = 0, Bottom = 0, Right = 0, Top = 0;
+  for (const quint32 Glyph : Glyphs) {
+    hb_glyph_extents_t Extents{};
+    if (!hb_font_get_glyph_extents(Font, Glyph, &Extents))
+      continue;
+    Left = std::min(Left, Extents.x_bearing);
+    Right = std::max(Right, Extents.x_bearing + Extents.width);
+    Top = std::max(Top, Extents.y_bearing);
+    Bottom = std::min(Bottom, Extents.y_bearing + Extents.height);
+  }
+  QByteArray Box;
+  for (const hb_position_t Value : {Left, Bottom, Right, Top})
+    Box += QByteArray::number(static_cast<int>(Value * Scale)) + ' ';
+  return Box.trimmed();
 }
 
 QByteArray Hex4(quint32 Value)
@@ -198,96 +163,98 @@ QByteArray Utf16Hex(char32_t Code)
   return Hex4(0xD800 + (Above >> 10)) + Hex4(0xDC00 + (Above & 0x3FF));
 }
 
-QByteArray TrueTypeSubset(const QRawFont& Raw, const std::map<quint32, char32_t>& Glyphs)
+THbFace FaceOf(const QRawFont& Raw)
 {
-  const QByteArray Head = Raw.fontTable("head");
-  const QByteArray Glyf = Raw.fontTable("glyf");
-  const QByteArray Loca = Raw.fontTable("loca");
-  const QByteArray Maxp = Raw.fontTable("maxp");
-  if (Head.size() < 54 || Glyf.isEmpty() || Loca.isEmpty() || Maxp.size() < 6)
+  if (!Raw.isValid())
     return {};
-  const int GlyphCount = U16(Maxp, 4);
-  const std::vector<quint32> Offsets = GlyphOffsets(Head, Loca, GlyphCount);
-
-  std::set<quint32> Kept;
-  std::vector<quint32> Pending{0};
-  for (const auto& Entry : Glyphs)
-    Pending.push_back(Entry.first);
-  while (!Pending.empty()) {
-    const quint32 Glyph = Pending.back();
-    Pending.pop_back();
-    if (static_cast<int>(Glyph) >= GlyphCount || !Kept.insert(Glyph).second)
-      continue;
-    const quint32 Start = Offsets[Glyph];
-    const quint32 End = std::min<quint32>(Offsets[Glyph + 1], static_cast<quint32>(Glyf.size()));
-    if (Start < End)
-      AddComponents(Glyf.mid(Start, End - Start), Pending);
-  }
-
-  QByteArray NewGlyf;
-  QByteArray NewLoca;
-  for (int Glyph = 0; Glyph < GlyphCount; ++Glyph) {
-    PutU32(NewLoca, static_cast<quint32>(NewGlyf.size()));
-    const quint32 Start = Offsets[Glyph];
-    const quint32 End = std::min<quint32>(Offsets[Glyph + 1], static_cast<quint32>(Glyf.size()));
-    if (Kept.count(Glyph) != 0 && Start < End) {
-      NewGlyf.append(Glyf.constData() + Start, End - Start);
-      NewGlyf.append((4 - NewGlyf.size() % 4) % 4, '\0');
-    }
-  }
-  PutU32(NewLoca, static_cast<quint32>(NewGlyf.size()));
-
-  QByteArray NewHead = Head;
-  SetU16(NewHead, 8, 0);
-  SetU16(NewHead, 10, 0);
-  SetU16(NewHead, 50, 1);
-  std::map<QByteArray, QByteArray> Tables{{"glyf", NewGlyf}, {"head", NewHead}, {"loca", NewLoca}, {"maxp", Maxp}};
-  for (const char* Tag : {"cvt ", "fpgm", "prep", "hhea", "hmtx", "OS/2", "name"}) {
-    const QByteArray Table = Raw.fontTable(Tag);
-    if (!Table.isEmpty())
-      Tables.emplace(Tag, Table);
-  }
-  return FontFile(Tables);
-}
-
-bool TPdfFont::Embeddable(const QRawFont& Raw)
-{
-  // A face whose licence forbids embedding, or allows only its bitmaps, is
-  // drawn as outlines.
-  const quint16 Licence = U16(Raw.fontTable("OS/2"), 8);
-  if ((Licence & 0x000F) == 2 || (Licence & 0x0200) != 0)
-    return false;
-  return !Raw.fontTable("glyf").isEmpty() && Raw.fontTable("head").size() >= 54;
-}
-
-TPdfFont::TPdfFont(const QRawFont& Raw, int Number, int Object)
-  : FRaw(Raw), FName("/F" + QByteArray::number(Number)), FObject(Object), FUsed(U16(Raw.fontTable("maxp"), 4))
-{
+  // The zero tag asks FreeType for the whole font file.
+  const char WholeFile[4] = {};
+  QByteArray File = Raw.fontTable(WholeFile);
+  if (File.isEmpty())
+    return {};
   const QByteArray Head = Raw.fontTable("head");
-  const QByteArray Os2 = Raw.fontTable("OS/2");
-  const QByteArray Post = Raw.fontTable("post");
-  const quint16 MacStyle = U16(Head, 44);
-  const quint16 Selection = U16(Os2, 62);
-  const bool FaceBold = (MacStyle & 1) != 0 || (Selection & 0x20) != 0;
-  const bool FaceItalic = (MacStyle & 2) != 0 || (Selection & 1) != 0;
-  const bool FixedWidth = U32(Post, 12) != 0;
-  FSyntheticBold = Raw.weight() >= QFont::Bold && !FaceBold && !FixedWidth;
-  FSyntheticItalic = Raw.style() != QFont::StyleNormal && !FaceItalic;
+  const THbBlob Blob = BlobOf(std::move(File));
+  const unsigned Count = hb_face_count(Blob.get());
+  if (Count <= 1)
+    return THbFace(hb_face_create(Blob.get(), 0));
+  // In a collection, the face whose header is the one Qt reads.
+  for (unsigned Index = 0; Index < Count; ++Index) {
+    THbFace Face(hb_face_create(Blob.get(), Index));
+    unsigned Length = 0;
+    const char* Data = hb_blob_get_data(TableOf(Face.get(), "head").get(), &Length);
+    if (QByteArray::fromRawData(Data, static_cast<qsizetype>(Length)) == Head)
+      return Face;
+  }
+  return {};
+}
+
+QByteArray FontSubset(hb_face_t* Face, const std::vector<quint32>& Glyphs)
+{
+  const std::unique_ptr<hb_subset_input_t, THbSubsetInputDeleter> Input(hb_subset_input_create_or_fail());
+  if (!Input)
+    return {};
+  hb_set_t* Kept = hb_subset_input_glyph_set(Input.get());
+  hb_set_add(Kept, 0);
+  for (const quint32 Glyph : Glyphs)
+    hb_set_add(Kept, Glyph);
+  // The page content names glyphs by their numbers in the whole face.
+  hb_subset_input_set_flags(Input.get(), HB_SUBSET_FLAGS_RETAIN_GIDS);
+  // Text is laid out before it reaches the PDF: only outlines and metrics
+  // are needed.
+  hb_set_t* Dropped = hb_subset_input_set(Input.get(), HB_SUBSET_SETS_DROP_TABLE_TAG);
+  for (const char* Tag : {"GSUB", "GPOS", "GDEF", "kern"})
+    hb_set_add(Dropped, hb_tag_from_string(Tag, 4));
+  const THbFace Subset(hb_subset_or_fail(Face, Input.get()));
+  if (!Subset)
+    return {};
+  const THbBlob Blob(hb_face_reference_blob(Subset.get()));
+  unsigned Length = 0;
+  const char* Data = hb_blob_get_data(Blob.get(), &Length);
+  return QByteArray(Data, static_cast<qsizetype>(Length));
+}
+
+THbFace TPdfFont::EmbeddableFace(const QRawFont& Raw)
+{
+  THbFace Face = FaceOf(Raw);
+  if (!Face)
+    return {};
+  // A face whose licence forbids embedding, or allows only its bitmaps.
+  const quint32 Licence = Field(Face.get(), "OS/2", 8, 2);
+  if ((Licence & 0x000F) == 2 || (Licence & 0x0200) != 0)
+    return {};
+  if (!HasTable(Face.get(), "glyf") && !HasTable(Face.get(), "CFF "))
+    return {};
+  return Face;
+}
+
+TPdfFont::TPdfFont(const QRawFont& Raw, THbFace Face, int Number, int Object)
+  : FRaw(Raw),
+    FFace(std::move(Face)),
+    FName("/F" + QByteArray::number(Number)),
+    FObject(Object),
+    FCff(!HasTable(FFace.get(), "glyf")),
+    FUsed(hb_face_get_glyph_count(FFace.get()))
+{
+  const TFaceStyle Style = StyleOf(FFace.get());
+  FSyntheticBold = Raw.weight() >= QFont::Bold && !Style.Bold && !Style.FixedPitch;
+  FSyntheticItalic = Raw.style() != QFont::StyleNormal && !Style.Italic;
+}
+
+TPdfFont::~TPdfFont() = default;
+
+bool SameFace(const QRawFont& A, const QRawFont& B)
+{
+  return A.familyName() == B.familyName() && A.styleName() == B.styleName() && A.weight() == B.weight() &&
+         A.style() == B.style();
 }
 
 bool TPdfFont::Shows(const QRawFont& Raw) const
 {
-  return Raw.familyName() == FRaw.familyName() && Raw.styleName() == FRaw.styleName() &&
-         Raw.weight() == FRaw.weight() && Raw.style() == FRaw.style();
+  return SameFace(Raw, FRaw);
 }
 
 void TPdfFont::Write(TPdfDocument& Document) const
 {
-  const QByteArray Head = FRaw.fontTable("head");
-  const QByteArray Hhea = FRaw.fontTable("hhea");
-  const QByteArray Os2 = FRaw.fontTable("OS/2");
-  const QByteArray Post = FRaw.fontTable("post");
-  const double Scale = 1000.0 / std::max<int>(1, U16(Head, 18));
   std::map<quint32, char32_t> Glyphs;
   std::vector<quint32> Used;
   for (quint32 Glyph = 0; Glyph < FUsed.size(); ++Glyph)
@@ -295,44 +262,56 @@ void TPdfFont::Write(TPdfDocument& Document) const
       Glyphs.emplace(Glyph, static_cast<char32_t>(FUsed[Glyph] & ~Shown));
       Used.push_back(Glyph);
     }
-  const QByteArray BaseFont = "/" + SubsetTag(Glyphs, FObject) + "+" + PostScriptName(FRaw);
+  const QByteArray BaseFont = "/" + SubsetTag(Glyphs, FObject) + "+" + PostScriptName(FFace.get(), FRaw);
   const QList<QPointF> Advances =
     FRaw.advancesForGlyphIndexes(QList<quint32>(Used.begin(), Used.end()), QRawFont::UseDesignMetrics);
   const double PerPixel = 1000.0 / std::max<qreal>(FRaw.pixelSize(), 1e-6);
   QByteArray Widths = "[";
-  for (std::size_t I = 0; I < Used.size(); ++I) {
+  for (std::size_t I = 0; I < Used.size(); ++I)
     Widths += QByteArray::number(Used[I]) + " [" + PdfNumber(Advances[static_cast<qsizetype>(I)].x() * PerPixel) + "] ";
-  }
   Widths += "]";
 
-  const bool Italic = FSyntheticItalic || (U16(Head, 44) & 2) != 0;
-  const int Flags = 4 | (U32(Post, 12) != 0 ? 1 : 0) | (Italic ? 64 : 0);
-  const int Ascent = static_cast<int>(S16(Hhea, 4) * Scale);
-  const int Descent = static_cast<int>(S16(Hhea, 6) * Scale);
-  const int CapHeight = U16(Os2, 0) >= 2 ? static_cast<int>(S16(Os2, 88) * Scale) : Ascent;
-  const double ItalicAngle = static_cast<qint32>(U32(Post, 4)) / 65536.0;
+  const THbFont Font(hb_font_create(FFace.get()));
+  const double Scale = 1000.0 / std::max(1u, hb_face_get_upem(FFace.get()));
+  hb_position_t Ascent = 0, Descent = 0, CapHeight = 0;
+  hb_ot_metrics_get_position(Font.get(), HB_OT_METRICS_TAG_HORIZONTAL_ASCENDER, &Ascent);
+  hb_ot_metrics_get_position(Font.get(), HB_OT_METRICS_TAG_HORIZONTAL_DESCENDER, &Descent);
+  if (!hb_ot_metrics_get_position(Font.get(), HB_OT_METRICS_TAG_CAP_HEIGHT, &CapHeight))
+    CapHeight = Ascent;
+  const TFaceStyle Style = StyleOf(FFace.get());
+  const int Flags = 4 | (Style.FixedPitch ? 1 : 0) | (FSyntheticItalic || Style.Italic ? 64 : 0);
 
   const int FileObject = Document.Reserve();
   const int Descriptor = Document.Reserve();
   const int CidFont = Document.Reserve();
   const int ToUnicode = Document.Reserve();
-  const QByteArray File = TrueTypeSubset(FRaw, Glyphs);
-  Document.WriteStream(FileObject, "/Length1 " + QByteArray::number(File.size()), Bytes(File));
-
-  QByteArray Box;
-  for (const int Offset : {36, 38, 40, 42})
-    Box += QByteArray::number(static_cast<int>(S16(Head, Offset) * Scale)) + ' ';
-  const QByteArray Angle = PdfNumber(ItalicAngle);
+  QByteArray File = FontSubset(FFace.get(), Used);
+  if (File.isEmpty()) {
+    // A face HarfBuzz cannot subset goes in whole.
+    const THbBlob Whole(hb_face_reference_blob(FFace.get()));
+    unsigned Length = 0;
+    const char* Data = hb_blob_get_data(Whole.get(), &Length);
+    File = QByteArray(Data, static_cast<qsizetype>(Length));
+  }
+  // CFF outlines go in as the OpenType file they came in; their glyphs are
+  // chosen by number, as TrueType glyphs are through the identity map.
+  Document.WriteStream(FileObject,
+                       FCff ? QByteArray("/Subtype /OpenType") : "/Length1 " + QByteArray::number(File.size()),
+                       Bytes(File));
   Document.WriteObject(Descriptor, "<< /Type /FontDescriptor /FontName " + BaseFont + " /Flags " +
-                                    QByteArray::number(Flags) + " /FontBBox [" + Box.trimmed() +
-                                    "] /ItalicAngle " + Angle + " /Ascent " + QByteArray::number(Ascent) +
-                                    " /Descent " + QByteArray::number(Descent) + " /CapHeight " +
-                                    QByteArray::number(CapHeight) + " /StemV 80 /FontFile2 " +
+                                    QByteArray::number(Flags) + " /FontBBox [" +
+                                    BoundingBox(Font.get(), Used, Scale) + "] /ItalicAngle " +
+                                    PdfNumber(hb_style_get_value(Font.get(), HB_STYLE_TAG_SLANT_ANGLE)) +
+                                    " /Ascent " + QByteArray::number(static_cast<int>(Ascent * Scale)) +
+                                    " /Descent " + QByteArray::number(static_cast<int>(Descent * Scale)) +
+                                    " /CapHeight " + QByteArray::number(static_cast<int>(CapHeight * Scale)) +
+                                    " /StemV 80 " + (FCff ? "/FontFile3 " : "/FontFile2 ") +
                                     QByteArray::number(FileObject) + " 0 R >>");
-  Document.WriteObject(CidFont, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont " + BaseFont +
+  Document.WriteObject(CidFont, "<< /Type /Font /Subtype " + QByteArray(FCff ? "/CIDFontType0" : "/CIDFontType2") +
+                                  " /BaseFont " + BaseFont +
                                   " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
-                                  " /FontDescriptor " + QByteArray::number(Descriptor) +
-                                  " 0 R /CIDToGIDMap /Identity /W " + Widths + " >>");
+                                  " /FontDescriptor " + QByteArray::number(Descriptor) + " 0 R" +
+                                  (FCff ? "" : " /CIDToGIDMap /Identity") + " /W " + Widths + " >>");
   Document.WriteStream(ToUnicode, {}, Bytes(ToUnicodeMap(Glyphs)));
   Document.WriteObject(FObject, "<< /Type /Font /Subtype /Type0 /BaseFont " + BaseFont +
                                   " /Encoding /Identity-H /DescendantFonts [" + QByteArray::number(CidFont) +

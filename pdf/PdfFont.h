@@ -3,21 +3,37 @@
 #include <QByteArray>
 #include <QRawFont>
 #include <QString>
-#include <map>
+#include <memory>
 #include <vector>
 
+struct hb_face_t;
 class TPdfDocument;
+
+// A font file as HarfBuzz reads it.
+struct THbFaceDeleter {
+  void operator()(hb_face_t* Face) const;
+};
+using THbFace = std::unique_ptr<hb_face_t, THbFaceDeleter>;
+
+// Whether two raw fonts draw with the same face, at whatever size.
+bool SameFace(const QRawFont& A, const QRawFont& B);
+
+// The face a raw font draws with, read from its font file; empty when the
+// face has no sfnt file (a Type 1 face, say).
+THbFace FaceOf(const QRawFont& Raw);
 
 // One font face embedded in a PDF: the glyphs used, what text each shows,
 // and at the end a subset of the face holding just those glyphs.
 class TPdfFont {
 public:
-  TPdfFont(const QRawFont& Raw, int Number, int Object);
+  TPdfFont(const QRawFont& Raw, THbFace Face, int Number, int Object);
+  ~TPdfFont();
 
-  // Whether the face has TrueType outlines, which a PDF embeds, and a
-  // licence that lets it be embedded; glyphs of other faces are drawn as
+  // The face of Raw when a PDF can embed it: TrueType or CFF outlines, and
+  // a licence that allows embedding. Glyphs of other faces are drawn as
   // outlines.
-  static bool Embeddable(const QRawFont& Raw);
+  static THbFace EmbeddableFace(const QRawFont& Raw);
+  static bool Embeddable(const QRawFont& Raw) { return EmbeddableFace(Raw) != nullptr; }
   bool Shows(const QRawFont& Raw) const;
   // The resource name, as /F<number>.
   const QByteArray& Name() const { return FName; }
@@ -40,8 +56,10 @@ public:
 
 private:
   QRawFont FRaw;
+  THbFace FFace;
   QByteArray FName;
   int FObject;
+  bool FCff = false;
   bool FSyntheticItalic = false;
   bool FSyntheticBold = false;
   // For each glyph: Shown when used, with the code point it shows (0 when
@@ -50,9 +68,9 @@ private:
   std::vector<quint32> FUsed;
 };
 
-// A TrueType font holding only Glyphs (and the glyphs they are built from);
-// every other glyph is empty. Empty when the face has no TrueType outlines.
-QByteArray TrueTypeSubset(const QRawFont& Raw, const std::map<quint32, char32_t>& Glyphs);
+// The face with only Glyphs (and the glyphs they are built from) left in
+// it, every glyph keeping its number; empty when HarfBuzz cannot subset it.
+QByteArray FontSubset(hb_face_t* Face, const std::vector<quint32>& Glyphs);
 
 // A code point as PDF text strings hold it: UTF-16BE in hex, a surrogate
 // pair above the Basic Multilingual Plane.

@@ -2,9 +2,14 @@
 
 #include <QApplication>
 
+// Sets up the fonts before Qt first reads them.
+struct TFontSetup {
+  TFontSetup();
+};
+
 // The application object: an exception that leaves an event handler is shown
 // in a message box and the program carries on.
-class TApplication : public QApplication {
+class TApplication : private TFontSetup, public QApplication {
 public:
   TApplication(int& Argc, char** Argv);
   bool notify(QObject* Receiver, QEvent* Event) override;

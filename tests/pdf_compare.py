@@ -9,6 +9,9 @@ import sys
 import fitz
 
 TOLERANCE = 0.07  # a little over one pixel at 1200 dpi
+# Span flags compared: italic, serif, bold. Whether a face counts as
+# monospaced depends on which tables a writer keeps in its subset.
+STYLE_FLAGS = 2 | 4 | 16
 
 
 def chars(page):
@@ -17,7 +20,7 @@ def chars(page):
             for span in line["spans"]:
                 for char in span["chars"]:
                     if not char["c"].isspace():
-                        yield char["c"], span["font"], span["color"], span["flags"], char["origin"]
+                        yield char["c"], span["font"], span["color"], span["flags"] & STYLE_FLAGS, char["origin"]
 
 
 def drawings(page):

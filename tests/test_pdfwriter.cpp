@@ -244,7 +244,7 @@ TEST(PdfWriter, SubsetKeepsTheGlyphsUsedAndThoseTheyAreBuiltFrom)
   const quint32 EAcute = Glyphs[1];
   const quint32 Z = Glyphs[2];
   const quint32 E = Raw.glyphIndexesForString(QStringLiteral("e"))[0];
-  const QByteArray Subset = TrueTypeSubset(Raw, {{A, u'A'}, {EAcute, u'é'}});
+  const QByteArray Subset = FontSubset(FaceOf(Raw).get(), {A, EAcute});
   const QRawFont Small(Subset, Raw.pixelSize());
   ASSERT_TRUE(Small.isValid());
   EXPECT_EQ(Small.pathForGlyph(A), Raw.pathForGlyph(A));
