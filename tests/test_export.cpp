@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -107,6 +108,43 @@ TEST_F(Export, TextInEveryScriptExports)
     for (const char* Part : {"\xE0\xB4\xAA\xE0\xB5\x87\xE0\xB4\xB0\xE0\xB5\x8D", "{\xE4\xBD\xA0\xE5\xA5\xBD}",
                              "'\xF0\x9F\x98\x80'", "{\x18^\x01}"})
       EXPECT_TRUE(Text.contains(QString::fromUtf8(Part))) << Face << ": " << Part << " in " << Text.toStdString();
+  }
+}
+
+// TrueType faces and one with CFF outlines: each embedded as a subset with
+// a map back to the text, so the document searches and copies.
+TEST_F(Export, MonospacedFacesAreEmbeddedAsText)
+{
+  qint64 DefaultSize = 0;
+  for (const auto& [Family, Embedded] : {std::pair{"", "LiberationMono"}, std::pair{"DejaVu Sans Mono", "DejaVuSansMono"},
+                                         std::pair{"Nimbus Mono PS", "NimbusMonoPS"}}) {
+    SCOPED_TRACE(Family);
+    Options.FontFamily = Family;
+    ExportPdf(Options);
+    const qint64 Size = QFileInfo(Options.Output).size();
+    if (DefaultSize == 0)
+      DefaultSize = Size;
+    EXPECT_LE(Size, DefaultSize * 3 / 2);
+
+    QProcess Fonts;
+    Fonts.start(QStringLiteral("pdffonts"), {Options.Output});
+    ASSERT_TRUE(Fonts.waitForFinished(60000));
+    const QStringList Lines = QString::fromUtf8(Fonts.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts).mid(2);
+    int Faces = 0;
+    for (const QString& Line : Lines) {
+      EXPECT_TRUE(Line.contains(QRegularExpression("^[A-Z]{6}\\+\\S+ .* yes yes yes "))) << Line.toStdString();
+      Faces += Line.contains(QLatin1String(Embedded)) ? 1 : 0;
+    }
+    EXPECT_EQ(Faces, 3) << "regular, bold and italic";
+
+    const TPdfText Pdf = ReadPdf(Options.Output);
+    EXPECT_TRUE(Pdf.PageText(5).contains("354:"));
+    const TPdfSpan* Begin = Pdf.Find(1, "begin");
+    ASSERT_TRUE(Begin);
+    EXPECT_TRUE(Begin->Font.contains(QLatin1String(Embedded)) && Begin->Font.contains("Bold")) << Begin->Font.toStdString();
+    const TPdfSpan* Comment = Pdf.Find(1, "{ grey comment }");
+    ASSERT_TRUE(Comment);
+    EXPECT_TRUE(Comment->Font.contains(QLatin1String(Embedded)) && (Comment->Flags & 2)) << Comment->Font.toStdString();
   }
 }
 

@@ -49,25 +49,25 @@ void SetFont(TCanvas& Canvas, const char* Name, int Size, TFontStyles Style, TCo
 }
 
 // Every kind of call the pages make, and text that takes each way through
-// the writer: cells of a fixed-pitch font, laid-out text, glyphs from a
-// fallback face, lines under and through text, opaque backgrounds.
-void DrawSample(TPrinter& Printer)
+// the writer: cells of the fixed-pitch font Mono, laid-out text, glyphs from
+// a fallback face, lines under and through text, opaque backgrounds.
+void DrawSample(TPrinter& Printer, const char* Mono)
 {
   TCanvas& Canvas = Printer.Canvas();
   Printer.BeginDoc();
   Canvas.Brush.Style = TBrushStyle::bsClear;
-  SetFont(Canvas, "Courier New", 10, 0, clBlack);
+  SetFont(Canvas, Mono, 10, 0, clBlack);
   const int Row = Canvas.TextHeight(u"Xy");
   const int Cell = Canvas.TextWidth(u"0");
   // Glyph numbers of E, F, y and * are bytes that PDF strings escape.
   Canvas.TextOut(0, 0, u"procedure Grüße(const S: string); {EFy*}");
-  SetFont(Canvas, "Courier New", 10, fsBold, clBlack);
+  SetFont(Canvas, Mono, 10, fsBold, clBlack);
   Canvas.TextOut(0, Row, u"begin");
-  SetFont(Canvas, "Courier New", 10, fsItalic, clGray);
+  SetFont(Canvas, Mono, 10, fsItalic, clGray);
   Canvas.TextOut(6 * Cell, Row, u"{ (nested) \\ back\rslash }");
-  SetFont(Canvas, "Courier New", 10, 0, clBlue);
+  SetFont(Canvas, Mono, 10, 0, clBlue);
   Canvas.TextOut(0, 2 * Row, u"'arrow → omega Ω check ✓'"); // ✓ comes from a fallback face
-  SetFont(Canvas, "Courier New", 10, fsUnderline | fsStrikeOut, clRed);
+  SetFont(Canvas, Mono, 10, fsUnderline | fsStrikeOut, clRed);
   Canvas.TextOut(0, 3 * Row, u"underlined");
   SetFont(Canvas, "Arial", 12, fsBold, clBlue);
   Canvas.Brush = TBrush{RGBToColor(255, 255, 128), TBrushStyle::bsSolid};
@@ -153,11 +153,15 @@ TEST(PdfWriter, PagesHaveTheGeometryOfQtsWriter)
   }
 }
 
+// A TrueType face (Liberation Mono stands in for Courier New) and one with
+// CFF outlines.
 TEST(PdfWriter, DrawsWhatQtsWriterDraws)
 {
   TTempDir Dir;
-  DrawThroughBoth(Dir, DrawSample);
-  EXPECT_EQ(Differences(Dir.Path("qt.pdf"), Dir.Path("ours.pdf")), QString());
+  for (const char* Mono : {"Courier New", "Nimbus Mono PS"}) {
+    DrawThroughBoth(Dir, [&](TPrinter& Printer) { DrawSample(Printer, Mono); });
+    EXPECT_EQ(Differences(Dir.Path("qt.pdf"), Dir.Path("ours.pdf")), QString()) << Mono;
+  }
 }
 
 TEST(PdfWriter, FacesThatMayNotBeEmbeddedAreDrawnAsOutlines)
