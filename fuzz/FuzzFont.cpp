@@ -13,9 +13,10 @@
 
 namespace {
 
-QByteArray ReadFace()
+// A face with TrueType outlines and one with CFF outlines.
+QByteArray ReadFace(const char* Path)
 {
-  QFile File(QStringLiteral("/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf"));
+  QFile File(QString::fromLatin1(Path));
   return File.open(QIODevice::ReadOnly) ? File.readAll() : QByteArray();
 }
 
@@ -29,6 +30,8 @@ struct TTable {
 std::vector<TTable> Tables(const QByteArray& Face)
 {
   std::vector<TTable> Result;
+  if (Face.size() < 12)
+    return Result;
   const int Count = qFromBigEndian<quint16>(Face.constData() + 4);
   for (int I = 0; I < Count && 12 + 16 * I + 16 <= Face.size(); ++I) {
     const char* Entry = Face.constData() + 12 + 16 * I;
@@ -46,15 +49,17 @@ std::vector<TTable> Tables(const QByteArray& Face)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
   EnsureApplication();
-  static const QByteArray Face = ReadFace();
-  static const std::vector<TTable> Parts = Face.isEmpty() ? std::vector<TTable>() : Tables(Face);
-  if (Parts.empty())
-    return 0;
+  static const QByteArray Faces[] = {ReadFace("/usr/share/fonts/truetype/liberation/LiberationMono-Regular.ttf"),
+                                     ReadFace("/usr/share/fonts/opentype/urw-base35/NimbusMonoPS-Regular.otf")};
+  static const std::vector<TTable> Parts[] = {Tables(Faces[0]), Tables(Faces[1])};
   TFuzzInput Input(Data, Size);
-  QByteArray Font = Face;
+  const int Which = Input.Byte() % 2;
+  if (Parts[Which].empty())
+    return 0;
+  QByteArray Font = Faces[Which];
   const int Changes = Input.Byte() % 16;
   for (int I = 0; I < Changes; ++I) {
-    const TTable& Part = Parts[static_cast<std::size_t>(Input.Byte()) % Parts.size()];
+    const TTable& Part = Parts[Which][static_cast<std::size_t>(Input.Byte()) % Parts[Which].size()];
     const int Where = Part.Offset + Input.Range(0, 65535) % Part.Length;
     Font[Where] = static_cast<char>(Input.Byte());
   }

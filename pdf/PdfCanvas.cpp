@@ -55,6 +55,30 @@ bool HasFace(const QRawFont& Raw)
   return Raw.isValid() && (Raw.descent() > 0 || !Raw.fontTable("head").isEmpty());
 }
 
+// How far Qt's PDF writer slants a face that has no italic of its own.
+constexpr double SyntheticSlant = 0.3;
+
+// A byte of a literal string; a carriage return would be read as a line end.
+char* PutStringByte(char* Out, unsigned char Byte)
+{
+  if (Byte == '(' || Byte == ')' || Byte == '\\')
+    *Out++ = '\\';
+  if (Byte == '\r') {
+    *Out++ = '\\';
+    *Out++ = 'r';
+    return Out;
+  }
+  *Out++ = static_cast<char>(Byte);
+  return Out;
+}
+
+// Two bytes a glyph, as the faces' encoding reads them; at most six.
+char* PutGlyph(char* Out, quint32 Glyph)
+{
+  return PutStringByte(PutStringByte(Out, static_cast<unsigned char>(Glyph >> 8)),
+                       static_cast<unsigned char>(Glyph & 0xFF));
+}
+
 } // namespace
 
 // The characters of a laid-out text that no face of its runs has a glyph
@@ -94,34 +118,6 @@ std::u32string TPdfCanvas::TMissing::MissingCharacters(QStringView Text, const Q
   }
   return Missing;
 }
-
-namespace {
-
-// How far Qt's PDF writer slants a face that has no italic of its own.
-constexpr double SyntheticSlant = 0.3;
-
-// A byte of a literal string; a carriage return would be read as a line end.
-char* PutStringByte(char* Out, unsigned char Byte)
-{
-  if (Byte == '(' || Byte == ')' || Byte == '\\')
-    *Out++ = '\\';
-  if (Byte == '\r') {
-    *Out++ = '\\';
-    *Out++ = 'r';
-    return Out;
-  }
-  *Out++ = static_cast<char>(Byte);
-  return Out;
-}
-
-// Two bytes a glyph, as the faces' encoding reads them; at most six.
-char* PutGlyph(char* Out, quint32 Glyph)
-{
-  return PutStringByte(PutStringByte(Out, static_cast<unsigned char>(Glyph >> 8)),
-                       static_cast<unsigned char>(Glyph & 0xFF));
-}
-
-} // namespace
 
 TPdfCanvas::TPdfCanvas(int Dpi, QString NotDrawingError)
   : FDevice(std::make_unique<TResolutionDevice>(Dpi)),
