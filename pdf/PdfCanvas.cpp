@@ -11,7 +11,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <optional>
+#include <set>
+#include <tuple>
 
 namespace {
 
@@ -55,6 +56,13 @@ bool HasFace(const QRawFont& Raw)
   return Raw.isValid() && (Raw.descent() > 0 || !Raw.fontTable("head").isEmpty());
 }
 
+// Whether a run shows missing-glyph boxes: glyph 0, or no face at all.
+bool HasBoxes(const QGlyphRun& Run)
+{
+  const QList<quint32> Glyphs = Run.glyphIndexes();
+  return !HasFace(Run.rawFont()) || std::find(Glyphs.begin(), Glyphs.end(), 0u) != Glyphs.end();
+}
+
 // How far Qt's PDF writer slants a face that has no italic of its own.
 constexpr double SyntheticSlant = 0.3;
 
@@ -80,44 +88,6 @@ char* PutGlyph(char* Out, quint32 Glyph)
 }
 
 } // namespace
-
-// The characters of a laid-out text that no face of its runs has a glyph
-// for, in order: Qt draws each, controls too, as a missing-glyph box.
-// Format characters are not drawn at all. Found on first need.
-struct TPdfCanvas::TMissing {
-  QStringView Text;
-  const QList<QGlyphRun>& Runs;
-  std::optional<std::u32string> Found;
-  std::size_t Next = 0;
-
-  char32_t Take()
-  {
-    if (!Found)
-      Found = MissingCharacters(Text, Runs);
-    return Next < Found->size() ? (*Found)[Next++] : 0;
-  }
-  static std::u32string MissingCharacters(QStringView Text, const QList<QGlyphRun>& Runs);
-};
-
-std::u32string TPdfCanvas::TMissing::MissingCharacters(QStringView Text, const QList<QGlyphRun>& Runs)
-{
-  std::u32string Missing;
-  for (const char32_t Code : Text.toUcs4()) {
-    const QChar::Category Category = QChar::category(Code);
-    if (Category == QChar::Other_Format)
-      continue;
-    const QString One = QString::fromUcs4(&Code, 1);
-    const bool Drawn = std::any_of(Runs.begin(), Runs.end(), [&](const QGlyphRun& Run) {
-      if (!HasFace(Run.rawFont()))
-        return false;
-      const QList<quint32> Glyphs = Run.rawFont().glyphIndexesForString(One);
-      return !Glyphs.isEmpty() && Glyphs[0] != 0;
-    });
-    if (!Drawn)
-      Missing += Code;
-  }
-  return Missing;
-}
 
 TPdfCanvas::TPdfCanvas(int Dpi, QString NotDrawingError)
   : FDevice(std::make_unique<TResolutionDevice>(Dpi)),
@@ -287,57 +257,66 @@ void TPdfCanvas::DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFont& 
   DrawBackground(X, Baseline, Line.naturalTextWidth(), Device);
   SetFill(Font.Color);
   const QList<QGlyphRun> Runs = Line.glyphRuns();
-  TMissing Missing{Text, Runs, std::nullopt, 0};
-  for (const QGlyphRun& Run : Runs) {
-    QRawFont Raw = Run.rawFont();
-    QList<quint32> Glyphs = Run.glyphIndexes();
-    const QList<QPointF> Positions = Run.positions();
-    if (!HasFace(Raw)) {
-      DrawWithoutFace(Text, Runs.size() == 1, Positions, Origin, Device, Missing);
-      continue;
-    }
-    // What each glyph shows, as far as single characters tell.
-    std::map<quint32, char32_t> Shows;
-    for (const char32_t Code : Text.toUcs4()) {
-      const QList<quint32> One = Raw.glyphIndexesForString(QString::fromUcs4(&Code, 1));
-      if (One.size() == 1 && One[0] != 0)
-        Shows.try_emplace(One[0], Code);
-    }
-    for (qsizetype I = 0; I < Glyphs.size(); ++I) {
-      const QPointF At = Origin + Positions[I];
-      if (Glyphs[I] == 0) {
-        DrawBox(Raw, Missing.Take(), At);
-        continue;
-      }
-      const auto Known = Shows.find(Glyphs[I]);
-      DrawGlyph(Raw, Glyphs[I], Known == Shows.end() ? 0 : Known->second, At);
-    }
+  if (std::any_of(Runs.begin(), Runs.end(), HasBoxes)) {
+    DrawByCharacter(Text, Line, Origin, Device);
+  } else {
+    for (const QGlyphRun& Run : Runs)
+      DrawRun(Run, Text, Origin);
   }
   DrawDecorations(X, Baseline, Line.naturalTextWidth(), Device);
 }
 
-// A run Qt found no face for, drawn in the font itself: a glyph a
-// character, where Qt put them. When the run is the whole text its glyphs
-// are the text's characters, and those the font has are drawn; otherwise
-// all are boxes standing for the missing characters.
-void TPdfCanvas::DrawWithoutFace(QStringView Text, bool WholeText, const QList<QPointF>& Positions, QPointF Origin,
-                                 const TDeviceFont& Device, TMissing& Missing)
+// The glyphs of a run, each with the character it shows where single
+// characters tell.
+void TPdfCanvas::DrawRun(const QGlyphRun& Run, QStringView Text, QPointF Origin)
 {
-  const QRawFont Raw = QRawFont::fromFont(Device.Font);
-  const QList<uint> Codes = Text.toUcs4();
-  const bool OneToOne = WholeText && Codes.size() == Positions.size();
-  for (qsizetype I = 0; I < Positions.size(); ++I) {
-    const QPointF At = Origin + Positions[I];
-    if (!OneToOne) {
-      DrawBox(Raw, Missing.Take(), At);
-      continue;
+  const QRawFont Raw = Run.rawFont();
+  const QList<quint32> Glyphs = Run.glyphIndexes();
+  const QList<QPointF> Positions = Run.positions();
+  std::map<quint32, char32_t> Shows;
+  for (const char32_t Code : Text.toUcs4()) {
+    const QList<quint32> One = Raw.glyphIndexesForString(QString::fromUcs4(&Code, 1));
+    if (One.size() == 1 && One[0] != 0)
+      Shows.try_emplace(One[0], Code);
+  }
+  for (qsizetype I = 0; I < Glyphs.size(); ++I) {
+    const auto Known = Shows.find(Glyphs[I]);
+    DrawGlyph(Raw, Glyphs[I], Known == Shows.end() ? 0 : Known->second, Origin + Positions[I]);
+  }
+}
+
+// Text with characters no face draws: Qt shows each as a missing-glyph box.
+// The glyphs are taken a character at a time, so that every box is marked
+// with the character it stands for. Where Qt found no face at all, the
+// font's own glyph is drawn if it has one.
+void TPdfCanvas::DrawByCharacter(QStringView Text, const QTextLine& Line, QPointF Origin, const TDeviceFont& Device)
+{
+  const QRawFont Primary = QRawFont::fromFont(Device.Font);
+  // A glyph that several characters of one cluster share is drawn once.
+  std::set<std::tuple<quint32, qreal, qreal>> Drawn;
+  for (qsizetype At = 0; At < Text.size();) {
+    const char32_t Code = Text.mid(At).toUcs4().value(0);
+    const int Length = Code > 0xFFFF ? 2 : 1;
+    for (const QGlyphRun& Run : Line.glyphRuns(static_cast<int>(At), Length)) {
+      QRawFont Raw = Run.rawFont();
+      QList<quint32> Glyphs = Run.glyphIndexes();
+      if (!HasFace(Raw)) {
+        Raw = Primary;
+        const QList<quint32> Own = Raw.glyphIndexesForString(QString::fromUcs4(&Code, 1));
+        Glyphs.fill(Own.size() == 1 ? Own[0] : 0);
+      }
+      const QList<QPointF> Positions = Run.positions();
+      for (qsizetype I = 0; I < Glyphs.size(); ++I) {
+        const QPointF Place = Origin + Positions[I];
+        if (!Drawn.emplace(Glyphs[I], Place.x(), Place.y()).second)
+          continue;
+        if (Glyphs[I] == 0)
+          DrawBox(Raw, Code, Place);
+        else
+          DrawGlyph(Raw, Glyphs[I], I == 0 ? Code : 0, Place);
+      }
     }
-    const char32_t Code = Codes[I];
-    const QList<quint32> Glyph = Raw.glyphIndexesForString(QString::fromUcs4(&Code, 1));
-    if (Glyph.size() == 1 && Glyph[0] != 0)
-      DrawGlyph(Raw, Glyph[0], Code, At);
-    else
-      DrawBox(Raw, Code, At);
+    At += Length;
   }
 }
 

@@ -12,7 +12,9 @@
 #include <string_view>
 #include <vector>
 
+class QGlyphRun;
 class QPaintDevice;
+class QTextLine;
 class QRawFont;
 class TPdfDocument;
 
@@ -57,9 +59,8 @@ private:
   void DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFont& Device);
   void DrawGlyph(const QRawFont& Raw, quint32 Glyph, char32_t Shows, QPointF At);
   void DrawBox(const QRawFont& Raw, char32_t Shows, QPointF At);
-  struct TMissing;
-  void DrawWithoutFace(QStringView Text, bool WholeText, const QList<QPointF>& Positions, QPointF Origin,
-                       const TDeviceFont& Device, TMissing& Missing);
+  void DrawRun(const QGlyphRun& Run, QStringView Text, QPointF Origin);
+  void DrawByCharacter(QStringView Text, const QTextLine& Line, QPointF Origin, const TDeviceFont& Device);
   void DrawBackground(int X, int Baseline, qreal Width, const TDeviceFont& Device);
   void DrawDecorations(int X, int Baseline, qreal Width, const TDeviceFont& Device);
   void StrokeLine(double X1, double Y1, double X2, double Y2);

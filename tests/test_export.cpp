@@ -92,7 +92,8 @@ TEST_F(Export, TextInEveryScriptExports)
   Options.Input = Dir.Write("scripts.pas", "x := '\xE0\xB4\xAA\xE0\xB5\x87\xE0\xB4\xB0\xE0\xB5\x8D';\n"
                                            "{ \xE4\xBD\xA0\xE5\xA5\xBD } y := '\xF0\x9F\x98\x80';\n"
                                            "// \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 e\xCC\x81\n"
-                                           "z := 1; { \x18^\x01 }\n");
+                                           "z := 1; { \x18^\x01 }\n"
+                                           "n := 'ASCII;\xE0\xB4\xAA\xE0\xB5\x87" "ASCII;\xE8\xBF\x99';\n");
   for (const char* Face : {"", "DejaVu Sans"}) {
     Options.FontFamily = Face;
     ExportPdf(Options);
@@ -106,7 +107,8 @@ TEST_F(Export, TextInEveryScriptExports)
     ASSERT_TRUE(ToText.waitForFinished(60000));
     const QString Text = QString::fromUtf8(ToText.readAllStandardOutput()).remove(QRegularExpression("\\s"));
     for (const char* Part : {"\xE0\xB4\xAA\xE0\xB5\x87\xE0\xB4\xB0\xE0\xB5\x8D", "{\xE4\xBD\xA0\xE5\xA5\xBD}",
-                             "'\xF0\x9F\x98\x80'", "{\x18^\x01}"})
+                             "'\xF0\x9F\x98\x80'", "{\x18^\x01}",
+                             "'ASCII;\xE0\xB4\xAA\xE0\xB5\x87" "ASCII;\xE8\xBF\x99'"})
       EXPECT_TRUE(Text.contains(QString::fromUtf8(Part))) << Face << ": " << Part << " in " << Text.toStdString();
   }
 }
