@@ -93,13 +93,17 @@ TEST_F(Export, TextInEveryScriptExports)
                                            "{ \xE4\xBD\xA0\xE5\xA5\xBD } y := '\xF0\x9F\x98\x80';\n"
                                            "// \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 e\xCC\x81\n"
                                            "z := 1; { \x18^\x01 }\n"
-                                           "n := 'ASCII;\xE0\xB4\xAA\xE0\xB5\x87" "ASCII;\xE8\xBF\x99';\n");
+                                           "n := 'ASCII;\xE0\xB4\xAA\xE0\xB5\x87" "ASCII;\xE8\xBF\x99';\n"
+                                           "m := '\xF0\x9D\x99\xB0';\n");
   for (const char* Face : {"", "DejaVu Sans"}) {
     Options.FontFamily = Face;
     ExportPdf(Options);
     const TPdfText Pdf = ReadPdf(Options.Output);
     EXPECT_EQ(Pdf.Pages, 1) << Face;
     EXPECT_TRUE(Pdf.PageText(1).contains("4:")) << Face;
+    // A face has this one (DejaVu Sans Mono): its map carries the whole code
+    // point, past the Basic Multilingual Plane.
+    EXPECT_TRUE(Pdf.PageText(1).contains(QString::fromUtf8("\xF0\x9D\x99\xB0"))) << Face;
 
     // Boxes for characters no face draws still read back as themselves.
     QProcess ToText;
