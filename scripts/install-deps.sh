@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build, run and test Prentalo.
-# Usage: scripts/install-deps.sh [--test]   (--test adds the test-only tools)
+# Usage: scripts/install-deps.sh [--test | --package]
+#   --package adds what building the Debian package takes; --test adds that
+#   and the test-only tools.
 set -euo pipefail
 
 packages=(
@@ -14,10 +16,13 @@ test_packages=(
   xvfb xauth x11-utils openbox wmctrl xdotool imagemagick
   cups cups-bsd cups-client printer-driver-cups-pdf
   clang-14 libclang-rt-14-dev
+  desktop-file-utils appstream libxml2-utils groff-base
 )
-if [[ "${1:-}" == "--test" ]]; then
-  packages+=("${test_packages[@]}")
-fi
+package_packages=(dpkg-dev file)
+case "${1:-}" in
+  --test) packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
+  --package) packages+=("${package_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,6 +1,7 @@
 #include "shell/CommandLine.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace {
@@ -50,17 +51,23 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
   Parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The Pascal source file."),
                                QStringLiteral("[FILE]"));
 
+  // Qt names the program after argv[0], or not at all before the
+  // application object exists; it is prentalo, however it was started.
+  const auto HelpText = [&] {
+    const QString Started = qApp ? QCoreApplication::arguments().value(0) : QStringLiteral("<executable_name>");
+    return Parser.helpText().replace(QStringLiteral("Usage: ") + Started, QStringLiteral("Usage: prentalo"));
+  };
   TCommandLine Line;
   const auto Usage = [&](const QString& Message) {
     Line.Command = TCommand::Usage;
-    Line.Message = Message + QStringLiteral("\n\n") + Parser.helpText();
+    Line.Message = Message + QStringLiteral("\n\n") + HelpText();
     return Line;
   };
   if (!Parser.parse(Arguments))
     return Usage(Parser.errorText());
   if (Parser.isSet(Help)) {
     Line.Command = TCommand::Help;
-    Line.Message = Parser.helpText();
+    Line.Message = HelpText();
     return Line;
   }
   if (Parser.isSet(Version)) {

@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Checks the Debian package as a system that installs it sees it: the files
+# it holds and where, each through its format's validator, no maintainer
+# scripts, and the program run from the unpacked package.
+# Usage: tests/package_check.sh PACKAGE.deb
+set -euo pipefail
+deb=$(realpath "$1")
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(mktemp -d)
+trap 'rm -rf "$root"' EXIT
+fail() { echo "package check: FAIL: $*" >&2; exit 1; }
+
+expected=(
+  usr/bin/prentalo
+  usr/share/applications/org.prentalo.Prentalo.desktop
+  usr/share/icons/hicolor/48x48/apps/prentalo.png
+  usr/share/icons/hicolor/scalable/apps/prentalo.svg
+  usr/share/man/man1/prentalo.1.gz
+  usr/share/metainfo/org.prentalo.Prentalo.metainfo.xml
+  usr/share/mime/packages/prentalo-pascal.xml
+)
+dpkg -x "$deb" "$root"
+held=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | LC_ALL=C sort)
+[[ $held == "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)" ]] || fail "the package holds: $held"
+
+depends=$(dpkg-deb --field "$deb" Depends)
+for needed in fonts-liberation libcups2 libqt6widgets6 libqt6printsupport6 libharfbuzz-subset0; do
+  [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
+done
+control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '^$' | LC_ALL=C sort | tr '\n' ' ')
+[[ $control == "control md5sums " ]] || fail "control files beyond control and md5sums: $control"
+
+desktop-file-validate "$root/usr/share/applications/org.prentalo.Prentalo.desktop" || fail "desktop entry"
+appstreamcli validate --no-net "$root/usr/share/metainfo/org.prentalo.Prentalo.metainfo.xml" || fail "AppStream data"
+xmllint --noout "$root/usr/share/mime/packages/prentalo-pascal.xml" || fail "MIME definition"
+warnings=$(zcat "$root/usr/share/man/man1/prentalo.1.gz" | groff -man -ww -z 2>&1)
+[[ -z $warnings ]] || fail "manual page: $warnings"
+
+# The program as installed: no display, a scratch home.
+export HOME=$root/home XDG_CONFIG_HOME=$root/home/config XDG_RUNTIME_DIR=$root/runtime
+mkdir -p "$HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
+version=$("$root/usr/bin/prentalo" --version)
+[[ $version == "prentalo $(dpkg-deb --field "$deb" Version)" ]] || fail "--version says '$version'"
+"$root/usr/bin/prentalo" --pdf "$root/one.pdf" --pages 1-1 "$here/../examples/Sample.pas" || fail "export"
+pages=$(pdfinfo "$root/one.pdf" | sed -n 's/^Pages: *//p')
+[[ $pages == 1 ]] || fail "the export has $pages pages"
+echo "package check: $(basename "$deb") passed; Depends: $depends"
