@@ -20,7 +20,7 @@ int PdfPageCount(const QString& Path)
 void ExportPages(benchmark::State& State, const QString& Path, int Pages)
 {
   TPdfExportOptions Options;
-  Options.Input = Path;
+  Options.Inputs = {Path};
   Options.Output = ScratchDir().filePath(QStringLiteral("export.pdf"));
   if (Pages > 0)
     Options.Pages = TPageRange{1, Pages};

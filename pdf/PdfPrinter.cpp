@@ -56,7 +56,38 @@ void TPdfPrinter::BeginDoc()
   FPagesObject = FDocument->Reserve();
   FResourcesObject = FDocument->Reserve();
   FPages.clear();
+  FOutline.clear();
   StartPage();
+}
+
+void TPdfPrinter::AddOutlineEntry(const QString& Title)
+{
+  CheckPrinting();
+  FOutline.push_back({Title, FPages.size()});
+}
+
+int TPdfPrinter::WriteOutline()
+{
+  if (FOutline.empty())
+    return 0;
+  TPdfDocument& Document = *FDocument;
+  const int Outline = Document.Reserve();
+  std::vector<int> Items;
+  for (std::size_t I = 0; I < FOutline.size(); ++I)
+    Items.push_back(Document.Reserve());
+  for (std::size_t I = 0; I < FOutline.size(); ++I) {
+    QByteArray Item = "<< /Title " + PdfText(FOutline[I].Title) + " /Parent " + QByteArray::number(Outline) + " 0 R";
+    if (I > 0)
+      Item += " /Prev " + QByteArray::number(Items[I - 1]) + " 0 R";
+    if (I + 1 < Items.size())
+      Item += " /Next " + QByteArray::number(Items[I + 1]) + " 0 R";
+    Item += " /Dest [" + QByteArray::number(FPages[FOutline[I].Page]) + " 0 R /XYZ null null null] >>";
+    Document.WriteObject(Items[I], Item);
+  }
+  Document.WriteObject(Outline, "<< /Type /Outlines /First " + QByteArray::number(Items.front()) + " 0 R /Last " +
+                                  QByteArray::number(Items.back()) + " 0 R /Count " +
+                                  QByteArray::number(static_cast<qulonglong>(Items.size())) + " >>");
+  return Outline;
 }
 
 void TPdfPrinter::NewPage()
@@ -101,8 +132,12 @@ void TPdfPrinter::EndDoc()
     Kids += QByteArray::number(Page) + " 0 R ";
   Document.WriteObject(FPagesObject, "<< /Type /Pages /Kids [" + Kids + "] /Count " +
                                        QByteArray::number(static_cast<qulonglong>(FPages.size())) + " >>");
+  const int Outline = WriteOutline();
   const int Catalog = Document.Reserve();
-  Document.WriteObject(Catalog, "<< /Type /Catalog /Pages " + QByteArray::number(FPagesObject) + " 0 R >>");
+  Document.WriteObject(Catalog, "<< /Type /Catalog /Pages " + QByteArray::number(FPagesObject) + " 0 R" +
+                                  (Outline ? " /Outlines " + QByteArray::number(Outline) + " 0 R /PageMode /UseOutlines"
+                                           : QByteArray()) +
+                                  " >>");
   const int Info = Document.Reserve();
   Document.WriteObject(Info, "<< /Title " + PdfText(FTitle) + " /Creator (Prentalo) /Producer (Prentalo)" +
                                " /CreationDate " + PdfDate(QDateTime::currentDateTime()) + " >>");

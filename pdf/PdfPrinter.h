@@ -27,6 +27,10 @@ public:
   void EndDoc() override;
   void Abort() override;
 
+  // Adds an entry titled Title to the document's outline, pointing at the
+  // page being drawn.
+  void AddOutlineEntry(const QString& Title);
+
 private:
   void CheckPrinting() const;
   void StartPage();
@@ -40,4 +44,12 @@ private:
   int FPagesObject = 0;
   int FResourcesObject = 0;
   std::vector<int> FPages;
+  struct TOutlineEntry {
+    QString Title;
+    std::size_t Page;
+  };
+  std::vector<TOutlineEntry> FOutline;
+
+  // Writes the outline; gives its object number, 0 when it is empty.
+  int WriteOutline();
 };

@@ -2,6 +2,7 @@
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
@@ -27,11 +28,11 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
   const QCommandLineOption Version({QStringLiteral("v"), QStringLiteral("version")},
                                    QStringLiteral("Show the version."));
   const QCommandLineOption Pdf(QStringLiteral("pdf"),
-                               QStringLiteral("Write all pages of FILE to OUT as PDF, without a window."),
+                               QStringLiteral("Write the pages of each FILE to OUT as one PDF, without a window."),
                                QStringLiteral("OUT"));
   const QCommandLineOption Paper(QStringLiteral("paper"), QStringLiteral("Paper size: A4 or Letter."),
                                  QStringLiteral("SIZE"), QStringLiteral("A4"));
-  const QCommandLineOption Pages(QStringLiteral("pages"), QStringLiteral("Only pages FROM to TO."),
+  const QCommandLineOption Pages(QStringLiteral("pages"), QStringLiteral("Only pages FROM to TO (one FILE only)."),
                                  QStringLiteral("FROM-TO"));
   const QCommandLineOption NoLineNumbers(QStringLiteral("no-line-numbers"),
                                          QStringLiteral("Leave out the line numbers."));
@@ -41,15 +42,23 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
                                     QStringLiteral("Font size of the source text in points."),
                                     QStringLiteral("POINTS"));
   const QCommandLineOption Print(QStringLiteral("print"),
-                                 QStringLiteral("Print FILE without a window, one job per page."));
+                                 QStringLiteral("Print each FILE without a window: one job per page for one "
+                                                "file, one job per file for several."));
+  const QCommandLineOption KeepGoing(QStringLiteral("keep-going"),
+                                     QStringLiteral("Skip a FILE that cannot be read, with a warning, "
+                                                    "instead of stopping."));
   const QCommandLineOption PrinterName(QStringLiteral("printer"),
                                        QStringLiteral("Print to this queue, not the default printer."),
                                        QStringLiteral("NAME"));
   const QCommandLineOption Copies(QStringLiteral("copies"), QStringLiteral("Copies of each page."),
                                   QStringLiteral("N"), QStringLiteral("1"));
-  Parser.addOptions({Help, Version, Pdf, Print, PrinterName, Copies, Paper, Pages, NoLineNumbers, Font, FontSize});
-  Parser.addPositionalArgument(QStringLiteral("FILE"), QStringLiteral("The Pascal source file."),
-                               QStringLiteral("[FILE]"));
+  Parser.addOptions(
+    {Help, Version, Pdf, Print, PrinterName, Copies, KeepGoing, Paper, Pages, NoLineNumbers, Font, FontSize});
+  Parser.addPositionalArgument(QStringLiteral("FILE"),
+                               QStringLiteral("A Pascal source file; with --pdf or --print, one or more files "
+                                              "or folders (a folder stands for the units under it: *.pas, *.pp, "
+                                              "*.lpr, *.dpr, *.inc)."),
+                               QStringLiteral("[FILE...]"));
 
   // Qt names the program after argv[0], or not at all before the
   // application object exists; it is prentalo, however it was started.
@@ -75,26 +84,31 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
     return Line;
   }
   const QStringList Files = Parser.positionalArguments();
-  if (Files.size() > 1)
-    return Usage(QStringLiteral("Give one file only."));
-  Line.File = Files.value(0);
   if (Parser.isSet(Pdf) && Parser.isSet(Print))
     return Usage(QStringLiteral("Give either --pdf or --print."));
-  if (!Parser.isSet(Pdf) && !Parser.isSet(Print))
+  if (!Parser.isSet(Pdf) && !Parser.isSet(Print)) {
+    if (Files.size() > 1)
+      return Usage(QStringLiteral("Give one file only: the window shows one file at a time."));
+    Line.File = Files.value(0);
     return Line;
-  if (Line.File.isEmpty())
+  }
+  if (Files.isEmpty())
     return Usage(QStringLiteral("Give the FILE to %1.").arg(Parser.isSet(Pdf) ? "export" : "print"));
   std::optional<TPageRange> Range;
   if (Parser.isSet(Pages)) {
     Range = ParsePages(Parser.value(Pages));
     if (!Range)
       return Usage(QStringLiteral("--pages takes FROM-TO, for example 2-5."));
+    if (Files.size() > 1 || QFileInfo(Files[0]).isDir())
+      return Usage(QStringLiteral("--pages takes one FILE: page numbers are each file's own."));
   }
+  const bool KeepGoingSet = Parser.isSet(KeepGoing);
 
   if (Parser.isSet(Print)) {
     Line.Command = TCommand::Print;
     TPrintOptions& Options = Line.Print;
-    Options.Input = Line.File;
+    Options.Inputs = Files;
+    Options.KeepGoing = KeepGoingSet;
     Options.PrinterName = Parser.value(PrinterName);
     Options.Pages = Range;
     bool Ok = false;
@@ -107,7 +121,8 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
   Line.Command = TCommand::ExportPdf;
   TPdfExportOptions& Export = Line.Export;
   Export.Output = Parser.value(Pdf);
-  Export.Input = Line.File;
+  Export.Inputs = Files;
+  Export.KeepGoing = KeepGoingSet;
   Export.Paper = Parser.value(Paper);
   Export.LineNumbers = !Parser.isSet(NoLineNumbers);
   Export.FontFamily = Parser.value(Font);

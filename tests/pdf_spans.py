@@ -1,6 +1,7 @@
 """Prints every text span of a PDF, one per line:
 page<TAB>font<TAB>#RRGGBB<TAB>flags<TAB>text  (flags: 16 bold, 2 italic).
-The first line is "pages<TAB>N<TAB>WIDTHxHEIGHT" (points, first page)."""
+The first line is "pages<TAB>N<TAB>WIDTHxHEIGHT" (points, first page); then
+"outline<TAB>page<TAB>title" for each outline entry."""
 import sys
 
 import fitz
@@ -8,6 +9,8 @@ import fitz
 doc = fitz.open(sys.argv[1])
 first = doc[0].rect if len(doc) else fitz.Rect(0, 0, 0, 0)
 print(f"pages\t{len(doc)}\t{round(first.width)}x{round(first.height)}")
+for level, title, page in doc.get_toc():
+    print(f"outline\t{page}\t{title}")
 for number, page in enumerate(doc, start=1):
     for block in page.get_text("dict")["blocks"]:
         for line in block.get("lines", []):

@@ -214,7 +214,7 @@ TEST(BadExport, OutputBesideARegularFileIsRefused)
 {
   TTempDir Dir;
   TPdfExportOptions Options;
-  Options.Input = Dir.Write("a.pas", "begin end.\n");
+  Options.Inputs = {Dir.Write("a.pas", "begin end.\n")};
   Options.Output = Dir.Write("not-a-folder", "x") + "/out.pdf";
   EXPECT_THROW(ExportPdf(Options), Exception);
   EXPECT_FALSE(QFile::exists(Options.Output));

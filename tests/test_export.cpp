@@ -1,4 +1,5 @@
 #include "platform/Exceptions.h"
+#include "shell/CommandLine.h"
 #include "shell/PdfExport.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/TempDir.h"
@@ -27,7 +28,7 @@ class Export : public ::testing::Test {
 protected:
   void SetUp() override
   {
-    Options.Input = Dir.Write("five.pas", FivePages());
+    Options.Inputs = {Dir.Write("five.pas", FivePages())};
     Options.Output = Dir.Path("out.pdf");
   }
 
@@ -59,7 +60,7 @@ TEST_F(Export, WritesEveryPageWithBandsAndHighlighting)
   EXPECT_EQ(Pdf.PageSize, "595x842");
   for (int Page = 1; Page <= 5; ++Page)
     EXPECT_TRUE(Pdf.PageText(Page).contains(QStringLiteral("Page %1/5").arg(Page))) << Page;
-  EXPECT_TRUE(Pdf.PageText(1).contains(Options.Input));
+  EXPECT_TRUE(Pdf.PageText(1).contains(Options.Inputs[0]));
   EXPECT_TRUE(Pdf.PageText(5).contains("Printed "));
   EXPECT_TRUE(Pdf.PageText(5).contains("354:"));
 
@@ -89,12 +90,12 @@ TEST_F(Export, WritesEveryPageWithBandsAndHighlighting)
 // left, combining marks and control characters, in every kind of token.
 TEST_F(Export, TextInEveryScriptExports)
 {
-  Options.Input = Dir.Write("scripts.pas", "x := '\xE0\xB4\xAA\xE0\xB5\x87\xE0\xB4\xB0\xE0\xB5\x8D';\n"
+  Options.Inputs = {Dir.Write("scripts.pas", "x := '\xE0\xB4\xAA\xE0\xB5\x87\xE0\xB4\xB0\xE0\xB5\x8D';\n"
                                            "{ \xE4\xBD\xA0\xE5\xA5\xBD } y := '\xF0\x9F\x98\x80';\n"
                                            "// \xD9\x85\xD8\xB1\xD8\xAD\xD8\xA8\xD8\xA7 e\xCC\x81\n"
                                            "z := 1; { \x18^\x01 }\n"
                                            "n := 'ASCII;\xE0\xB4\xAA\xE0\xB5\x87" "ASCII;\xE8\xBF\x99';\n"
-                                           "m := '\xF0\x9D\x99\xB0';\n");
+                                           "m := '\xF0\x9D\x99\xB0';\n")};
   for (const char* Face : {"", "DejaVu Sans"}) {
     Options.FontFamily = Face;
     ExportPdf(Options);
@@ -189,9 +190,9 @@ TEST_F(Export, FailuresLeaveNoFile)
   ExpectFailure("Cannot write " + Options.Output);
   Options.Output = Dir.Path("out.pdf");
 
-  Options.Input = Dir.Path("missing.pas");
-  ExpectFailure("File not found: " + Options.Input);
-  Options.Input = "/dev/zero";
+  Options.Inputs = {Dir.Path("missing.pas")};
+  ExpectFailure("File not found: " + Options.Inputs[0]);
+  Options.Inputs = {"/dev/zero"};
   ExpectFailure("not a regular file");
 }
 
@@ -204,6 +205,112 @@ TEST_F(Export, ReplacingAnExistingDocumentKeepsItUntilTheNewOneIsDone)
   Options.Pages.reset();
   ExportPdf(Options);
   EXPECT_EQ(ReadPdf(Options.Output).Pages, 5);
+}
+
+// A page's spans as it shows them, less the time of printing.
+QStringList PageSpans(const TPdfText& Pdf, int Page)
+{
+  QStringList Spans;
+  for (const TPdfSpan& Span : Pdf.Spans)
+    if (Span.Page == Page && !Span.Text.startsWith(QLatin1String("Printed ")))
+      Spans << QStringLiteral("%1 %2 %3 %4").arg(Span.Font, Span.Color).arg(Span.Flags).arg(Span.Text);
+  return Spans;
+}
+
+TEST_F(Export, SeveralFilesMakeOneDocumentEachFileLaidOutAsAlone)
+{
+  // A short file, one whose brace comment runs over its first page break
+  // (86 rows a page), and an empty one.
+  QByteArray Long;
+  for (int I = 1; I <= 84; ++I)
+    Long += "x := " + QByteArray::number(I) + ";\n";
+  Long += "{ a comment\n  that runs\n  over the break }\nbegin end.\n";
+  const QStringList Files{Dir.Write("short.pas", "begin\n  s := 'x';\nend.\n"), Dir.Write("long.pas", Long),
+                          Dir.Write("empty.pas", "")};
+  Options.Inputs = Files;
+  ExportPdf(Options);
+  const TPdfText All = ReadPdf(Options.Output);
+
+  std::vector<std::pair<int, QString>> Outline;
+  int First = 1;
+  for (const QString& File : Files) {
+    SCOPED_TRACE(File.toStdString());
+    TPdfExportOptions Alone = Options;
+    Alone.Inputs = {File};
+    Alone.Output = Dir.Path("alone.pdf");
+    ExportPdf(Alone);
+    const TPdfText Own = ReadPdf(Alone.Output);
+    Outline.emplace_back(First, File);
+    for (int Page = 1; Page <= Own.Pages; ++Page) {
+      EXPECT_EQ(PageSpans(All, First + Page - 1), PageSpans(Own, Page)) << "page " << Page;
+      EXPECT_TRUE(All.PageText(First + Page - 1).contains(QStringLiteral("Page %1/%2").arg(Page).arg(Own.Pages)));
+    }
+    First += Own.Pages;
+  }
+  EXPECT_EQ(First - 1, 4) << "1 + 2 + 1 pages";
+  EXPECT_EQ(All.Pages, First - 1);
+  EXPECT_EQ(All.Outline, Outline);
+
+  QProcess Info;
+  Info.start(QStringLiteral("pdfinfo"), {Options.Output});
+  ASSERT_TRUE(Info.waitForFinished(60000));
+  EXPECT_TRUE(QString::fromUtf8(Info.readAllStandardOutput()).contains(QRegularExpression("Title: +short.pas and 2 more files")));
+}
+
+TEST_F(Export, AFolderStandsForItsUnitsInPathOrder)
+{
+  ASSERT_TRUE(QDir(Dir.Path(".")).mkpath("src/b") && QDir(Dir.Path(".")).mkpath("src/none"));
+  const QString B = Dir.Write("src/b/b.pp", "b;\n");
+  const QString A = Dir.Write("src/a.PAS", "a;\n");
+  const QString C = Dir.Write("src/c.inc", "c;\n");
+  Dir.Write("src/notes.txt", "not a unit\n");
+  Options.Inputs = {Dir.Path("src"), Options.Inputs[0]};
+  ExportPdf(Options);
+  const TPdfText Pdf = ReadPdf(Options.Output);
+  QStringList Titles;
+  for (const auto& Entry : Pdf.Outline)
+    Titles << Entry.second;
+  EXPECT_EQ(Titles, (QStringList{A, B, C, Options.Inputs[1]}));
+}
+
+// A file that cannot be read stops the export with its name and leaves
+// nothing; --keep-going skips it with a warning.
+TEST_F(Export, BadFilesStopTheExportOrAreSkipped)
+{
+  ASSERT_TRUE(QDir(Dir.Path(".")).mkpath("empty-folder"));
+  const QString Good = Options.Inputs[0];
+  for (const auto& [Bad, Message] : {std::pair{Dir.Path("missing.pas"), QStringLiteral("File not found: ")},
+                                     std::pair{QStringLiteral("/dev/zero"), QStringLiteral("not a regular file")},
+                                     std::pair{Dir.Path("empty-folder"), QStringLiteral("No Pascal units in folder ")}}) {
+    SCOPED_TRACE(Bad.toStdString());
+    Options.Inputs = {Good, Bad};
+    Options.KeepGoing = false;
+    ExpectFailure(Message);
+    Options.KeepGoing = true;
+    ExportPdf(Options);
+    const TPdfText Pdf = ReadPdf(Options.Output);
+    EXPECT_EQ(Pdf.Pages, 5);
+    ASSERT_EQ(Pdf.Outline.size(), 1u);
+    EXPECT_EQ(Pdf.Outline[0].second, Good);
+    QFile::remove(Options.Output);
+  }
+  Options.Inputs = {Dir.Path("missing.pas"), Dir.Path("empty-folder")};
+  ExpectFailure("None of the files could be exported");
+}
+
+TEST(ExportCommandLine, PagesTakeOneFile)
+{
+  for (const QStringList& Files : {QStringList{"a.pas", "b.pas"}, QStringList{"."}}) {
+    const TCommandLine Line =
+      ParseCommandLine(QStringList{"prentalo", "--pdf", "out.pdf", "--pages", "1-2"} + Files);
+    EXPECT_EQ(Line.Command, TCommand::Usage);
+    EXPECT_TRUE(Line.Message.startsWith("--pages takes one FILE")) << Line.Message.toStdString();
+  }
+  const TCommandLine Many = ParseCommandLine({"prentalo", "--pdf", "out.pdf", "--keep-going", "a.pas", "src"});
+  EXPECT_EQ(Many.Command, TCommand::ExportPdf);
+  EXPECT_EQ(Many.Export.Inputs, (QStringList{"a.pas", "src"}));
+  EXPECT_TRUE(Many.Export.KeepGoing);
+  EXPECT_EQ(ParseCommandLine({"prentalo", "a.pas", "b.pas"}).Command, TCommand::Usage) << "the window shows one";
 }
 
 // The program itself: no display needed, errors on standard error.

@@ -96,7 +96,7 @@ QByteArray FivePages()
 TEST_F(PrintServer, EachChosenPageIsAJobWithTheChosenCopies)
 {
   TPrintOptions Options;
-  Options.Input = Dir.Write("two-copies.pas", FivePages());
+  Options.Inputs = {Dir.Write("two-copies.pas", FivePages())};
   Options.PrinterName = Queue;
   Options.Pages = TPageRange{2, 3};
   Options.Copies = 2;
@@ -113,7 +113,7 @@ TEST_F(PrintServer, EachChosenPageIsAJobWithTheChosenCopies)
   }
 
   // Keywords bold and comments in colour on paper too: page 1.
-  Options.Input = Dir.Write("first-page.pas", FivePages());
+  Options.Inputs = {Dir.Write("first-page.pas", FivePages())};
   Options.Pages = TPageRange{1, 1};
   Options.Copies = 1;
   PrintFile(Options);
@@ -129,6 +129,31 @@ TEST_F(PrintServer, EachChosenPageIsAJobWithTheChosenCopies)
   const TPdfSpan* Note = Pdf.Find(1, "// red note");
   ASSERT_TRUE(Note);
   EXPECT_TRUE(NearColor(Note->Color, "#FF0000")) << Note->Color.toStdString();
+}
+
+// Several files: a job each, holding all of that file's pages, not a job a
+// page.
+TEST_F(PrintServer, SeveralFilesAreAJobEach)
+{
+  QByteArray TwoPages;
+  for (int I = 1; I <= 100; ++I)
+    TwoPages += "x := " + QByteArray::number(I) + ";\n";
+  TPrintOptions Options;
+  Options.Inputs = {Dir.Write("first-of-two.pas", TwoPages), Dir.Write("second-of-two.pas", "begin end.\n")};
+  Options.PrinterName = Queue;
+  Options.Copies = 2;
+  PrintFile(Options);
+
+  const std::vector<TJob> First = JobsNamed("first-of-two.pas", 1);
+  const std::vector<TJob> Second = JobsNamed("second-of-two.pas", 1);
+  ASSERT_EQ(First.size(), 1u);
+  ASSERT_EQ(Second.size(), 1u);
+  EXPECT_EQ(First[0].Copies, 2);
+  const TPdfText Pdf = Output(First[0]);
+  ASSERT_EQ(Pdf.Pages, 4) << "two pages, twice";
+  EXPECT_TRUE(Pdf.PageText(1).contains("Page 1/2"));
+  EXPECT_TRUE(Pdf.PageText(2).contains("Page 2/2"));
+  EXPECT_TRUE(Output(Second[0]).PageText(1).contains("Page 1/1"));
 }
 
 TEST_F(PrintServer, StoppedQueueGivesAnErrorAndRestoresTheScreen)
@@ -182,7 +207,7 @@ TEST_F(PrintServer, QueueRemovedAfterTheDialogIsReported)
 TEST_F(PrintServer, UnknownQueueIsRefused)
 {
   TPrintOptions Options;
-  Options.Input = Dir.Write("a.pas", "begin end.\n");
+  Options.Inputs = {Dir.Write("a.pas", "begin end.\n")};
   Options.PrinterName = "no-such-queue";
   try {
     PrintFile(Options);
@@ -195,7 +220,7 @@ TEST_F(PrintServer, UnknownQueueIsRefused)
 TEST_F(PrintServer, AllPagesOfAnEmptyFileIsOnePageWithBothBands)
 {
   TPrintOptions Options;
-  Options.Input = Dir.Write("empty.pas", "");
+  Options.Inputs = {Dir.Write("empty.pas", "")};
   Options.PrinterName = Queue;
   PrintFile(Options);
   const std::vector<TJob> Jobs = JobsNamed("empty.pas", 1);

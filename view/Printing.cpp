@@ -17,7 +17,7 @@ void TSourceList::Print()
   PrintPages(Device, [&](int PageCount) { return ExecutePrintDialog(Device.Device(), PageCount, MaxPage, this); });
 }
 
-void TSourceList::PrintPages(TPrinter& Printer, const TPrintChooser& Choose)
+void TSourceList::PrintPages(TPrinter& Printer, const TPrintChooser& Choose, bool OneJob)
 {
   // A paint or a command while the dialog is open must not start another.
   if (FPrinting)
@@ -47,7 +47,7 @@ void TSourceList::PrintPages(TPrinter& Printer, const TPrintChooser& Choose)
   UpdateLayout();
   const int First = std::max(1, Chosen->First);
   const int Last = std::min(FPageCount, Chosen->Last);
-  if (Printer.ToFile()) {
+  if (Printer.ToFile() || OneJob) {
     // Separate jobs would each overwrite the file: one document instead.
     if (First > Last)
       return;

@@ -74,9 +74,9 @@ public:
   // Asks for the pages in the print dialog and prints them.
   void Print();
   // Prints on Printer the pages that Choose picks: one job per page on a
-  // queue, one document when the printer writes a file. The screen layout
-  // and page come back on every way out.
-  void PrintPages(TPrinter& Printer, const TPrintChooser& Choose);
+  // queue, unless OneJob; one document when the printer writes a file. The
+  // screen layout and page come back on every way out.
+  void PrintPages(TPrinter& Printer, const TPrintChooser& Choose, bool OneJob = false);
 
   void Invalidate();
   TCanvas& PageCanvas();

@@ -16,6 +16,8 @@ struct TPdfText {
   int Pages = 0;
   QString PageSize; // WIDTHxHEIGHT in points
   std::vector<TPdfSpan> Spans;
+  // The outline entries: the page each points at, and its title.
+  std::vector<std::pair<int, QString>> Outline;
 
   QString PageText(int Page) const;
   const TPdfSpan* Find(int Page, const QString& Text) const;
