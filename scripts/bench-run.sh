@@ -64,9 +64,10 @@ echo "== A project to one PDF: the units of fpc-source's compiler/ folder"
 project=(/usr/share/fpcsrc/3.2.2/compiler/*.pas)
 ours_project=$(RUNS=3 median_ms "$prentalo --pdf $work/project.pdf ${project[*]}")
 a2ps_project=$(RUNS=3 median_ms "a2ps -q --pretty-print=pascal -1 -C -o $work/project.ps ${project[*]} && ps2pdf $work/project.ps $work/project-a2ps.pdf")
-enscript_project=$(RUNS=3 median_ms "enscript -q -Epascal --color -C -o $work/project-e.ps ${project[*]} && ps2pdf $work/project-e.ps $work/project-e.pdf")
+# enscript's PostScript of these files keeps Ghostscript busy for more than
+# twenty minutes: it is left out here.
 project_kb=$(rss_kb "$prentalo" --pdf "$work/project.pdf" "${project[@]}")
-echo "${#project[@]} files: prentalo $ours_project ms ($(pages "$work/project.pdf") pages, peak resident $project_kb KB); a2ps+ps2pdf $a2ps_project ms ($(pages "$work/project-a2ps.pdf") pages); enscript+ps2pdf $enscript_project ms"
+echo "${#project[@]} files: prentalo $ours_project ms ($(pages "$work/project.pdf") pages, peak resident $project_kb KB); a2ps+ps2pdf $a2ps_project ms ($(pages "$work/project-a2ps.pdf") pages)"
 echo "  prentalo / a2ps+ps2pdf = $(ratio "$ours_project" "$a2ps_project")   (target at most 0.10)"
 
 echo "== Export scaling: pages per second"
