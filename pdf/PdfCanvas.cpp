@@ -63,6 +63,11 @@ bool HasBoxes(const QGlyphRun& Run)
   return !HasFace(Run.rawFont()) || std::find(Glyphs.begin(), Glyphs.end(), 0u) != Glyphs.end();
 }
 
+// The longest text whose boxes are marked with their characters. Taking
+// glyphs a character at a time costs the whole line each time; a longer
+// line runs far past any page, and its boxes stay unmarked.
+constexpr qsizetype MarkedBoxesUpTo = 4096;
+
 // How far Qt's PDF writer slants a face that has no italic of its own.
 constexpr double SyntheticSlant = 0.3;
 
@@ -257,21 +262,26 @@ void TPdfCanvas::DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFont& 
   DrawBackground(X, Baseline, Line.naturalTextWidth(), Device);
   SetFill(Font.Color);
   const QList<QGlyphRun> Runs = Line.glyphRuns();
-  if (std::any_of(Runs.begin(), Runs.end(), HasBoxes)) {
+  if (Text.size() <= MarkedBoxesUpTo && std::any_of(Runs.begin(), Runs.end(), HasBoxes)) {
     DrawByCharacter(Text, Line, Origin, Device);
   } else {
     for (const QGlyphRun& Run : Runs)
-      DrawRun(Run, Text, Origin);
+      DrawRun(Run, Text, Origin, Device);
   }
   DrawDecorations(X, Baseline, Line.naturalTextWidth(), Device);
 }
 
 // The glyphs of a run, each with the character it shows where single
-// characters tell.
-void TPdfCanvas::DrawRun(const QGlyphRun& Run, QStringView Text, QPointF Origin)
+// characters tell. Where Qt found no face, the font's missing-glyph box
+// stands in.
+void TPdfCanvas::DrawRun(const QGlyphRun& Run, QStringView Text, QPointF Origin, const TDeviceFont& Device)
 {
-  const QRawFont Raw = Run.rawFont();
-  const QList<quint32> Glyphs = Run.glyphIndexes();
+  QRawFont Raw = Run.rawFont();
+  QList<quint32> Glyphs = Run.glyphIndexes();
+  if (!HasFace(Raw)) {
+    Raw = QRawFont::fromFont(Device.Font);
+    Glyphs.fill(0);
+  }
   const QList<QPointF> Positions = Run.positions();
   std::map<quint32, char32_t> Shows;
   for (const char32_t Code : Text.toUcs4()) {
@@ -295,8 +305,9 @@ void TPdfCanvas::DrawByCharacter(QStringView Text, const QTextLine& Line, QPoint
   // A glyph that several characters of one cluster share is drawn once.
   std::set<std::tuple<quint32, qreal, qreal>> Drawn;
   for (qsizetype At = 0; At < Text.size();) {
-    const char32_t Code = Text.mid(At).toUcs4().value(0);
-    const int Length = Code > 0xFFFF ? 2 : 1;
+    const bool Pair = Text[At].isHighSurrogate() && At + 1 < Text.size() && Text[At + 1].isLowSurrogate();
+    const char32_t Code = Pair ? QChar::surrogateToUcs4(Text[At], Text[At + 1]) : Text[At].unicode();
+    const int Length = Pair ? 2 : 1;
     for (const QGlyphRun& Run : Line.glyphRuns(static_cast<int>(At), Length)) {
       QRawFont Raw = Run.rawFont();
       QList<quint32> Glyphs = Run.glyphIndexes();

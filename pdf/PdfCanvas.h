@@ -59,7 +59,7 @@ private:
   void DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFont& Device);
   void DrawGlyph(const QRawFont& Raw, quint32 Glyph, char32_t Shows, QPointF At);
   void DrawBox(const QRawFont& Raw, char32_t Shows, QPointF At);
-  void DrawRun(const QGlyphRun& Run, QStringView Text, QPointF Origin);
+  void DrawRun(const QGlyphRun& Run, QStringView Text, QPointF Origin, const TDeviceFont& Device);
   void DrawByCharacter(QStringView Text, const QTextLine& Line, QPointF Origin, const TDeviceFont& Device);
   void DrawBackground(int X, int Baseline, qreal Width, const TDeviceFont& Device);
   void DrawDecorations(int X, int Baseline, qreal Width, const TDeviceFont& Device);
