@@ -156,7 +156,7 @@ void TPdfCanvas::CheckDrawing() const
 
 int TPdfCanvas::TextWidth(QStringView Text)
 {
-  return CurrentFont().Metrics.horizontalAdvance(Text.toString());
+  return CurrentFont().Width(Text);
 }
 
 int TPdfCanvas::TextHeight(QStringView)
@@ -246,17 +246,32 @@ bool TPdfCanvas::DrawCells(int X, int Y, QStringView Text, const TDeviceFont& De
 }
 
 // Any other text: laid out by Qt as it would draw it, then each glyph placed.
+QTextLine TPdfCanvas::LaidOut(QStringView Text, const TDeviceFont& Device)
+{
+  const auto Known = std::find_if(FLaidOut.begin(), FLaidOut.end(), [&](const TLaidOut& Entry) {
+    return Entry.Device == &Device && Entry.Text == Text;
+  });
+  if (Known != FLaidOut.end()) {
+    std::rotate(FLaidOut.begin(), Known, Known + 1);
+  } else {
+    if (FLaidOut.size() == LaidOutKept)
+      FLaidOut.pop_back();
+    auto Layout = std::make_unique<QTextLayout>(Text.toString(), Device.Font, FDevice.get());
+    Layout->beginLayout();
+    QTextLine Line = Layout->createLine();
+    if (Line.isValid())
+      Line.setLineWidth(std::numeric_limits<int>::max() / 4);
+    Layout->endLayout();
+    FLaidOut.insert(FLaidOut.begin(), {&Device, Text.toString(), std::move(Layout)});
+  }
+  return FLaidOut.front().Layout->lineAt(0);
+}
+
 void TPdfCanvas::DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFont& Device)
 {
-  QTextLayout Layout(Text.toString(), Device.Font, FDevice.get());
-  Layout.beginLayout();
-  QTextLine Line = Layout.createLine();
-  if (!Line.isValid()) {
-    Layout.endLayout();
+  const QTextLine Line = LaidOut(Text, Device);
+  if (!Line.isValid())
     return;
-  }
-  Line.setLineWidth(std::numeric_limits<int>::max() / 4);
-  Layout.endLayout();
   const int Baseline = Y + Device.Ascent;
   const QPointF Origin(X, Baseline - Line.ascent());
   DrawBackground(X, Baseline, Line.naturalTextWidth(), Device);

@@ -14,6 +14,7 @@
 
 class QGlyphRun;
 class QPaintDevice;
+class QTextLayout;
 class QTextLine;
 class QRawFont;
 class TPdfDocument;
@@ -56,6 +57,7 @@ private:
   TPdfFont* FaceFor(const QRawFont& Raw);
   const TCellFont& CellFontFor(const TDeviceFont& Device);
   bool DrawCells(int X, int Y, QStringView Text, const TDeviceFont& Device);
+  QTextLine LaidOut(QStringView Text, const TDeviceFont& Device);
   void DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFont& Device);
   void DrawGlyph(const QRawFont& Raw, quint32 Glyph, char32_t Shows, QPointF At);
   void DrawBox(const QRawFont& Raw, char32_t Shows, QPointF At);
@@ -88,6 +90,15 @@ private:
   // Faces a PDF cannot embed, drawn as outlines.
   std::vector<QRawFont> FRefusedFaces;
   std::map<const TDeviceFont*, TCellFont> FCellFonts;
+  // Text laid out lately, the latest first: the bands draw the same text on
+  // page after page.
+  struct TLaidOut {
+    const TDeviceFont* Device;
+    QString Text;
+    std::unique_ptr<QTextLayout> Layout;
+  };
+  static constexpr std::size_t LaidOutKept = 4;
+  std::vector<TLaidOut> FLaidOut;
   TPdfDocument* FDocument = nullptr;
 
   // The page being written and the graphics state it has set.

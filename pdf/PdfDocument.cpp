@@ -4,28 +4,123 @@
 
 #include <charconv>
 #include <cmath>
+#include <new>
 #include <zlib.h>
+
+namespace {
+
+// How much may wait for the writer thread: a few pages, so that memory
+// stays bounded however long the document.
+constexpr std::size_t MaxQueuedBytes = std::size_t{8} << 20;
+constexpr std::size_t WakeWriterAt = std::size_t{1} << 20;
+
+} // namespace
 
 TPdfDocument::TPdfDocument(const QString& FileName)
   : FFileName(FileName), FFile(FileName), FDeflater(std::make_unique<z_stream_s>())
 {
   if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    throw EPrinter(QStringLiteral("Cannot write %1: %2").arg(FileName, FFile.errorString()));
-  if (deflateInit(FDeflater.get(), Z_BEST_SPEED) != Z_OK)
-    throw EPrinter(QStringLiteral("Cannot write %1: out of memory").arg(FileName));
+    Fail(FFile.errorString());
   // The binary comment tells transfer programs that the file is not text.
   Write("%PDF-1.6\n%\xE2\xE3\xCF\xD3\n");
+  if (deflateInit(FDeflater.get(), Z_BEST_SPEED) != Z_OK)
+    Fail(QStringLiteral("out of memory"));
+  FWriter = std::thread([this] { WriteObjects(); });
 }
 
 TPdfDocument::~TPdfDocument()
 {
+  if (FWriter.joinable()) {
+    {
+      const std::lock_guard Lock(FLock);
+      FQueue.clear();
+      FStop = true;
+    }
+    FQueued.notify_all();
+    FWriter.join();
+  }
   deflateEnd(FDeflater.get());
+}
+
+void TPdfDocument::Fail(const QString& Reason) const
+{
+  throw EPrinter(QStringLiteral("Cannot write %1: %2").arg(FFileName, Reason));
 }
 
 int TPdfDocument::Reserve()
 {
-  FOffsets.push_back(-1);
-  return static_cast<int>(FOffsets.size() - 1);
+  return FObjects++;
+}
+
+void TPdfDocument::Queue(TObject Object)
+{
+  const std::size_t Size = static_cast<std::size_t>(Object.Head.size()) + Object.Stream.size();
+  {
+    std::unique_lock Lock(FLock);
+    FTaken.wait(Lock, [&] {
+      return !FError.isEmpty() || FQueuedBytes == 0 || FQueuedBytes + Size <= MaxQueuedBytes;
+    });
+    if (!FError.isEmpty())
+      throw EPrinter(FError);
+    FQueuedBytes += Size;
+    FQueue.push_back(std::move(Object));
+    // Woken for a batch rather than for each object: a wake costs more
+    // than writing a small one.
+    if (FQueuedBytes < WakeWriterAt)
+      return;
+  }
+  FQueued.notify_one();
+}
+
+// The writer thread: takes the objects in order until told to stop and
+// none are left, or a write fails.
+void TPdfDocument::WriteObjects()
+{
+  std::unique_lock Lock(FLock);
+  for (;;) {
+    FQueued.wait(Lock, [&] { return FStop || !FQueue.empty(); });
+    if (FQueue.empty())
+      return;
+    const TObject Object = std::move(FQueue.front());
+    FQueue.pop_front();
+    Lock.unlock();
+    QString Error;
+    try {
+      WriteOne(Object);
+    } catch (const Exception& Failure) {
+      Error = Failure.Message();
+    } catch (const std::bad_alloc&) {
+      Error = QStringLiteral("Cannot write %1: out of memory").arg(FFileName);
+    }
+    Lock.lock();
+    FQueuedBytes -= static_cast<std::size_t>(Object.Head.size()) + Object.Stream.size();
+    if (!Error.isEmpty()) {
+      FError = Error;
+      FQueue.clear();
+      FQueuedBytes = 0;
+    }
+    FTaken.notify_all();
+    if (!Error.isEmpty())
+      return;
+  }
+}
+
+void TPdfDocument::WriteOne(const TObject& Object)
+{
+  if (FOffsets.size() <= static_cast<std::size_t>(Object.Number))
+    FOffsets.resize(static_cast<std::size_t>(Object.Number) + 1, -1);
+  FOffsets[Object.Number] = FOffset;
+  const QByteArray Number = QByteArray::number(Object.Number);
+  if (!Object.IsStream) {
+    Write(Number + " 0 obj\n" + Object.Head + "\nendobj\n");
+    return;
+  }
+  Deflate(Object.Stream);
+  const auto Size = static_cast<qint64>(FDeflater->total_out);
+  Write(Number + " 0 obj\n<< " + Object.Head + " /Filter /FlateDecode /Length " + QByteArray::number(Size) +
+        " >>\nstream\n");
+  Write(FDeflated.constData(), Size);
+  Write("\nendstream\nendobj\n");
 }
 
 void TPdfDocument::Write(const QByteArray& Bytes)
@@ -36,7 +131,7 @@ void TPdfDocument::Write(const QByteArray& Bytes)
 void TPdfDocument::Write(const char* Bytes, qint64 Size)
 {
   if (FFile.write(Bytes, Size) != Size)
-    throw EPrinter(QStringLiteral("Cannot write %1: %2").arg(FFileName, FFile.errorString()));
+    Fail(FFile.errorString());
   FOffset += Size;
 }
 
@@ -52,33 +147,35 @@ void TPdfDocument::Deflate(std::string_view Data)
   Stream.next_out = reinterpret_cast<Bytef*>(FDeflated.data());
   Stream.avail_out = static_cast<uInt>(FDeflated.size());
   if (deflate(&Stream, Z_FINISH) != Z_STREAM_END)
-    throw EPrinter(QStringLiteral("Cannot write %1: compression failed").arg(FFileName));
+    Fail(QStringLiteral("compression failed"));
 }
 
 void TPdfDocument::WriteObject(int Number, const QByteArray& Body)
 {
-  FOffsets[Number] = FOffset;
-  Write(QByteArray::number(Number) + " 0 obj\n" + Body + "\nendobj\n");
+  Queue({Number, Body, {}, false});
 }
 
 void TPdfDocument::WriteStream(int Number, const QByteArray& Dictionary, std::string_view Data)
 {
-  Deflate(Data);
-  const auto Size = static_cast<qint64>(FDeflater->total_out);
-  FOffsets[Number] = FOffset;
-  Write(QByteArray::number(Number) + " 0 obj\n<< " + Dictionary + " /Filter /FlateDecode /Length " +
-        QByteArray::number(Size) + " >>\nstream\n");
-  Write(FDeflated.constData(), Size);
-  Write("\nendstream\nendobj\n");
+  Queue({Number, Dictionary, std::string(Data), true});
 }
 
 void TPdfDocument::Finish(int Root, int Info)
 {
+  {
+    const std::lock_guard Lock(FLock);
+    FStop = true;
+  }
+  FQueued.notify_all();
+  FWriter.join();
+  if (!FError.isEmpty())
+    throw EPrinter(FError);
+  FOffsets.resize(static_cast<std::size_t>(FObjects), -1);
   const qint64 XrefOffset = FOffset;
   QByteArray Xref = "xref\n0 " + QByteArray::number(FOffsets.size()) + "\n0000000000 65535 f \n";
   for (std::size_t I = 1; I < FOffsets.size(); ++I) {
     if (FOffsets[I] < 0)
-      throw EPrinter(QStringLiteral("Cannot write %1: object %2 is missing").arg(FFileName).arg(I));
+      Fail(QStringLiteral("object %1 is missing").arg(I));
     Xref += QByteArray::number(FOffsets[I]).rightJustified(10, '0') + " 00000 n \n";
   }
   Xref += "trailer\n<< /Size " + QByteArray::number(FOffsets.size()) + " /Root " + QByteArray::number(Root) +
@@ -86,7 +183,7 @@ void TPdfDocument::Finish(int Root, int Info)
           "\n%%EOF\n";
   Write(Xref);
   if (!FFile.flush())
-    throw EPrinter(QStringLiteral("Cannot write %1: %2").arg(FFileName, FFile.errorString()));
+    Fail(FFile.errorString());
   FFile.close();
 }
 

@@ -3,9 +3,14 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 struct z_stream_s;
@@ -13,10 +18,16 @@ struct z_stream_s;
 // A PDF file written object by object. Objects may be written in any
 // order once their numbers are reserved; Finish writes the cross-reference
 // table and the trailer.
+//
+// A writer thread deflates the streams and writes the objects in the order
+// given, so that the caller draws the next page while the last one is
+// compressed. At most a few megabytes wait for it; a write error shows at
+// the next call.
 class TPdfDocument {
 public:
   // Raises EPrinter when the file cannot be created.
   explicit TPdfDocument(const QString& FileName);
+  // Drops what has not been written yet.
   ~TPdfDocument();
 
   int Reserve();
@@ -27,17 +38,43 @@ public:
   void Finish(int Root, int Info);
 
 private:
+  struct TObject {
+    int Number;
+    // The object entire, or the dictionary entries of a stream.
+    QByteArray Head;
+    std::string Stream;
+    bool IsStream;
+  };
+
+  void Queue(TObject Object);
+  void WriteObjects();
+  void WriteOne(const TObject& Object);
+  void StopWriter();
   void Write(const QByteArray& Bytes);
   void Write(const char* Bytes, qint64 Size);
   void Deflate(std::string_view Data);
+  [[noreturn]] void Fail(const QString& Reason) const;
 
   QString FFileName;
+  int FObjects = 1;
+
+  // Shared with the writer thread.
+  std::mutex FLock;
+  std::condition_variable FQueued;
+  std::condition_variable FTaken;
+  std::deque<TObject> FQueue;
+  std::size_t FQueuedBytes = 0;
+  bool FStop = false;
+  QString FError;
+
+  // The writer thread's own until it is joined.
   QFile FFile;
   qint64 FOffset = 0;
   std::vector<qint64> FOffsets{0};
   // One compressor for every stream, and its output, kept between streams.
   std::unique_ptr<z_stream_s> FDeflater;
   QByteArray FDeflated;
+  std::thread FWriter;
 };
 
 // A PDF text string: UTF-16 with a byte order mark, in hex.

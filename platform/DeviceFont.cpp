@@ -36,6 +36,7 @@ TDeviceFont::TDeviceFont(const TFont& Source, QPaintDevice* Device)
     Metrics(Font, Device),
     Ascent(Metrics.ascent())
 {
+  FCharWidths.fill(-1);
   FCellGlyphs.fill(0);
   if ((Source.Style & (fsUnderline | fsStrikeOut)) != 0 || !QFontInfo(Font).fixedPitch())
     return;
@@ -49,6 +50,16 @@ TDeviceFont::TDeviceFont(const TFont& Source, QPaintDevice* Device)
   FCellHinted = Raw.advancesForGlyphIndexes(Zero)[0];
   FCellDesign = Raw.advancesForGlyphIndexes(Zero, QRawFont::UseDesignMetrics)[0];
   FCellGlyphs.fill(Unknown);
+}
+
+int TDeviceFont::Width(QStringView Text) const
+{
+  if (Text.size() != 1 || Text[0].unicode() > 0xFF)
+    return Metrics.horizontalAdvance(Text.toString());
+  int& Known = FCharWidths[Text[0].unicode()];
+  if (Known < 0)
+    Known = Metrics.horizontalAdvance(Text.toString());
+  return Known;
 }
 
 quint32 TDeviceFont::FindCellGlyph(char16_t Code) const

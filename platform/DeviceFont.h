@@ -5,6 +5,7 @@
 #include <QFont>
 #include <QFontMetrics>
 #include <QRawFont>
+#include <QStringView>
 #include <array>
 #include <memory>
 #include <vector>
@@ -41,9 +42,15 @@ struct TDeviceFont {
   QRawFont Raw;
   qreal Advance = 0;
 
+  // The width of Text as Metrics gives it; a character below 256 alone is
+  // measured once, since a layout measures each of them again and again.
+  int Width(QStringView Text) const;
+
 private:
   static constexpr quint32 Unknown = ~0u;
   quint32 FindCellGlyph(char16_t Code) const;
+
+  mutable std::array<int, 256> FCharWidths;
 
   // Each character is looked up on first use: measuring all 256 glyphs of
   // every font costs more than a short export.

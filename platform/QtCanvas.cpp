@@ -44,7 +44,7 @@ QPainter& TQtCanvas::Painter()
 
 int TQtCanvas::TextWidth(QStringView Text)
 {
-  return CurrentFont().Metrics.horizontalAdvance(Text.toString());
+  return CurrentFont().Width(Text);
 }
 
 int TQtCanvas::TextHeight(QStringView)

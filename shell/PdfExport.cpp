@@ -120,9 +120,11 @@ void ExportFiles(TPdfPrinter& Printer, const QStringList& Files, const TPdfExpor
   TDocumentOfFiles Document(Printer);
   TProgress Progress(static_cast<int>(Files.size()));
   int Exported = 0;
+  // One control for all: each load replaces the lines and states, and the
+  // fonts it has measured serve the next file.
+  TSourceList List;
+  ApplyOptions(List, Options);
   for (const QString& File : Files) {
-    TSourceList List;
-    ApplyOptions(List, Options);
     if (!LoadOrSkip(List, File, Options.KeepGoing))
       continue;
     Document.StartFile(File);

@@ -2,6 +2,7 @@
 #include "pdf/PdfFont.h"
 #include "pdf/PdfPrinter.h"
 #include "platform/Printer.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/TempDir.h"
 
 #include <QFile>
@@ -237,6 +238,44 @@ TEST(PdfWriter, FailuresToWriteAreReported)
   Full.Abort();
   EXPECT_FALSE(Full.Printing());
   EXPECT_THROW(Full.Canvas().TextOut(0, 0, u"after the job"), EInvalidOperation);
+
+  // Pages are written behind the drawing: a long document stops soon after
+  // the disk fills, not at its end.
+  const QString Line = QStringLiteral("procedure TMainForm.Print; begin SourceList.Print end;").repeated(2);
+  TPdfPrinter LongFull(QStringLiteral("/dev/full"), QPageSize(QPageSize::A4), QString());
+  LongFull.BeginDoc();
+  int Pages = 0;
+  const auto DrawPages = [&] {
+    for (; Pages < 100000; ++Pages) {
+      for (int Y = 0; Y < 60; ++Y)
+        LongFull.Canvas().TextOut(0, Y * 200, Line);
+      LongFull.NewPage();
+    }
+  };
+  EXPECT_THROW(DrawPages(), EPrinter);
+  EXPECT_LT(Pages, 5000);
+  LongFull.Abort();
+  EXPECT_FALSE(LongFull.Printing());
+}
+
+TEST(PdfWriter, AbortingWithPagesStillToWriteReturnsAtOnce)
+{
+  TTempDir Dir;
+  TPdfPrinter Printer(Dir.Path("out.pdf"), QPageSize(QPageSize::A4), QString());
+  Printer.BeginDoc();
+  for (int Page = 0; Page < 300; ++Page) {
+    for (int Y = 0; Y < 60; ++Y)
+      Printer.Canvas().TextOut(0, Y * 200, QStringLiteral("line %1 of page %2").arg(Y).arg(Page));
+    Printer.NewPage();
+  }
+  Printer.Abort();
+  EXPECT_FALSE(Printer.Printing());
+  Printer.BeginDoc();
+  Printer.Canvas().TextOut(0, 0, u"again");
+  Printer.EndDoc();
+  const TPdfText Read = ReadPdf(Dir.Path("out.pdf"));
+  EXPECT_EQ(Read.Pages, 1);
+  EXPECT_EQ(Read.PageText(1).trimmed(), QStringLiteral("again"));
 }
 
 TEST(PdfWriter, SubsetKeepsTheGlyphsUsedAndThoseTheyAreBuiltFrom)

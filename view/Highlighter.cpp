@@ -235,15 +235,23 @@ void TSourceList::DrawToken(std::u32string_view Token)
     return;
 
   // A tab is one cell wide: show it as a blank, never as a tab stop.
-  FTokenText.clear();
+  // Written in place: appending a character at a time costs more than
+  // drawing the token.
+  FTokenText.resize(2 * static_cast<qsizetype>(Token.size()));
+  QChar* Out = FTokenText.data();
   for (const char32_t Ch : Token) {
-    if (Ch == U'\t')
-      FTokenText += u' ';
-    else if (Ch < 0x10000)
-      FTokenText += QChar(static_cast<char16_t>(Ch));
-    else
-      FTokenText += QString::fromUcs4(&Ch, 1);
+    if (Ch == U'\t') {
+      *Out++ = u' ';
+    } else if (Ch < 0x10000) {
+      *Out++ = QChar(static_cast<char16_t>(Ch));
+    } else if (Ch <= 0x10FFFF) {
+      *Out++ = QChar(QChar::highSurrogate(Ch));
+      *Out++ = QChar(QChar::lowSurrogate(Ch));
+    } else {
+      *Out++ = QChar(QChar::ReplacementCharacter);
+    }
   }
+  FTokenText.truncate(Out - FTokenText.constData());
 
   if (FInString) {
     Canvas.Font.Color = StringColor;
