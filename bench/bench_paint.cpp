@@ -1,5 +1,6 @@
 // Painting pages onto an image as the screen does: layout, the first,
-// a middle and the last page, opening a file, and a page with a long line.
+// a middle and the last page, opening a file, and a page with a long line;
+// some with long lines wrapped.
 #include "bench/BenchSupport.h"
 
 #include <QApplication>
@@ -22,17 +23,19 @@ int PageOf(const TImageSourceList& List, TWhich Which)
   return List.PageCount();
 }
 
-void UpdateLayout(benchmark::State& State, const QString& Path)
+void UpdateLayout(benchmark::State& State, const QString& Path, bool Wrap)
 {
   TImageSourceList List;
+  List.SetWrap(Wrap);
   List.Load(Path);
   for (auto _ : State)
     List.UpdateLayout();
 }
 
-void PaintPage(benchmark::State& State, const QString& Path, TWhich Which)
+void PaintPage(benchmark::State& State, const QString& Path, TWhich Which, bool Wrap = false)
 {
   TImageSourceList List;
+  List.SetWrap(Wrap);
   List.Load(Path);
   const int Page = PageOf(List, Which);
   for (auto _ : State)
@@ -40,10 +43,12 @@ void PaintPage(benchmark::State& State, const QString& Path, TWhich Which)
   State.counters["page"] = Page;
 }
 
-// Load plus the first page painted, into a list that is already on screen.
-void Open(benchmark::State& State, const QString& Path)
+// Load plus the first page painted, into a list that is already on screen;
+// with Wrap, the rows of every line are counted too.
+void Open(benchmark::State& State, const QString& Path, bool Wrap)
 {
   TImageSourceList List;
+  List.SetWrap(Wrap);
   for (auto _ : State) {
     List.Clear();
     List.Load(Path);
@@ -93,12 +98,16 @@ int main(int Argc, char** Argv)
   const TBenchOptions Options = ParseBenchOptions(Argc, Argv);
   QApplication Application(Argc, Argv);
   const QString& Source = Options.Source;
-  benchmark::RegisterBenchmark("UpdateLayout", UpdateLayout, Source)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("PaintPage/first", PaintPage, Source, TWhich::First)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("PaintPage/middle", PaintPage, Source, TWhich::Middle)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("PaintPage/last", PaintPage, Source, TWhich::Last)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("UpdateLayout", UpdateLayout, Source, false)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("UpdateLayout/wrap", UpdateLayout, Source, true)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("PaintPage/first", PaintPage, Source, TWhich::First, false)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("PaintPage/middle", PaintPage, Source, TWhich::Middle, false)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("PaintPage/last", PaintPage, Source, TWhich::Last, false)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark("PaintPage/middle-wrap", PaintPage, Source, TWhich::Middle, true)
+    ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("PaintPage/long-line", LongLinePage, Source, Options.LongLine)
     ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("Open", Open, Source)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Open", Open, Source, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Open/wrap", Open, Source, true)->Unit(benchmark::kMillisecond);
   return RunBenchmarks(Argc, Argv);
 }

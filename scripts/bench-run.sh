@@ -87,6 +87,8 @@ wc=$(median_ms "wc -l $big")
 open=$(bench_ms bench_paint Open "$big")
 echo "Open $open ms; wc -l $wc ms"
 echo "  open / wc -l = $(ratio "$open" "$wc")   (target at most 6)"
+open_wrap=$(bench_ms bench_paint Open/wrap "$big")
+echo "Open with long lines wrapped $open_wrap ms;  wrapped / not = $(ratio "$open_wrap" "$open")   (target at most 1.2)"
 
 echo "== Memory for the 100 MB file, over an empty start"
 empty_kb=$(rss_kb "$prentalo" --pdf "$work/m.pdf" --pages 1-1 "$inputs/empty.pas")

@@ -52,8 +52,14 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
                                        QStringLiteral("NAME"));
   const QCommandLineOption Copies(QStringLiteral("copies"), QStringLiteral("Copies of each page."),
                                   QStringLiteral("N"), QStringLiteral("1"));
-  Parser.addOptions(
-    {Help, Version, Pdf, Print, PrinterName, Copies, KeepGoing, Paper, Pages, NoLineNumbers, Font, FontSize});
+  const QCommandLineOption TabWidth(QStringLiteral("tab-width"),
+                                    QStringLiteral("A tab advances to the next multiple of N cells, 1 to 16 "
+                                                   "(default 1: a tab is one cell)."),
+                                    QStringLiteral("N"), QStringLiteral("1"));
+  const QCommandLineOption Wrap(QStringLiteral("wrap"),
+                                QStringLiteral("Continue lines wider than the page on the following rows."));
+  Parser.addOptions({Help, Version, Pdf, Print, PrinterName, Copies, KeepGoing, Paper, Pages, NoLineNumbers, Font,
+                     FontSize, TabWidth, Wrap});
   Parser.addPositionalArgument(QStringLiteral("FILE"),
                                QStringLiteral("A Pascal source file; with --pdf or --print, one or more files "
                                               "or folders (a folder stands for the units under it: *.pas, *.pp, "
@@ -103,6 +109,11 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
       return Usage(QStringLiteral("--pages takes one FILE: page numbers are each file's own."));
   }
   const bool KeepGoingSet = Parser.isSet(KeepGoing);
+  bool TabWidthOk = false;
+  const int TabWidthValue = Parser.value(TabWidth).toInt(&TabWidthOk);
+  if (!TabWidthOk || TabWidthValue < 1 || TabWidthValue > 16)
+    return Usage(QStringLiteral("--tab-width takes a whole number from 1 to 16."));
+  const bool WrapSet = Parser.isSet(Wrap);
 
   if (Parser.isSet(Print)) {
     Line.Command = TCommand::Print;
@@ -111,6 +122,8 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
     Options.KeepGoing = KeepGoingSet;
     Options.PrinterName = Parser.value(PrinterName);
     Options.Pages = Range;
+    Options.TabWidth = TabWidthValue;
+    Options.Wrap = WrapSet;
     bool Ok = false;
     Options.Copies = Parser.value(Copies).toInt(&Ok);
     if (!Ok || Options.Copies < 1 || Options.Copies > 999)
@@ -127,6 +140,8 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
   Export.LineNumbers = !Parser.isSet(NoLineNumbers);
   Export.FontFamily = Parser.value(Font);
   Export.Pages = Range;
+  Export.TabWidth = TabWidthValue;
+  Export.Wrap = WrapSet;
   if (Parser.isSet(FontSize)) {
     bool Ok = false;
     Export.FontSize = Parser.value(FontSize).toInt(&Ok);

@@ -40,6 +40,8 @@ void ApplyOptions(TSourceList& List, const TPdfExportOptions& Options)
 {
   ApplySourceListDesign(List);
   List.SetShowLineNumbers(Options.LineNumbers);
+  List.SetTabWidth(Options.TabWidth);
+  List.SetWrap(Options.Wrap);
   TFont Font = List.Font();
   if (!Options.FontFamily.isEmpty())
     Font.Name = Options.FontFamily;

@@ -16,6 +16,8 @@ struct TPdfExportOptions {
   bool LineNumbers = true;
   QString FontFamily;
   int FontSize = 0;
+  int TabWidth = 1;
+  bool Wrap = false;
 };
 
 // Writes the chosen pages of the inputs into one PDF document, drawn as

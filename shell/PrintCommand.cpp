@@ -26,6 +26,8 @@ void PrintFile(const TPrintOptions& Options)
   for (const QString& File : Files) {
     TSourceList List;
     ApplySourceListDesign(List);
+    List.SetTabWidth(Options.TabWidth);
+    List.SetWrap(Options.Wrap);
     if (!LoadOrSkip(List, File, Options.KeepGoing))
       continue;
     Device.setDocName(QFileInfo(File).fileName());

@@ -12,6 +12,8 @@ struct TPrintOptions {
   QString PrinterName; // empty: the default printer
   std::optional<TPageRange> Pages;
   int Copies = 1;
+  int TabWidth = 1;
+  bool Wrap = false;
 };
 
 // Prints the chosen pages of the inputs without a window: one job per page

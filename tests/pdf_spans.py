@@ -1,5 +1,6 @@
 """Prints every text span of a PDF, one per line:
-page<TAB>font<TAB>#RRGGBB<TAB>flags<TAB>text  (flags: 16 bold, 2 italic).
+page<TAB>font<TAB>#RRGGBB<TAB>flags<TAB>x<TAB>text  (flags: 16 bold, 2 italic;
+x: where the span starts, in points).
 The first line is "pages<TAB>N<TAB>WIDTHxHEIGHT" (points, first page); then
 "outline<TAB>page<TAB>title" for each outline entry."""
 import sys
@@ -17,4 +18,4 @@ for number, page in enumerate(doc, start=1):
             for span in line["spans"]:
                 text = " ".join(span["text"].split())
                 if text:
-                    print(f"{number}\t{span['font']}\t#{span['color']:06X}\t{span['flags']}\t{text}")
+                    print(f"{number}\t{span['font']}\t#{span['color']:06X}\t{span['flags']}\t{span['origin'][0]:.2f}\t{text}")

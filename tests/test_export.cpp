@@ -174,6 +174,43 @@ TEST_F(Export, PageRangeLetterPaperAndNoLineNumbers)
     EXPECT_FALSE(Label.match(Span.Text).hasMatch()) << "line number " << Span.Text.toStdString();
 }
 
+TEST_F(Export, TabStopsAndWrappedLinesReadBack)
+{
+  // The strings start on column 8 of both lines when a tab goes to the
+  // next multiple of 8; a long comment wraps, each word once, in order.
+  QByteArray Comment = "{";
+  for (int Word = 1; Word <= 80; ++Word)
+    Comment += " w" + QByteArray::number(Word).rightJustified(3, '0');
+  Comment += " }";
+  Options.Inputs = {Dir.Write("tabs.pas", "{c}\t'tab'\n12345678'cells'\n" + Comment + "\nend.\n")};
+  Options.TabWidth = 8;
+  Options.Wrap = true;
+  ExportPdf(Options);
+  const TPdfText Pdf = ReadPdf(Options.Output);
+  ASSERT_EQ(Pdf.Pages, 1);
+  const TPdfSpan* AfterTab = Pdf.Find(1, QStringLiteral("'tab'"));
+  const TPdfSpan* AfterCells = Pdf.Find(1, QStringLiteral("'cells'"));
+  ASSERT_TRUE(AfterTab && AfterCells);
+  EXPECT_NEAR(AfterTab->X, AfterCells->X, 0.1);
+
+  QString Grey;
+  int Marks = 0;
+  for (const TPdfSpan& Span : Pdf.Spans) {
+    if (Span.Color == QStringLiteral("#808080") && Span.Text != QStringLiteral("{c}"))
+      Grey += Span.Text;
+    Marks += Span.Text.count(u'\u00BB');
+  }
+  QStringList Words;
+  const QRegularExpression Word(QStringLiteral("w\\d{3}"));
+  for (auto Match = Word.globalMatch(Grey); Match.hasNext();)
+    Words << Match.next().captured();
+  ASSERT_EQ(Words.size(), 80) << Grey.toStdString();
+  for (int I = 0; I < 80; ++I)
+    EXPECT_EQ(Words[I], QStringLiteral("w%1").arg(I + 1, 3, 10, QLatin1Char('0')));
+  EXPECT_GE(Marks, 2) << "the comment takes three rows or more";
+  EXPECT_TRUE(Pdf.Find(1, QStringLiteral("end")));
+}
+
 TEST_F(Export, FailuresLeaveNoFile)
 {
   Options.Pages = TPageRange{4, 9};
@@ -311,6 +348,24 @@ TEST(ExportCommandLine, PagesTakeOneFile)
   EXPECT_EQ(Many.Export.Inputs, (QStringList{"a.pas", "src"}));
   EXPECT_TRUE(Many.Export.KeepGoing);
   EXPECT_EQ(ParseCommandLine({"prentalo", "a.pas", "b.pas"}).Command, TCommand::Usage) << "the window shows one";
+}
+
+TEST(ExportCommandLine, TabWidthAndWrapApplyToExportAndPrinting)
+{
+  for (const char* Bad : {"0", "17", "4x", ""}) {
+    const TCommandLine Line = ParseCommandLine({"prentalo", "--pdf", "out.pdf", "--tab-width", Bad, "a.pas"});
+    EXPECT_EQ(Line.Command, TCommand::Usage) << Bad;
+    EXPECT_TRUE(Line.Message.startsWith("--tab-width takes")) << Line.Message.toStdString();
+  }
+  const TCommandLine Export = ParseCommandLine({"prentalo", "--pdf", "out.pdf", "--tab-width", "8", "--wrap", "a.pas"});
+  EXPECT_EQ(Export.Export.TabWidth, 8);
+  EXPECT_TRUE(Export.Export.Wrap);
+  const TCommandLine Print = ParseCommandLine({"prentalo", "--print", "--tab-width", "16", "a.pas"});
+  EXPECT_EQ(Print.Print.TabWidth, 16);
+  EXPECT_FALSE(Print.Print.Wrap);
+  const TCommandLine Plain = ParseCommandLine({"prentalo", "--pdf", "out.pdf", "a.pas"});
+  EXPECT_EQ(Plain.Export.TabWidth, 1);
+  EXPECT_FALSE(Plain.Export.Wrap);
 }
 
 // The program itself: no display needed, errors on standard error.

@@ -16,7 +16,8 @@ constexpr TColor BraceCommentColor = clGray;
 constexpr TColor LineCommentColor = clRed;
 constexpr TColor OperatorColor = 0x8000FF;
 constexpr TColor GutterColor = clMaroon;
-constexpr int GutterColumns = 8;
+// What a continuation row shows in the gutter, where a line number ends.
+const QString ContinuationMark = QStringLiteral("      \u00BB");
 
 // Sorted, for binary search.
 constexpr std::array<std::string_view, 59> Keywords = {
@@ -110,10 +111,12 @@ template <bool Draw, class TChar>
 int TSourceList::LexLine(const TChar* Text, int Length, int LineIndex, int FirstColumn)
 {
   int Begin = 0;
+  if constexpr (Draw)
+    FindTabColumns(Text, Length);
   const auto Flush = [&](int End) {
     if constexpr (Draw) {
       if (End > Begin) {
-        FColumn = FirstColumn + Begin;
+        FColumn = FirstColumn + ColumnOf(Begin);
         DrawToken(std::u32string_view(Text + Begin, static_cast<std::size_t>(End - Begin)));
       }
     }
@@ -124,7 +127,7 @@ int TSourceList::LexLine(const TChar* Text, int Length, int LineIndex, int First
   int I = 0;
   for (; I < Length; ++I) {
     if constexpr (Draw) {
-      if (I == Begin && FirstColumn + I >= Edge)
+      if (I == Begin && ColumnOf(I) >= Edge - FirstColumn)
         break;
     } else {
       I = NextStateChange(Text, I, Length);
@@ -177,13 +180,35 @@ int TSourceList::LexLine(const TChar* Text, int Length, int LineIndex, int First
   return I;
 }
 
-// The first column at or past the right edge: a token that starts there
-// cannot show.
+// The first column at or past the right edge, or with wrapping past the
+// last row of the page: a token that starts there cannot show.
 int TSourceList::EdgeColumn() const
 {
+  if (FRows.Wrap()) {
+    const std::int64_t RowsLeft = std::max(0, FLinesPerPage - FRow + 1);
+    return static_cast<int>(
+      std::min<std::int64_t>(FTextColumn + RowsLeft * FRows.Width(), std::numeric_limits<int>::max()));
+  }
   if (FCellWidth <= 0)
     return FPageWidth > 0 ? std::numeric_limits<int>::max() : 0;
   return std::max(0, (FPageWidth + FCellWidth - 1) / FCellWidth);
+}
+
+// Tabs wider than a cell move every character after them: their columns,
+// counted from the first text column, saturating far past any page.
+void TSourceList::FindTabColumns(const char32_t* Text, int Length)
+{
+  FTabColumns.clear();
+  if (FTabWidth == 1 || std::find(Text, Text + Length, U'\t') == Text + Length)
+    return;
+  FTabColumns.resize(static_cast<std::size_t>(Length) + 1);
+  std::int64_t Column = 0;
+  for (int I = 0; I < Length; ++I) {
+    FTabColumns[static_cast<std::size_t>(I)] = static_cast<int>(Column);
+    Column += Text[I] == U'\t' ? FTabWidth - Column % FTabWidth : 1;
+    Column = std::min<std::int64_t>(Column, std::numeric_limits<int>::max() / 2);
+  }
+  FTabColumns[static_cast<std::size_t>(Length)] = static_cast<int>(Column);
 }
 
 // Decodes as much of a line as drawing reads: up to the first token that
@@ -204,6 +229,13 @@ void TSourceList::DecodeDrawnPart(int LineIndex, int FirstColumn)
   }
 }
 
+int TSourceList::RowTop(std::int64_t Row) const
+{
+  return FBodyTop + static_cast<int>(Row) * FLineHeight - FLineHeight / 2;
+}
+
+// Row is the page row the line starts on; with wrapping it may start on an
+// earlier page (Row below 1) and go on past this one.
 void TSourceList::DrawLine(int LineNumber, int Row)
 {
   FColumn = 0;
@@ -211,13 +243,19 @@ void TSourceList::DrawLine(int LineNumber, int Row)
   int FirstColumn = 0;
   if (FShowLineNumbers) {
     TCanvas& Canvas = PageCanvas();
-    const QString Label = QStringLiteral("%1:").arg(LineNumber, 6);
     Canvas.Font.Color = GutterColor;
     Canvas.Font.Style = 0;
-    Canvas.TextOut(0, FBodyTop + Row * FLineHeight - FLineHeight / 2, Label);
+    if (Row >= 1)
+      Canvas.TextOut(0, RowTop(Row), QStringLiteral("%1:").arg(LineNumber, 6));
+    if (FRows.Wrap()) {
+      const std::int64_t Last = std::min<std::int64_t>(std::int64_t{Row} + FRows.RowsOf(LineNumber - 1) - 1, FLinesPerPage);
+      for (std::int64_t Continued = std::max(Row + 1, 1); Continued <= Last; ++Continued)
+        Canvas.TextOut(0, RowTop(Continued), ContinuationMark);
+    }
     Canvas.Font.Color = clBlack;
     FirstColumn = GutterColumns;
   }
+  FTextColumn = FirstColumn;
   // The rest of a long line cannot show; the scan after loading has read it
   // for the state the next line starts in.
   DecodeDrawnPart(LineNumber - 1, FirstColumn);
@@ -228,21 +266,26 @@ void TSourceList::DrawToken(std::u32string_view Token)
 {
   TCanvas& Canvas = PageCanvas();
   const int X = FColumn * FCellWidth;
-  const int Y = FBodyTop + FRow * FLineHeight - FLineHeight / 2;
-  FColumn += static_cast<int>(Token.size());
   // Nothing past the right edge can show.
-  if (X >= FPageWidth || !FDrawTokens)
+  if ((!FRows.Wrap() && X >= FPageWidth) || !FDrawTokens)
     return;
 
-  // A tab is one cell wide: show it as a blank, never as a tab stop.
-  // Written in place: appending a character at a time costs more than
-  // drawing the token.
-  FTokenText.resize(2 * static_cast<qsizetype>(Token.size()));
+  // A tab is blanks up to the next tab stop, one cell at the designed
+  // width of 1: never Qt's own tab stop, so that the rest of the token keeps
+  // its columns. Written in place: appending a character at a time costs
+  // more than drawing the token.
+  const auto Tabs = FTabWidth == 1 ? 0 : std::count(Token.begin(), Token.end(), U'\t');
+  FTokenText.resize(2 * static_cast<qsizetype>(Token.size()) + Tabs * (FTabWidth - 1));
   QChar* Out = FTokenText.data();
+  int Column = FColumn - FTextColumn;
   for (const char32_t Ch : Token) {
     if (Ch == U'\t') {
-      *Out++ = u' ';
-    } else if (Ch < 0x10000) {
+      for (int Blanks = FTabWidth - Column % FTabWidth; Blanks > 0; --Blanks, ++Column)
+        *Out++ = u' ';
+      continue;
+    }
+    ++Column;
+    if (Ch < 0x10000) {
       *Out++ = QChar(static_cast<char16_t>(Ch));
     } else if (Ch <= 0x10FFFF) {
       *Out++ = QChar(QChar::highSurrogate(Ch));
@@ -272,7 +315,30 @@ void TSourceList::DrawToken(std::u32string_view Token)
     Canvas.Font.Color = clBlack;
     Canvas.Font.Style = 0;
   }
-  Canvas.TextOut(X, Y, FTokenText);
+  if (FRows.Wrap())
+    DrawWrapped(FColumn - FTextColumn, FTokenText);
+  else
+    Canvas.TextOut(X, RowTop(FRow), FTokenText);
+}
+
+// A token of a wrapped line, from its Cell-th cell on: the part on each row
+// of the page, in the token's colours.
+void TSourceList::DrawWrapped(std::int64_t Cell, QStringView Text)
+{
+  TCanvas& Canvas = PageCanvas();
+  const int Width = FRows.Width();
+  for (qsizetype From = 0; From < Text.size();) {
+    const std::int64_t Row = FRow + Cell / Width;
+    if (Row > FLinesPerPage)
+      return;
+    const int Column = static_cast<int>(Cell % Width);
+    qsizetype To = From;
+    for (int Cells = Width - Column; Cells > 0 && To < Text.size(); --Cells, ++Cell)
+      To += Text[To].isHighSurrogate() && To + 1 < Text.size() && Text[To + 1].isLowSurrogate() ? 2 : 1;
+    if (Row >= 1)
+      Canvas.TextOut((FTextColumn + Column) * FCellWidth, RowTop(Row), Text.mid(From, To - From));
+    From = To;
+  }
 }
 
 std::vector<std::uint8_t> TSourceList::ScanLineStates(const TSourceLines& Lines)

@@ -6,6 +6,8 @@
 
 #include <QScrollBar>
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -68,7 +70,9 @@ void TSourceList::UpdateLayout()
     FLineHeight = 4;
 
   FLinesPerPage = std::max(1, (FBodyBottom - FBodyTop) / FLineHeight - 1);
-  FPageCount = FLines.Count() / FLinesPerPage + 1;
+  const int TextColumns = (FCellWidth > 0 ? FPageWidth / FCellWidth : 0) - (FShowLineNumbers ? GutterColumns : 0);
+  FRows.Build(FLines, FWrap, TextColumns, FTabWidth);
+  FPageCount = static_cast<int>(std::min<std::int64_t>(FRows.Count() / FLinesPerPage + 1, std::numeric_limits<int>::max()));
 
   // The scroll bar selects screen pages; a printer layout leaves it alone.
   if (!FPrinting)
@@ -82,13 +86,26 @@ void TSourceList::DrawPage(int Page)
   FFooter->FText = QStringLiteral("Printed ") + DateTimeToStr(Now());
   FFooter->Draw(0);
 
-  int Line = (Page - 1) * FLinesPerPage + 1;
   TCanvas& Canvas = PageCanvas();
   Canvas.Font = FSourceFont;
-  for (int Row = 1; Row <= FLinesPerPage && Line <= FLines.Count(); ++Row, ++Line) {
-    RestoreLineStartState(Line - 1);
-    DrawLine(Line, Row);
+  // A wrapped line may begin on an earlier page: its first row here is
+  // then one of its continuations.
+  const auto [First, Within] = FRows.LineAt(std::int64_t{Page - 1} * FLinesPerPage);
+  std::int64_t Row = 1 - Within;
+  for (int Line = First; Row <= FLinesPerPage && Line < FLines.Count(); ++Line) {
+    RestoreLineStartState(Line);
+    DrawLine(Line + 1, static_cast<int>(Row));
+    Row += FRows.RowsOf(Line);
   }
+}
+
+int TSourceList::PageOfLine(int LineNumber)
+{
+  if (!FLayoutValid)
+    UpdateLayout();
+  const int Line = std::clamp(LineNumber, 1, std::max(1, FLines.Count())) - 1;
+  const std::int64_t Row = FLines.Empty() ? 0 : FRows.RowOf(Line);
+  return static_cast<int>(std::min<std::int64_t>(Row / FLinesPerPage + 1, FPageCount));
 }
 
 TSourceList::TLayoutState TSourceList::SaveLayout() const

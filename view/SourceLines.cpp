@@ -231,6 +231,21 @@ char32_t TSourceLines::FirstChar(int Index) const
   return DecodeUtf8(P, Length);
 }
 
+std::int64_t TSourceLines::Cells(int Index, int TabWidth) const
+{
+  const std::string_view Bytes = Line(Index);
+  const bool Utf8 = FEncoding == TTextEncoding::Utf8;
+  std::int64_t Result = 0;
+  for (const char Byte : Bytes) {
+    const auto Code = static_cast<unsigned char>(Byte);
+    if (Code == '\t')
+      Result += TabWidth - Result % TabWidth;
+    else if (!Utf8 || (Code & 0xC0u) != 0x80u)
+      ++Result;
+  }
+  return Result;
+}
+
 void TSourceLines::Clear()
 {
   *this = TSourceLines();

@@ -45,6 +45,9 @@ public:
   bool Decode(int Index, std::u32string& Out, std::size_t MaxChars = std::u32string::npos) const;
   // The first character of a line, 0 for an empty line.
   char32_t FirstChar(int Index) const;
+  // The cells a line takes: one a character, and a tab up to the next
+  // multiple of TabWidth.
+  std::int64_t Cells(int Index, int TabWidth) const;
 
   void Clear();
 

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace {
 
@@ -95,6 +96,28 @@ void TSourceList::SetShowLineNumbers(bool Value)
 {
   if (Value != FShowLineNumbers) {
     FShowLineNumbers = Value;
+    // The gutter narrows the rows that wrapped lines fill.
+    if (FWrap)
+      FLayoutValid = false;
+    Invalidate();
+  }
+}
+
+void TSourceList::SetTabWidth(int Value)
+{
+  Value = std::clamp(Value, 1, MaxTabWidth);
+  if (Value != FTabWidth) {
+    FTabWidth = Value;
+    FLayoutValid = false;
+    Invalidate();
+  }
+}
+
+void TSourceList::SetWrap(bool Value)
+{
+  if (Value != FWrap) {
+    FWrap = Value;
+    FLayoutValid = false;
     Invalidate();
   }
 }

@@ -4,6 +4,7 @@
 #include "platform/Printer.h"
 #include "platform/QtCanvas.h"
 #include "view/Header.h"
+#include "view/RowIndex.h"
 #include "view/SourceLines.h"
 
 #include <QFrame>
@@ -28,6 +29,8 @@ struct TPageLayout {
   int FLineHeight = 0;
   int FLinesPerPage = 1;
   int FPageCount = 1;
+  // The rows the lines take; pages hold FLinesPerPage rows.
+  TRowIndex FRows;
 };
 
 // Answers the print question for a printer page count: the pages to print,
@@ -57,6 +60,12 @@ public:
   void SetFont(const TFont& Value);
   bool ShowLineNumbers() const { return FShowLineNumbers; }
   void SetShowLineNumbers(bool Value);
+  // A tab advances to the next multiple of TabWidth cells (1 to 16).
+  int TabWidth() const { return FTabWidth; }
+  void SetTabWidth(int Value);
+  // Long lines go on over the following rows instead of past the edge.
+  bool Wrap() const { return FWrap; }
+  void SetWrap(bool Value);
   TColor Color() const { return FColor; }
   void SetColor(TColor Value);
   THeader& Header() { return *FHeader; }
@@ -70,6 +79,8 @@ public:
   int PageCount() const;
   int LinesPerPage() const { return FLinesPerPage; }
   int LineCount() const { return FLines.Count(); }
+  // The page that shows the start of a line (from 1), by the current layout.
+  int PageOfLine(int LineNumber);
 
   // Asks for the pages in the print dialog and prints them.
   void Print();
@@ -96,6 +107,8 @@ protected:
   void DrawScreenPageWhilePrinting();
   void DrawLine(int LineNumber, int Row);
   void DrawToken(std::u32string_view Token);
+  void DrawWrapped(std::int64_t Cell, QStringView Text);
+  int RowTop(std::int64_t Row) const;
   static bool IsKeyword(QString& Token);
   static bool IsOperatorChar(char32_t Ch);
   static bool IsIdentChar(char32_t Ch);
@@ -107,6 +120,9 @@ protected:
   // a line, so that a page starts from the state its preceding lines give
   // and costs only its own lines.
   std::vector<std::uint8_t> ScanLineStates(const TSourceLines& Lines);
+
+  static constexpr int GutterColumns = 8;
+  static constexpr int MaxTabWidth = 16;
 
   bool FInBraceComment = false;
   bool FInString = false;
@@ -125,6 +141,8 @@ protected:
   std::unique_ptr<THeader> FFooter;
   QScrollBar* FScrollBar;
   bool FShowLineNumbers = false;
+  int FTabWidth = 1;
+  bool FWrap = false;
   bool FPrinting = false;
   bool FLayoutValid = false;
   TColor FColor;
@@ -140,6 +158,11 @@ private:
   template <bool Draw, class TChar>
   char32_t PeekNextChar(const TChar* Text, int Length, int Next, int LineIndex) const;
   int EdgeColumn() const;
+  void FindTabColumns(const char32_t* Text, int Length);
+  int ColumnOf(int Index) const
+  {
+    return FTabColumns.empty() ? Index : FTabColumns[static_cast<std::size_t>(Index)];
+  }
   void DecodeDrawnPart(int LineIndex, int FirstColumn);
 
   void RestoreLineStartState(int LineIndex);
@@ -160,6 +183,11 @@ private:
   TCanvas* FCanvasOverride = nullptr;
   TPrinter* FPrinter = nullptr;
   std::u32string FLineText;
+  // The first text column of the line being drawn, past the gutter.
+  int FTextColumn = 0;
+  // The column of each character of the line drawn, from its first text
+  // column, while tabs are wider than a cell; empty otherwise.
+  std::vector<int> FTabColumns;
   // Off while a line is lexed only to learn how much of it drawing reads.
   bool FDrawTokens = true;
   QString FTokenText;

@@ -47,8 +47,8 @@ TPdfText ReadPdf(const QString& Path)
       Result.PageSize = F[2];
     } else if (F[0] == QStringLiteral("outline") && F.size() == 3) {
       Result.Outline.emplace_back(F[1].toInt(), F[2]);
-    } else if (F.size() == 5) {
-      Result.Spans.push_back({F[0].toInt(), F[1], F[2], F[3].toInt(), F[4]});
+    } else if (F.size() == 6) {
+      Result.Spans.push_back({F[0].toInt(), F[1], F[2], F[3].toInt(), F[5], F[4].toDouble()});
     }
   }
   return Result;

@@ -10,6 +10,7 @@ struct TPdfSpan {
   QString Color; // #RRGGBB
   int Flags = 0; // 16 bold, 2 italic
   QString Text;
+  double X = 0; // where the span starts, in points
 };
 
 struct TPdfText {

@@ -1,0 +1,68 @@
+#include "view/RowIndex.h"
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+
+void TRowIndex::Build(const TSourceLines& Lines, bool Wrap, int Width, int TabWidth)
+{
+  FLines = &Lines;
+  FWrap = Wrap;
+  FWidth = std::max(1, Width);
+  FTabWidth = std::max(1, TabWidth);
+  FCheckpoints.clear();
+  if (!FWrap) {
+    FCount = Lines.Count();
+    return;
+  }
+  std::int64_t Row = 0;
+  for (int Line = 0; Line < Lines.Count(); ++Line) {
+    if (Line % Step == 0)
+      FCheckpoints.push_back(Row);
+    Row += RowsOf(Line);
+  }
+  FCount = Row;
+}
+
+int TRowIndex::RowsOf(int Line) const
+{
+  if (!FWrap)
+    return 1;
+  // A character takes at most one cell, so a line no longer in bytes than
+  // a row fits in it, unless a tab widens it.
+  const std::string_view Bytes = FLines->Line(Line);
+  if (Bytes.size() <= static_cast<std::size_t>(FWidth) &&
+      (FTabWidth == 1 || std::memchr(Bytes.data(), '\t', Bytes.size()) == nullptr))
+    return 1;
+  const std::int64_t Rows = (FLines->Cells(Line, FTabWidth) + FWidth - 1) / FWidth;
+  return static_cast<int>(std::clamp<std::int64_t>(Rows, 1, std::numeric_limits<int>::max()));
+}
+
+std::int64_t TRowIndex::RowOf(int Line) const
+{
+  if (!FWrap)
+    return Line;
+  const int Block = Line / Step;
+  std::int64_t Row = FCheckpoints[static_cast<std::size_t>(Block)];
+  for (int Before = Block * Step; Before < Line; ++Before)
+    Row += RowsOf(Before);
+  return Row;
+}
+
+std::pair<int, int> TRowIndex::LineAt(std::int64_t Row) const
+{
+  const int Count = FLines ? FLines->Count() : 0;
+  if (Row >= FCount)
+    return {Count, 0};
+  if (!FWrap)
+    return {static_cast<int>(Row), 0};
+  const auto Block = std::upper_bound(FCheckpoints.begin(), FCheckpoints.end(), Row) - FCheckpoints.begin() - 1;
+  int Line = static_cast<int>(Block) * Step;
+  std::int64_t Start = FCheckpoints[static_cast<std::size_t>(Block)];
+  for (;; ++Line) {
+    const int Rows = RowsOf(Line);
+    if (Row < Start + Rows)
+      return {Line, static_cast<int>(Row - Start)};
+    Start += Rows;
+  }
+}
