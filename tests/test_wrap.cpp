@@ -1,3 +1,4 @@
+#include "tests/support/FakePrinter.h"
 #include "tests/support/TestSourceList.h"
 
 #include <gtest/gtest.h>
@@ -165,6 +166,51 @@ TEST_F(TabsAndWrapping, PagesHoldRowsAndMayStartInsideALine)
   List.UpdateLayout();
   EXPECT_EQ(List.PageCount(), 30 / 7 + 1);
   EXPECT_EQ(List.PageOfLine(7), 1);
+}
+
+QStringList MarkRects(const QStringList& Log)
+{
+  QStringList Rects;
+  for (const QString& Line : Log)
+    if (Line.startsWith(QStringLiteral("rect")) && Line.contains(QStringLiteral("#5AEBFF")))
+      Rects << Line.section(u' ', 1, 1);
+  return Rects;
+}
+
+// The match is marked behind its cells on the screen, across a wrap and
+// after a tab, and never on paper.
+TEST_F(TabsAndWrapping, FoundTextIsMarkedOnTheScreenOnly)
+{
+  List.LoadText("x := 'find me';\n\tabcdefghijklmnop\n");
+  List.LayOut(600, 100);
+  List.ShowMatch(0, 6, 4);
+  List.PageTexts(1);
+  EXPECT_EQ(MarkRects(List.Canvas.Log), QStringList{"60,8-100,23"});
+
+  List.SetTabWidth(4);
+  List.SetWrap(true);
+  List.LayOut(100, 100); // ten cells a row
+  List.ShowMatch(1, 6, 6); // "fghijk": cells 9 to 14
+  List.PageTexts(1);
+  EXPECT_EQ(MarkRects(List.Canvas.Log), (QStringList{"90,38-100,53", "0,53-50,68"}));
+
+  struct TMarkPrinter : TFakePrinter {
+    QStringList Marks;
+    qsizetype Texts = 0;
+    void EndDoc() override
+    {
+      Marks << MarkRects(FakeCanvas.Log);
+      Texts += FakeCanvas.Texts().size();
+      TFakePrinter::EndDoc();
+    }
+  } Printer;
+  List.PrintPages(Printer, [](int) { return std::optional<TPageRange>(TPageRange::All()); });
+  EXPECT_GT(Printer.Texts, 5);
+  EXPECT_EQ(Printer.Marks, QStringList());
+
+  List.ClearMatch();
+  List.PageTexts(1);
+  EXPECT_EQ(MarkRects(List.Canvas.Log), QStringList());
 }
 
 } // namespace

@@ -16,6 +16,7 @@ constexpr TColor BraceCommentColor = clGray;
 constexpr TColor LineCommentColor = clRed;
 constexpr TColor OperatorColor = 0x8000FF;
 constexpr TColor GutterColor = clMaroon;
+constexpr TColor MatchColor = RGBToColor(255, 235, 90);
 // What a continuation row shows in the gutter, where a line number ends.
 const QString ContinuationMark = QStringLiteral("      \u00BB");
 
@@ -256,6 +257,8 @@ void TSourceList::DrawLine(int LineNumber, int Row)
     FirstColumn = GutterColumns;
   }
   FTextColumn = FirstColumn;
+  if (FMatch && FMatch->Line == LineNumber - 1 && !FPrinting)
+    DrawMatch();
   // The rest of a long line cannot show; the scan after loading has read it
   // for the state the next line starts in.
   DecodeDrawnPart(LineNumber - 1, FirstColumn);
@@ -319,6 +322,43 @@ void TSourceList::DrawToken(std::u32string_view Token)
     DrawWrapped(FColumn - FTextColumn, FTokenText);
   else
     Canvas.TextOut(X, RowTop(FRow), FTokenText);
+}
+
+// The found text, behind the tokens: cells filled in the mark colour, on
+// each row the match takes.
+void TSourceList::DrawMatch()
+{
+  const std::int64_t First = CellOf(FMatch->Line, FMatch->First);
+  const std::int64_t End = CellOf(FMatch->Line, FMatch->First + FMatch->Chars);
+  TCanvas& Canvas = PageCanvas();
+  Canvas.Brush.Color = MatchColor;
+  Canvas.Brush.Style = TBrushStyle::bsSolid;
+  Canvas.Pen.Color = MatchColor;
+  Canvas.Pen.Width = 1;
+  const int Width = FRows.Wrap() ? FRows.Width() : std::numeric_limits<int>::max();
+  for (std::int64_t Cell = First; Cell < End;) {
+    const std::int64_t Row = FRow + Cell / Width;
+    const std::int64_t Stop = std::min(End, (Cell / Width + 1) * Width);
+    if (Row >= 1 && Row <= FLinesPerPage) {
+      const auto X = [&](std::int64_t Column) {
+        return static_cast<int>(std::min<std::int64_t>(Column * FCellWidth, FPageWidth));
+      };
+      const std::int64_t Column = FTextColumn + Cell % Width;
+      const int Top = RowTop(Row);
+      Canvas.Rectangle(X(Column), Top, X(Column + Stop - Cell), Top + FLineHeight);
+    }
+    Cell = Stop;
+  }
+  Canvas.Brush.Style = TBrushStyle::bsClear;
+}
+
+std::int64_t TSourceList::CellOf(int LineIndex, int Char)
+{
+  FLines.Decode(LineIndex, FLineText, static_cast<std::size_t>(std::max(0, Char)));
+  std::int64_t Cell = 0;
+  for (const char32_t Ch : FLineText)
+    Cell += Ch == U'\t' ? FTabWidth - Cell % FTabWidth : 1;
+  return Cell;
 }
 
 // A token of a wrapped line, from its Cell-th cell on: the part on each row

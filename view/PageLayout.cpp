@@ -99,6 +99,26 @@ void TSourceList::DrawPage(int Page)
   }
 }
 
+void TSourceList::ShowMatch(int LineIndex, int First, int Chars)
+{
+  if (LineIndex < 0 || LineIndex >= FLines.Count())
+    return;
+  FMatch = TMatch{LineIndex, First, Chars};
+  if (!FLayoutValid)
+    UpdateLayout();
+  const std::int64_t Row = FRows.RowOf(LineIndex) + (FRows.Wrap() ? CellOf(LineIndex, First) / FRows.Width() : 0);
+  SetPage(static_cast<int>(std::min<std::int64_t>(Row / FLinesPerPage + 1, FPageCount)));
+  Invalidate();
+}
+
+void TSourceList::ClearMatch()
+{
+  if (FMatch) {
+    FMatch.reset();
+    Invalidate();
+  }
+}
+
 int TSourceList::PageOfLine(int LineNumber)
 {
   if (!FLayoutValid)

@@ -182,7 +182,7 @@ TSourceLines TSourceLines::FromBytes(TFileData Data, const TLineLimits& Limits)
       AddBreak(Chunk);
   if (Pos < Length)
     CheckLength(Length);
-  Lines.FData = std::move(Data);
+  Lines.FBytes = std::move(Data.Bytes);
   return Lines;
 }
 
@@ -191,13 +191,13 @@ std::string_view TSourceLines::Line(int Index) const
   const std::uint32_t Start = FStarts[Index];
   std::uint32_t End = FLastEnd;
   if (Index + 1 < Count()) {
-    const char* Text = FData.Bytes.get();
+    const char* Text = FBytes.get();
     const std::uint32_t Next = FStarts[Index + 1];
     End = Next - 1;
     if (Text[End] == '\n' && End > Start && Text[End - 1] == '\r')
       --End;
   }
-  return {FData.Bytes.get() + Start, End - Start};
+  return {FBytes.get() + Start, End - Start};
 }
 
 bool TSourceLines::Decode(int Index, std::u32string& Out, std::size_t MaxChars) const
@@ -229,6 +229,19 @@ char32_t TSourceLines::FirstChar(int Index) const
     return Windows1252ToUnicode(*P);
   const int Length = SequenceLength(*P);
   return DecodeUtf8(P, Length);
+}
+
+std::string_view TSourceLines::Text() const
+{
+  if (FStarts.empty())
+    return {};
+  return {FBytes.get() + FStarts.front(), FLastEnd - FStarts.front()};
+}
+
+int TSourceLines::LineOfOffset(std::size_t Offset) const
+{
+  const auto After = std::upper_bound(FStarts.begin(), FStarts.end(), Offset);
+  return std::max(0, static_cast<int>(After - FStarts.begin()) - 1);
 }
 
 std::int64_t TSourceLines::Cells(int Index, int TabWidth) const

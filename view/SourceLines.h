@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -45,6 +46,13 @@ public:
   bool Decode(int Index, std::u32string& Out, std::size_t MaxChars = std::u32string::npos) const;
   // The first character of a line, 0 for an empty line.
   char32_t FirstChar(int Index) const;
+  // All the lines' bytes, line breaks included, and the buffer they lie
+  // in: holding it keeps them valid on another thread after the lines are
+  // replaced.
+  std::string_view Text() const;
+  std::shared_ptr<const char[]> Buffer() const { return FBytes; }
+  // The line that holds the byte at Offset from the buffer's start.
+  int LineOfOffset(std::size_t Offset) const;
   // The cells a line takes: one a character, and a tab up to the next
   // multiple of TabWidth.
   std::int64_t Cells(int Index, int TabWidth) const;
@@ -52,7 +60,7 @@ public:
   void Clear();
 
 private:
-  TFileData FData;
+  std::shared_ptr<const char[]> FBytes;
   std::vector<std::uint32_t> FStarts;
   std::uint32_t FLastEnd = 0;
   TTextEncoding FEncoding = TTextEncoding::Windows1252;

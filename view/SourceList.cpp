@@ -79,6 +79,7 @@ void TSourceList::ShowLines(TSourceLines Lines, const QString& Name)
   Clear();
   FLines = std::move(Lines);
   FLineStates = std::move(LineStates);
+  FMatch.reset();
   FShownFileName = Name;
   FHeader->SetText(Name);
   FLayoutValid = false;

@@ -81,6 +81,12 @@ public:
   int LineCount() const { return FLines.Count(); }
   // The page that shows the start of a line (from 1), by the current layout.
   int PageOfLine(int LineNumber);
+  // Marks Chars characters of a line from character First (both from 0),
+  // on the screen only, and turns to the page that shows them.
+  void ShowMatch(int LineIndex, int First, int Chars);
+  void ClearMatch();
+  // The lines shown, for searching them.
+  const TSourceLines& Lines() const { return FLines; }
 
   // Asks for the pages in the print dialog and prints them.
   void Print();
@@ -108,6 +114,9 @@ protected:
   void DrawLine(int LineNumber, int Row);
   void DrawToken(std::u32string_view Token);
   void DrawWrapped(std::int64_t Cell, QStringView Text);
+  void DrawMatch();
+  // The cell of a line's character, counted from its first text column.
+  std::int64_t CellOf(int LineIndex, int Char);
   int RowTop(std::int64_t Row) const;
   static bool IsKeyword(QString& Token);
   static bool IsOperatorChar(char32_t Ch);
@@ -178,6 +187,12 @@ private:
   void RestoreLayout(const TLayoutState& State);
 
   std::vector<std::uint8_t> FLineStates;
+  struct TMatch {
+    int Line;
+    int First;
+    int Chars;
+  };
+  std::optional<TMatch> FMatch;
   std::optional<TLayoutState> FScreenLayout;
   TQtCanvas FControlCanvas;
   TCanvas* FCanvasOverride = nullptr;
