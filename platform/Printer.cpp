@@ -71,6 +71,26 @@ int TQtPrinter::PageHeight()
   return FPrinter.height();
 }
 
+TLentPrinter::TLentPrinter(QPrinter& Device) : FPrinter(Device)
+{
+  Bind(&FPrinter);
+}
+
+int TLentPrinter::PageWidth()
+{
+  return FPrinter.width();
+}
+
+int TLentPrinter::PageHeight()
+{
+  return FPrinter.height();
+}
+
+QString TLentPrinter::Target() const
+{
+  return FPrinter.printerName();
+}
+
 QString TQtPrinter::Target() const
 {
   return ToFile() ? FPrinter.outputFileName() : FPrinter.printerName();

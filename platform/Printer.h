@@ -86,5 +86,22 @@ private:
   QPrinter FPrinter;
 };
 
+// A printer that paints on a device it is lent for the time of a job, as
+// Qt's print preview lends its printer; it never checks a queue.
+class TLentPrinter : public TPagedPrinter {
+public:
+  explicit TLentPrinter(QPrinter& Device);
+
+  int PageWidth() override;
+  int PageHeight() override;
+  bool ToFile() const override { return false; }
+
+protected:
+  QString Target() const override;
+
+private:
+  QPrinter& FPrinter;
+};
+
 // The application's printer; it keeps the printer chosen last.
 TQtPrinter& Printer();

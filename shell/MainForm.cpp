@@ -2,26 +2,39 @@
 
 #include "platform/Application.h"
 #include "platform/Exceptions.h"
+#include "platform/MessageBox.h"
+#include "platform/Printer.h"
+#include "platform/TextFile.h"
 #include "shell/About.h"
+#include "shell/FindBar.h"
 #include "shell/ReposApp.h"
 #include "shell/SourceListDesign.h"
+#include "shell/ViewSettings.h"
 #include "view/SourceList.h"
 
 #include <QCloseEvent>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QFontDialog>
+#include <QInputDialog>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPrintPreviewDialog>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
 
-std::optional<QString> ExecuteOpenDialog(QWidget* Parent)
+std::optional<QString> ExecuteOpenDialog(QWidget* Parent, const QString& Folder)
 {
   QFileDialog Dialog(Parent);
+  if (!Folder.isEmpty() && FileKind(Folder) == TFileKind::Directory)
+    Dialog.setDirectory(Folder);
   Dialog.setNameFilters({QStringLiteral("Pascal sourcecode files (*.pas)"), QStringLiteral("All files (*)")});
   Dialog.setFileMode(QFileDialog::AnyFile);
   Dialog.setAcceptMode(QFileDialog::AcceptOpen);
@@ -42,6 +55,16 @@ std::optional<TFont> ExecuteFontDialog(const TFont& Current, QWidget* Parent)
   return Result;
 }
 
+std::optional<int> ExecuteLineDialog(int LineCount, int Current, QWidget* Parent)
+{
+  bool Ok = false;
+  const int Line = QInputDialog::getInt(Parent, QStringLiteral("Go to Line"),
+                                        QStringLiteral("Line (1 to %1):").arg(LineCount), Current, 1, LineCount, 1, &Ok);
+  if (!Ok)
+    return std::nullopt;
+  return Line;
+}
+
 QString DroppedFile(const QMimeData* Data)
 {
   if (!Data || !Data->hasUrls() || Data->urls().isEmpty() || !Data->urls().first().isLocalFile())
@@ -51,7 +74,8 @@ QString DroppedFile(const QMimeData* Data)
 
 } // namespace
 
-TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey) : FAboutBox(AboutBox)
+TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
+  : FAboutBox(AboutBox), FSettingsKey(SettingsKey.isEmpty() ? ApplicationTitle() : SettingsKey)
 {
   Q_INIT_RESOURCE(forms);
   setObjectName(QStringLiteral("MainForm"));
@@ -74,19 +98,44 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey) : FAboutBo
   SpeedButton3 = SpeedButton(61, QStringLiteral(":/forms/font.xpm"), QStringLiteral("Change font"));
   SpeedButton4 = SpeedButton(89, QString(), QStringLiteral("Toggle line numbers"));
   SpeedButton4->setText(QStringLiteral("1,2"));
+  SpeedButton5 = SpeedButton(117, QStringLiteral(":/forms/preview.xpm"), QStringLiteral("Print preview (Ctrl+Shift+P)"));
+  TabWidthBox = new QSpinBox(Panel1);
+  TabWidthBox->setObjectName(QStringLiteral("TabWidthBox"));
+  TabWidthBox->setRange(1, 16);
+  TabWidthBox->setPrefix(QStringLiteral("Tab "));
+  TabWidthBox->setToolTip(QStringLiteral("Tab width: a tab goes to the next multiple of this many cells"));
+  TabWidthBox->setFocusPolicy(Qt::ClickFocus);
+  TabWidthBox->setGeometry(Scaled(152), Scaled(7), Scaled(64), Scaled(22));
+  WrapButton = SpeedButton(222, QString(), QStringLiteral("Wrap long lines"));
+  WrapButton->setGeometry(Scaled(222), Scaled(4), Scaled(44), Scaled(28));
   Layout->addWidget(Panel1);
 
   SourceList1 = new TSourceList(Client);
   SourceList1->setObjectName(QStringLiteral("SourceList1"));
   ApplySourceListDesign(*SourceList1);
   Layout->addWidget(SourceList1, 1);
+  FindBar1 = new TFindBar(SourceList1, Client);
+  Layout->addWidget(FindBar1);
   setCentralWidget(Client);
 
-  About1 = menuBar()->addAction(QStringLiteral("&About"));
+  BuildMenus();
   RePosApp1 = new TRePosApp(this, SettingsKey);
+  WrapButton->setDefaultAction(WrapAction);
+  WrapButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
-  OpenDialog1 = [this] { return ExecuteOpenDialog(this); };
+  OpenDialog1 = [this] { return ExecuteOpenDialog(this, FOpenFolder); };
   FontDialog = [this](const TFont& Current) { return ExecuteFontDialog(Current, this); };
+  LineDialog = [this](int LineCount, int Current) { return ExecuteLineDialog(LineCount, Current, this); };
+
+  // A change on disk is taken once the writing has settled.
+  FWatcher = new QFileSystemWatcher(this);
+  FReloadTimer = new QTimer(this);
+  FReloadTimer->setSingleShot(true);
+  FReloadTimer->setInterval(300);
+  connect(FWatcher, &QFileSystemWatcher::fileChanged, FReloadTimer, qOverload<>(&QTimer::start));
+  connect(FReloadTimer, &QTimer::timeout, this, &TMainForm::ReloadShownFile);
+  connect(TabWidthBox, &QSpinBox::valueChanged, SourceList1, &TSourceList::SetTabWidth);
+  connect(SpeedButton5, &QToolButton::clicked, this, &TMainForm::PrintPreview);
 
   connect(SpeedButton1, &QToolButton::clicked, this, &TMainForm::SpeedButton1Click);
   connect(SpeedButton2, &QToolButton::clicked, this, &TMainForm::SpeedButton2Click);
@@ -97,6 +146,50 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey) : FAboutBo
   connect(new QShortcut(QKeySequence::Print, this), &QShortcut::activated, this, &TMainForm::SpeedButton2Click);
 
   resize(Scaled(588), Scaled(470));
+}
+
+// The menus beyond the designed About: the file menu with the files opened
+// last, and the view menu with finding, going to a line and wrapping.
+void TMainForm::BuildMenus()
+{
+  QMenu* File = menuBar()->addMenu(QStringLiteral("&File"));
+  connect(File->addAction(QStringLiteral("&Open...")), &QAction::triggered, this, &TMainForm::SpeedButton1Click);
+  RecentMenu = File->addMenu(QStringLiteral("&Recent"));
+  PreviewAction = File->addAction(QStringLiteral("Print Pre&view..."));
+  PreviewAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
+  connect(PreviewAction, &QAction::triggered, this, &TMainForm::PrintPreview);
+  connect(File->addAction(QStringLiteral("&Print...")), &QAction::triggered, this, &TMainForm::SpeedButton2Click);
+
+  QMenu* View = menuBar()->addMenu(QStringLiteral("&View"));
+  FindAction = View->addAction(QStringLiteral("&Find..."));
+  FindAction->setShortcut(QKeySequence::Find);
+  connect(FindAction, &QAction::triggered, FindBar1, &TFindBar::Open);
+  FindNextAction = View->addAction(QStringLiteral("Find &Next"));
+  FindNextAction->setShortcut(QKeySequence(Qt::Key_F3));
+  connect(FindNextAction, &QAction::triggered, FindBar1, &TFindBar::FindNext);
+  FindPreviousAction = View->addAction(QStringLiteral("Find Pre&vious"));
+  FindPreviousAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F3));
+  connect(FindPreviousAction, &QAction::triggered, FindBar1, &TFindBar::FindPrevious);
+  GoToLineAction = View->addAction(QStringLiteral("&Go to Line..."));
+  GoToLineAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
+  connect(GoToLineAction, &QAction::triggered, this, &TMainForm::GoToLine);
+  View->addSeparator();
+  WrapAction = View->addAction(QStringLiteral("&Wrap Long Lines"));
+  WrapAction->setCheckable(true);
+  WrapAction->setIconText(QStringLiteral("Wrap"));
+  WrapAction->setToolTip(QStringLiteral("Wrap long lines"));
+  connect(WrapAction, &QAction::toggled, SourceList1, &TSourceList::SetWrap);
+
+  About1 = menuBar()->addAction(QStringLiteral("&About"));
+  UpdateRecentMenu();
+}
+
+void TMainForm::UpdateRecentMenu()
+{
+  RecentMenu->clear();
+  for (const QString& File : FRecent)
+    connect(RecentMenu->addAction(File), &QAction::triggered, this, [this, File] { OpenRecent(File); });
+  RecentMenu->setEnabled(!FRecent.isEmpty());
 }
 
 int TMainForm::Scaled(int Designed) const
@@ -121,8 +214,10 @@ QToolButton* TMainForm::SpeedButton(int Left, const QString& Picture, const QStr
 void TMainForm::SpeedButton1Click()
 {
   const std::optional<QString> File = OpenDialog1();
-  if (File)
-    Open(*File);
+  if (!File)
+    return;
+  FOpenFolder = QFileInfo(*File).absolutePath();
+  Open(*File);
 }
 
 void TMainForm::SpeedButton2Click()
@@ -151,6 +246,91 @@ void TMainForm::Open(const QString& File)
 {
   SourceList1->SetFileName(File);
   SourceList1->LoadFile();
+  if (SourceList1->ShownFileName() != File || FileKind(File) != TFileKind::Regular)
+    return;
+  const QString Absolute = QFileInfo(File).absoluteFilePath();
+  AddRecent(FRecent, Absolute);
+  UpdateRecentMenu();
+  Watch(File);
+}
+
+void TMainForm::OpenRecent(const QString& File)
+{
+  // A file that has gone is said so by the load, and leaves the list.
+  Open(File);
+  if (FileKind(File) == TFileKind::Missing) {
+    FRecent.removeAll(File);
+    UpdateRecentMenu();
+  }
+}
+
+void TMainForm::Watch(const QString& File)
+{
+  if (!FWatcher->files().isEmpty())
+    FWatcher->removePaths(FWatcher->files());
+  FWatcher->addPath(File);
+}
+
+// The file shown changed on disk: show it again on the same page. While it
+// is gone, or a print job is under way, look again a little later; the view
+// keeps what it shows.
+void TMainForm::ReloadShownFile()
+{
+  const QString File = SourceList1->ShownFileName();
+  if (File.isEmpty())
+    return;
+  if (SourceList1->Printing() || FileKind(File) != TFileKind::Regular) {
+    FReloadTimer->start(1000);
+    return;
+  }
+  try {
+    SourceList1->SetFileName(File);
+    SourceList1->LoadFile();
+  } catch (const Exception&) {
+    // Unreadable for now, as while an editor writes it: keep the view.
+  }
+  if (!FWatcher->files().contains(File))
+    FWatcher->addPath(File);
+}
+
+void TMainForm::GoToLine()
+{
+  const int Count = SourceList1->LineCount();
+  if (Count == 0)
+    return;
+  const std::optional<int> Line = LineDialog(Count, SourceList1->FirstLineOfPage(SourceList1->Page()) + 1);
+  if (Line)
+    SourceList1->SetPage(SourceList1->PageOfLine(*Line));
+}
+
+// The preview draws through the printing path on the printer it lends, so
+// it shows the pages the printer gets. Printing from it goes the way Print
+// goes: the print dialog, then a job per page.
+void TMainForm::PrintPreview()
+{
+  QPrintPreviewDialog Dialog(&::Printer().Device(), this);
+  Dialog.setWindowTitle(QStringLiteral("Print Preview"));
+  connect(&Dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* Device) {
+    try {
+      TLentPrinter Lent(*Device);
+      SourceList1->PrintPages(Lent, [](int) { return std::optional<TPageRange>(TPageRange::All()); }, true);
+    } catch (const Exception& E) {
+      TApplication::ShowException(E.Message());
+    }
+  });
+  bool PrintAfter = false;
+  for (QAction* Action : Dialog.findChildren<QAction*>()) {
+    if (Action->text() != QStringLiteral("Print"))
+      continue;
+    disconnect(Action, &QAction::triggered, nullptr, nullptr);
+    connect(Action, &QAction::triggered, &Dialog, [&] {
+      PrintAfter = true;
+      Dialog.accept();
+    });
+  }
+  Dialog.exec();
+  if (PrintAfter)
+    SpeedButton2Click();
 }
 
 void TMainForm::OpenWhenShown(const QString& File)
@@ -163,9 +343,40 @@ void TMainForm::FormShow()
   // The window shows all the same, with whatever could be read.
   try {
     RePosApp1->LoadAppPosition();
+    LoadViewSettings();
   } catch (const Exception& E) {
     TApplication::ShowException(E.Message());
   }
+}
+
+void TMainForm::LoadViewSettings()
+{
+  TViewSettings Defaults;
+  Defaults.Font = SourceList1->Font();
+  Defaults.LineNumbers = SourceList1->ShowLineNumbers();
+  Defaults.TabWidth = SourceList1->TabWidth();
+  Defaults.Wrap = SourceList1->Wrap();
+  const TViewSettings View = ReadViewSettings(FSettingsKey, Defaults);
+  if (!(View.Font == SourceList1->Font()))
+    SourceList1->SetFont(View.Font);
+  SourceList1->SetShowLineNumbers(View.LineNumbers);
+  TabWidthBox->setValue(View.TabWidth);
+  WrapAction->setChecked(View.Wrap);
+  FOpenFolder = View.OpenFolder;
+  FRecent = View.Recent;
+  UpdateRecentMenu();
+}
+
+void TMainForm::SaveViewSettings()
+{
+  TViewSettings View;
+  View.Font = SourceList1->Font();
+  View.LineNumbers = SourceList1->ShowLineNumbers();
+  View.TabWidth = SourceList1->TabWidth();
+  View.Wrap = SourceList1->Wrap();
+  View.OpenFolder = FOpenFolder;
+  View.Recent = FRecent;
+  WriteViewSettings(FSettingsKey, View);
 }
 
 void TMainForm::FormClose()
@@ -174,6 +385,7 @@ void TMainForm::FormClose()
   // must always be able to quit.
   try {
     RePosApp1->SaveAppPosition();
+    SaveViewSettings();
   } catch (const Exception& E) {
     TApplication::ShowException(E.Message());
   }

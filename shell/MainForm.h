@@ -7,10 +7,15 @@
 #include <functional>
 #include <optional>
 
+class QFileSystemWatcher;
 class QFrame;
+class QMenu;
+class QSpinBox;
+class QTimer;
 class QToolButton;
 class QAction;
 class TAboutBox;
+class TFindBar;
 class TRePosApp;
 class TSourceList;
 
@@ -27,20 +32,39 @@ public:
   QToolButton* SpeedButton2;
   QToolButton* SpeedButton3;
   QToolButton* SpeedButton4;
+  // Beyond the designed four: print preview, tab width, wrapping.
+  QToolButton* SpeedButton5;
+  QSpinBox* TabWidthBox;
+  QToolButton* WrapButton;
   TSourceList* SourceList1;
+  TFindBar* FindBar1;
   TRePosApp* RePosApp1;
   QAction* About1;
+  QAction* PreviewAction;
+  QAction* GoToLineAction;
+  QAction* FindAction;
+  QAction* FindNextAction;
+  QAction* FindPreviousAction;
+  QAction* WrapAction;
+  QMenu* RecentMenu;
 
   // The dialogs, replaceable so that tests can answer them: the open
   // dialog returns the chosen path, the font dialog the chosen font.
   std::function<std::optional<QString>()> OpenDialog1;
   std::function<std::optional<TFont>(const TFont&)> FontDialog;
+  // Asks for a line number from 1 to LineCount, offering Current.
+  std::function<std::optional<int>(int LineCount, int Current)> LineDialog;
 
   void SpeedButton1Click();
   void SpeedButton2Click();
   void SpeedButton3Click();
   void SpeedButton4Click();
   void About1Click();
+  void PrintPreview();
+  void GoToLine();
+  void OpenRecent(const QString& File);
+  // The files opened last, the latest first.
+  const QStringList& RecentFiles() const { return FRecent; }
   void FormShow();
   void FormClose();
 
@@ -58,6 +82,17 @@ private:
   QToolButton* SpeedButton(int Left, const QString& Picture, const QString& Hint);
   void Open(const QString& File);
   int Scaled(int Designed) const;
+  void BuildMenus();
+  void UpdateRecentMenu();
+  void LoadViewSettings();
+  void SaveViewSettings();
+  void Watch(const QString& File);
+  void ReloadShownFile();
 
   TAboutBox* FAboutBox;
+  QString FSettingsKey;
+  QStringList FRecent;
+  QString FOpenFolder;
+  QFileSystemWatcher* FWatcher;
+  QTimer* FReloadTimer;
 };

@@ -111,6 +111,13 @@ void TSourceList::ShowMatch(int LineIndex, int First, int Chars)
   Invalidate();
 }
 
+int TSourceList::FirstLineOfPage(int Page)
+{
+  if (!FLayoutValid)
+    UpdateLayout();
+  return std::min(FRows.LineAt(std::int64_t{std::max(1, Page) - 1} * FLinesPerPage).first, std::max(0, FLines.Count() - 1));
+}
+
 void TSourceList::ClearMatch()
 {
   if (FMatch) {

@@ -49,6 +49,8 @@ public:
   virtual void Clear();
 
   const QString& FileName() const { return FFileName; }
+  // The file whose lines are shown; empty before the first load.
+  const QString& ShownFileName() const { return FShownFileName; }
   void SetFileName(const QString& Value) { FFileName = Value; }
   void LoadFile();
   // Shows Text under the name Name, as if loaded from a file; nothing is
@@ -81,6 +83,8 @@ public:
   int LineCount() const { return FLines.Count(); }
   // The page that shows the start of a line (from 1), by the current layout.
   int PageOfLine(int LineNumber);
+  // The first line (from 0) with a row on a page.
+  int FirstLineOfPage(int Page);
   // Marks Chars characters of a line from character First (both from 0),
   // on the screen only, and turns to the page that shows them.
   void ShowMatch(int LineIndex, int First, int Chars);
@@ -90,6 +94,8 @@ public:
 
   // Asks for the pages in the print dialog and prints them.
   void Print();
+  // Whether a print job or its dialog is under way.
+  bool Printing() const { return FPrinting; }
   // Prints on Printer the pages that Choose picks: one job per page on a
   // queue, unless OneJob; one document when the printer writes a file. The
   // screen layout and page come back on every way out.

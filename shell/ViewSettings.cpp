@@ -1,0 +1,123 @@
+#include "shell/ViewSettings.h"
+
+#include "platform/Exceptions.h"
+#include "platform/RegIniFile.h"
+
+#include <optional>
+
+namespace {
+
+const QString Section = QStringLiteral("View");
+
+const std::pair<TFontStyle, QString> StyleNames[] = {{fsBold, QStringLiteral("Bold")},
+                                                     {fsItalic, QStringLiteral("Italic")},
+                                                     {fsUnderline, QStringLiteral("Underline")},
+                                                     {fsStrikeOut, QStringLiteral("StrikeOut")}};
+
+// A value as text, or nothing when it is missing or not text.
+std::optional<QString> Read(const TRegIniFile& Settings, const QString& Name)
+{
+  try {
+    if (!Settings.ValueExists(Section, Name))
+      return std::nullopt;
+    return Settings.ReadString(Section, Name, QString());
+  } catch (const ERegistryException&) {
+    return std::nullopt;
+  }
+}
+
+int ReadInteger(const TRegIniFile& Settings, const QString& Name, int Low, int High, int Default)
+{
+  const std::optional<QString> Text = Read(Settings, Name);
+  if (!Text)
+    return Default;
+  const int Value = StrToIntDef(*Text, Low - 1);
+  return Value >= Low && Value <= High ? Value : Default;
+}
+
+bool ReadBoolean(const TRegIniFile& Settings, const QString& Name, bool Default)
+{
+  const std::optional<QString> Text = Read(Settings, Name);
+  if (Text && Text->compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
+    return true;
+  if (Text && Text->compare(QStringLiteral("False"), Qt::CaseInsensitive) == 0)
+    return false;
+  return Default;
+}
+
+std::optional<TFontStyles> ReadStyle(const TRegIniFile& Settings)
+{
+  const std::optional<QString> Text = Read(Settings, QStringLiteral("FontStyle"));
+  if (!Text)
+    return std::nullopt;
+  TFontStyles Style = 0;
+  for (const QString& Word : Text->split(u',', Qt::SkipEmptyParts)) {
+    const auto Known = std::find_if(std::begin(StyleNames), std::end(StyleNames),
+                                    [&](const auto& Name) { return Name.second == Word.trimmed(); });
+    if (Known == std::end(StyleNames))
+      return std::nullopt;
+    Style |= Known->first;
+  }
+  return Style;
+}
+
+QString StyleText(TFontStyles Style)
+{
+  QStringList Words;
+  for (const auto& [Bit, Name] : StyleNames)
+    if (Style & Bit)
+      Words << Name;
+  return Words.join(u',');
+}
+
+QString BooleanText(bool Value)
+{
+  return Value ? QStringLiteral("True") : QStringLiteral("False");
+}
+
+} // namespace
+
+TViewSettings ReadViewSettings(const QString& Key, const TViewSettings& Defaults)
+{
+  const TRegIniFile Settings(Key);
+  TViewSettings Result = Defaults;
+  const std::optional<QString> FontName = Read(Settings, QStringLiteral("FontName"));
+  if (FontName && !FontName->trimmed().isEmpty())
+    Result.Font.Name = FontName->trimmed();
+  Result.Font.Size = ReadInteger(Settings, QStringLiteral("FontSize"), 1, 400, Defaults.Font.Size);
+  Result.Font.Style = ReadStyle(Settings).value_or(Defaults.Font.Style);
+  Result.LineNumbers = ReadBoolean(Settings, QStringLiteral("LineNumbers"), Defaults.LineNumbers);
+  Result.TabWidth = ReadInteger(Settings, QStringLiteral("TabWidth"), 1, 16, Defaults.TabWidth);
+  Result.Wrap = ReadBoolean(Settings, QStringLiteral("Wrap"), Defaults.Wrap);
+  Result.OpenFolder = Read(Settings, QStringLiteral("OpenFolder")).value_or(Defaults.OpenFolder);
+  Result.Recent.clear();
+  for (int I = TViewSettings::MaxRecent; I >= 1; --I) {
+    const std::optional<QString> File = Read(Settings, QStringLiteral("Recent%1").arg(I));
+    if (File && !File->isEmpty())
+      AddRecent(Result.Recent, *File);
+  }
+  return Result;
+}
+
+void WriteViewSettings(const QString& Key, const TViewSettings& View)
+{
+  TRegIniFile Settings(Key);
+  Settings.WriteString(Section, QStringLiteral("FontName"), View.Font.Name);
+  Settings.WriteString(Section, QStringLiteral("FontSize"), QString::number(View.Font.Size));
+  Settings.WriteString(Section, QStringLiteral("FontStyle"), StyleText(View.Font.Style));
+  Settings.WriteString(Section, QStringLiteral("LineNumbers"), BooleanText(View.LineNumbers));
+  Settings.WriteString(Section, QStringLiteral("TabWidth"), QString::number(View.TabWidth));
+  Settings.WriteString(Section, QStringLiteral("Wrap"), BooleanText(View.Wrap));
+  Settings.WriteString(Section, QStringLiteral("OpenFolder"), View.OpenFolder);
+  for (int I = 1; I <= TViewSettings::MaxRecent; ++I)
+    Settings.WriteString(Section, QStringLiteral("Recent%1").arg(I), View.Recent.value(I - 1));
+  Settings.Flush();
+}
+
+void AddRecent(QStringList& Recent, const QString& File)
+{
+  Recent.removeAll(File);
+  Recent.prepend(File);
+  while (Recent.size() > TViewSettings::MaxRecent)
+    Recent.removeLast();
+}

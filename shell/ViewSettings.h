@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/Font.h"
+
+#include <QString>
+#include <QStringList>
+
+// What the window keeps beside its place, in section [View] of the same
+// settings: the source font, line numbers, tab width, wrapping, the folder
+// of the last Open and the files opened last, the latest first.
+struct TViewSettings {
+  static constexpr int MaxRecent = 8;
+
+  TFont Font;
+  bool LineNumbers = true;
+  int TabWidth = 1;
+  bool Wrap = false;
+  QString OpenFolder;
+  QStringList Recent;
+};
+
+// Reads the settings under Key; a value that is missing or cannot be read
+// keeps the one Defaults has.
+TViewSettings ReadViewSettings(const QString& Key, const TViewSettings& Defaults);
+// Raises ERegistryException when the settings cannot be written.
+void WriteViewSettings(const QString& Key, const TViewSettings& Settings);
+// Puts File first in Recent, once, keeping at most MaxRecent.
+void AddRecent(QStringList& Recent, const QString& File);

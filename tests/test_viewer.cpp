@@ -1,0 +1,245 @@
+#include "platform/Printer.h"
+#include "shell/About.h"
+#include "shell/FindBar.h"
+#include "shell/MainForm.h"
+#include "shell/ViewSettings.h"
+#include "tests/support/ModalAnswer.h"
+#include "tests/support/SettingsDir.h"
+#include "view/SourceList.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QThread>
+#include <QToolButton>
+#include <gtest/gtest.h>
+
+namespace {
+
+// 600 lines; "needle" on lines 150 and 400, "Needle" nowhere else.
+QByteArray LongSource()
+{
+  QByteArray Text;
+  for (int Line = 1; Line <= 600; ++Line)
+    Text += Line == 150 || Line == 400 ? "x := needle;\n" : "x := " + QByteArray::number(Line) + ";\n";
+  return Text;
+}
+
+class Viewer : public ::testing::Test {
+protected:
+  void SetUp() override
+  {
+    Form.show();
+    QApplication::processEvents();
+    Source = Settings.Write("long.pas", LongSource());
+    Open(Source);
+  }
+
+  void Open(const QString& File)
+  {
+    Form.OpenDialog1 = [File] { return std::optional<QString>(File); };
+    Form.SpeedButton1Click();
+    QApplication::processEvents();
+  }
+
+  // The lines the page shown begins and ends with (from 1).
+  std::pair<int, int> LinesShown() const
+  {
+    TSourceList& List = *Form.SourceList1;
+    const int Page = List.Page();
+    const int Next = Page < List.PageCount() ? List.FirstLineOfPage(Page + 1) : List.LineCount();
+    return {List.FirstLineOfPage(Page) + 1, Next};
+  }
+
+  // Finds and waits for the answer; gives the status said.
+  QString Find(bool Forward)
+  {
+    QSignalSpy Finished(Form.FindBar1, &TFindBar::Finished);
+    if (Forward)
+      Form.FindNextAction->trigger();
+    else
+      Form.FindPreviousAction->trigger();
+    EXPECT_TRUE(Finished.count() > 0 || Finished.wait(5000));
+    return Form.FindBar1->Status->text();
+  }
+
+  TSettingsDir Settings;
+  QString Source;
+  TAboutBox AboutBox;
+  TMainForm Form{&AboutBox, "viewer-test"};
+};
+
+TEST_F(Viewer, GoToLineShowsThePageHoldingIt)
+{
+  ASSERT_GT(Form.SourceList1->PageCount(), 3);
+  for (const int Line : {300, 1, 600, 151}) {
+    Form.LineDialog = [Line](int Count, int) {
+      EXPECT_EQ(Count, 600);
+      return std::optional<int>(Line);
+    };
+    Form.GoToLineAction->trigger();
+    const auto [First, Last] = LinesShown();
+    EXPECT_LE(First, Line);
+    EXPECT_GE(Last, Line);
+  }
+  const int Page = Form.SourceList1->Page();
+  Form.LineDialog = [](int, int) { return std::optional<int>(); };
+  Form.GoToLineAction->trigger();
+  EXPECT_EQ(Form.SourceList1->Page(), Page) << "cancel stays";
+}
+
+TEST_F(Viewer, FindGoesFromMatchToMatchAndWraps)
+{
+  Form.FindAction->trigger();
+  EXPECT_TRUE(Form.FindBar1->isVisible());
+  Form.FindBar1->Edit->setText(QStringLiteral("NEEDLE"));
+  for (const int Expected : {150, 400, 150}) {
+    EXPECT_EQ(Find(true), QString());
+    const auto [First, Last] = LinesShown();
+    EXPECT_LE(First, Expected);
+    EXPECT_GE(Last, Expected);
+  }
+  EXPECT_EQ(Find(false), QString());
+  EXPECT_GE(LinesShown().second, 400) << "back past the start to the last match";
+  EXPECT_LE(LinesShown().first, 400);
+
+  Form.FindBar1->MatchCase->setChecked(true);
+  const int Page = Form.SourceList1->Page();
+  EXPECT_EQ(Find(true), QStringLiteral("Not found"));
+  EXPECT_EQ(Form.SourceList1->Page(), Page);
+}
+
+TEST_F(Viewer, PreviewShowsThePrintersPagesAndGivesTheScreenBack)
+{
+  TLentPrinter Lent(::Printer().Device());
+  int PrinterPages = 0;
+  Form.SourceList1->PrintPages(Lent, [&](int Count) {
+    PrinterPages = Count;
+    return std::optional<TPageRange>();
+  });
+  ASSERT_GT(PrinterPages, 1);
+  Form.SourceList1->SetPage(3);
+  const int ScreenPages = Form.SourceList1->PageCount();
+
+  int Shown = 0;
+  QString Title;
+  TModalAnswerer<QPrintPreviewDialog> Answer([&](QPrintPreviewDialog& Dialog) {
+    Title = Dialog.windowTitle();
+    Shown = Dialog.findChild<QPrintPreviewWidget*>()->pageCount();
+    Dialog.reject();
+  });
+  Form.PreviewAction->trigger();
+  EXPECT_EQ(Title, QStringLiteral("Print Preview"));
+  EXPECT_EQ(Shown, PrinterPages);
+  EXPECT_EQ(Form.SourceList1->Page(), 3);
+  EXPECT_EQ(Form.SourceList1->PageCount(), ScreenPages);
+  EXPECT_FALSE(Form.SourceList1->Printing());
+}
+
+TEST_F(Viewer, ViewSettingsLastAndRecentFilesAreKept)
+{
+  const QString Second = Settings.Write("second.pas", "begin\nend.\n");
+  Open(Second);
+  Form.TabWidthBox->setValue(8);
+  Form.WrapAction->setChecked(true);
+  Form.SpeedButton4Click();
+  TFont Font = Form.SourceList1->Font();
+  Font.Size = 11;
+  Font.Style = fsBold | fsItalic;
+  Form.SourceList1->SetFont(Font);
+  Form.close();
+
+  TMainForm Again(&AboutBox, "viewer-test");
+  Again.show();
+  QApplication::processEvents();
+  EXPECT_EQ(Again.SourceList1->TabWidth(), 8);
+  EXPECT_EQ(Again.TabWidthBox->value(), 8);
+  EXPECT_TRUE(Again.SourceList1->Wrap());
+  EXPECT_TRUE(Again.WrapButton->isChecked());
+  EXPECT_FALSE(Again.SourceList1->ShowLineNumbers());
+  EXPECT_EQ(Again.SourceList1->Font().Size, 11);
+  EXPECT_EQ(Again.SourceList1->Font().Style, fsBold | fsItalic);
+  EXPECT_EQ(Again.RecentFiles(), (QStringList{Second, Source}));
+  EXPECT_EQ(Again.RecentMenu->actions().size(), 2);
+
+  // A recent file that has gone is said so and leaves the list.
+  QFile::remove(Second);
+  const std::optional<TSeenBox> Box = AnswerMessageBox([&] { Again.OpenRecent(Second); });
+  ASSERT_TRUE(Box);
+  EXPECT_EQ(Box->Text, QStringLiteral("File not found."));
+  EXPECT_EQ(Again.RecentFiles(), QStringList{Source});
+  Again.close();
+}
+
+TEST(ViewSettings, UnreadableValuesFallBackToTheDefaults)
+{
+  TSettingsDir Dir;
+  {
+    QSettings Raw(Dir.File("corrupt"), QSettings::IniFormat);
+    Raw.setValue("View/FontName", "  ");
+    Raw.setValue("View/FontSize", "huge");
+    Raw.setValue("View/FontStyle", "Bold,Shiny");
+    Raw.setValue("View/LineNumbers", "perhaps");
+    Raw.setValue("View/TabWidth", "99");
+    Raw.setValue("View/Wrap", QStringList{"a", "b"});
+    Raw.setValue("View/Recent1", "/a.pas");
+    Raw.setValue("View/Recent2", "/a.pas");
+    Raw.setValue("View/Recent3", "/b.pas");
+  }
+  TViewSettings Defaults;
+  Defaults.Font.Name = "Courier New";
+  Defaults.Font.Size = 8;
+  Defaults.Font.Style = fsItalic;
+  Defaults.TabWidth = 4;
+  Defaults.Wrap = true;
+  const TViewSettings Read = ReadViewSettings("corrupt", Defaults);
+  EXPECT_EQ(Read.Font, Defaults.Font);
+  EXPECT_TRUE(Read.LineNumbers);
+  EXPECT_EQ(Read.TabWidth, 4);
+  EXPECT_TRUE(Read.Wrap);
+  EXPECT_EQ(Read.Recent, (QStringList{"/a.pas", "/b.pas"}));
+
+  QStringList Recent;
+  for (int I = 1; I <= 10; ++I)
+    AddRecent(Recent, QStringLiteral("/%1.pas").arg(I));
+  AddRecent(Recent, "/5.pas");
+  EXPECT_EQ(Recent, (QStringList{"/5.pas", "/10.pas", "/9.pas", "/8.pas", "/7.pas", "/6.pas", "/4.pas", "/3.pas"}));
+}
+
+// The file shown is read again when it changes, on the same page; when it
+// goes away the view keeps it.
+TEST_F(Viewer, ChangesOnDiskAreShownOnTheSamePage)
+{
+  Form.SourceList1->SetPage(2);
+  QByteArray Changed = LongSource();
+  Changed.replace("x := 1;\n", "x := 1; { changed }\n");
+  Changed += "last := 601;\n";
+  QFile File(Source);
+  ASSERT_TRUE(File.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  File.write(Changed);
+  File.close();
+  for (int Wait = 0; Wait < 100 && Form.SourceList1->LineCount() != 601; ++Wait) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(20);
+  }
+  EXPECT_EQ(Form.SourceList1->LineCount(), 601);
+  EXPECT_EQ(Form.SourceList1->Page(), 2);
+
+  QFile::remove(Source);
+  for (int Wait = 0; Wait < 30; ++Wait) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(20);
+  }
+  EXPECT_EQ(Form.SourceList1->LineCount(), 601);
+  EXPECT_EQ(Form.SourceList1->ShownFileName(), Source);
+}
+
+} // namespace
