@@ -29,6 +29,8 @@ protected:
   }
 
   static int Y(int Row) { return 15 * Row - 7; }
+  // Wrapped rows end at the scroll bar, which lies over the page's edge.
+  static constexpr int ScrollBar = 16;
 
   TTestSourceList List;
 };
@@ -86,7 +88,7 @@ TEST_F(TabsAndWrapping, WrappedTokensKeepTheirColoursAcrossRows)
 {
   List.SetWrap(true);
   List.LoadText("{abcdefghijklmnop} x\nend 'a string that wraps'\n");
-  List.LayOut(100, 200); // ten cells a row
+  List.LayOut(100 + ScrollBar, 200); // ten cells a row
   EXPECT_EQ(List.PageTexts(1), (QStringList{
                                  At(0, Y(1), "{abcdefghi", Brace),
                                  At(0, Y(2), "jklmnop}", Brace),
@@ -103,7 +105,7 @@ TEST_F(TabsAndWrapping, ContinuationRowsHaveAMarkInTheGutter)
   List.SetWrap(true);
   List.SetShowLineNumbers(true);
   List.LoadText("abcdefghijklmnopqrstuvwxy\nz\n");
-  List.LayOut(180, 200); // eighteen cells: ten after the gutter
+  List.LayOut(180 + ScrollBar, 200); // eighteen cells: ten after the gutter
   const QString Mark = QStringLiteral("      \u00BB");
   EXPECT_EQ(List.PageTexts(1), (QStringList{
                                  At(0, Y(1), "     1:", Gutter),
@@ -129,7 +131,7 @@ TEST_F(TabsAndWrapping, WrappingCountsCellsNotUtf16Units)
   List.SetWrap(true);
   List.SetTabWidth(8);
   List.LoadText("'\xF0\x9D\x99\xB0\xF0\x9D\x99\xB0\tab\xF0\x9D\x99\xB0\xF0\x9D\x99\xB0xyz'\n");
-  List.LayOut(60, 200); // six cells a row
+  List.LayOut(60 + ScrollBar, 200); // six cells a row
   const QString Wide = QString::fromUcs4(U"\U0001D670");
   EXPECT_EQ(List.PageTexts(1), (QStringList{At(0, Y(1), "'" + Wide + Wide + "   ", Str),
                                             At(0, Y(2), "  ab" + Wide + Wide, Str), At(0, Y(3), "xyz'", Str)}));
@@ -144,7 +146,7 @@ TEST_F(TabsAndWrapping, PagesHoldRowsAndMayStartInsideALine)
   for (int I = 0; I < 30; ++I)
     Text += I % 3 == 0 ? "{ a comment long enough to wrap over three rows }\n" : "x := 1;\n";
   List.LoadText(Text);
-  List.LayOut(200, 15 * 8 + 10); // twenty cells, seven rows a page
+  List.LayOut(200 + ScrollBar, 15 * 8 + 10); // twenty cells, seven rows a page
   ASSERT_EQ(List.FLinesPerPage, 7);
   // Ten comments of three rows and twenty one-row lines.
   EXPECT_EQ(List.PageCount(), 50 / 7 + 1);
@@ -189,7 +191,7 @@ TEST_F(TabsAndWrapping, FoundTextIsMarkedOnTheScreenOnly)
 
   List.SetTabWidth(4);
   List.SetWrap(true);
-  List.LayOut(100, 100); // ten cells a row
+  List.LayOut(100 + ScrollBar, 100); // ten cells a row
   List.ShowMatch(1, 6, 6); // "fghijk": cells 9 to 14
   List.PageTexts(1);
   EXPECT_EQ(MarkRects(List.Canvas.Log), (QStringList{"90,38-100,53", "0,53-50,68"}));

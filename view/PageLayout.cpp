@@ -70,7 +70,10 @@ void TSourceList::UpdateLayout()
     FLineHeight = 4;
 
   FLinesPerPage = std::max(1, (FBodyBottom - FBodyTop) / FLineHeight - 1);
-  const int TextColumns = (FCellWidth > 0 ? FPageWidth / FCellWidth : 0) - (FShowLineNumbers ? GutterColumns : 0);
+  // Wrapped rows end where the text can be seen: on screen, at the scroll
+  // bar that lies over the page's right edge.
+  const int Visible = FPrinting ? FPageWidth : FPageWidth - ScrollBarWidth;
+  const int TextColumns = (FCellWidth > 0 ? Visible / FCellWidth : 0) - (FShowLineNumbers ? GutterColumns : 0);
   FRows.Build(FLines, FWrap, TextColumns, FTabWidth);
   FPageCount = static_cast<int>(std::min<std::int64_t>(FRows.Count() / FLinesPerPage + 1, std::numeric_limits<int>::max()));
 

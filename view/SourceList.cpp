@@ -10,12 +10,6 @@
 #include <QWheelEvent>
 #include <algorithm>
 
-namespace {
-
-constexpr int ScrollBarWidth = 16;
-
-} // namespace
-
 TSourceList::TSourceList(QWidget* Owner)
   : QFrame(Owner),
     FHeader(std::make_unique<THeader>(this, clSilver)),

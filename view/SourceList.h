@@ -137,6 +137,7 @@ protected:
   std::vector<std::uint8_t> ScanLineStates(const TSourceLines& Lines);
 
   static constexpr int GutterColumns = 8;
+  static constexpr int ScrollBarWidth = 16;
   static constexpr int MaxTabWidth = 16;
 
   bool FInBraceComment = false;
