@@ -90,6 +90,11 @@ echo "  open / wc -l = $(ratio "$open" "$wc")   (target at most 6)"
 open_wrap=$(bench_ms bench_paint Open/wrap "$big")
 echo "Open with long lines wrapped $open_wrap ms;  wrapped / not = $(ratio "$open_wrap" "$open")   (target at most 1.2)"
 
+echo "== Find a word only the last page of the 100 MB file holds, from page 1"
+find_any=$(bench_ms bench_find Find/any-case "$big")
+find_case=$(bench_ms bench_find Find/match-case "$big")
+echo "any case $find_any ms, match case $find_case ms   (target at most 1000)"
+
 echo "== Memory for the 100 MB file, over an empty start"
 empty_kb=$(rss_kb "$prentalo" --pdf "$work/m.pdf" --pages 1-1 "$inputs/empty.pas")
 big_kb=$(rss_kb "$prentalo" --pdf "$work/m.pdf" --pages 1-1 "$big")
