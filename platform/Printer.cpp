@@ -3,6 +3,8 @@
 #include "platform/Exceptions.h"
 #include "platform/PrintQueue.h"
 
+#include <QCoreApplication>
+
 TPrinter::~TPrinter() = default;
 
 void TPagedPrinter::Bind(QPagedPaintDevice* Device)
@@ -71,9 +73,18 @@ int TQtPrinter::PageHeight()
   return FPrinter.height();
 }
 
-TLentPrinter::TLentPrinter(QPrinter& Device) : FPrinter(Device)
+TLentPrinter::TLentPrinter(QPrinter& Device, std::function<bool()> Stopped)
+  : FPrinter(Device), FStopped(std::move(Stopped))
 {
   Bind(&FPrinter);
+}
+
+void TLentPrinter::NewPage()
+{
+  QCoreApplication::processEvents();
+  if (FStopped && FStopped())
+    throw EAbort(QStringLiteral("Stopped"));
+  TPagedPrinter::NewPage();
 }
 
 int TLentPrinter::PageWidth()

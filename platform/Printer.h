@@ -4,6 +4,7 @@
 
 #include <QPainter>
 #include <QPrinter>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -87,20 +88,24 @@ private:
 };
 
 // A printer that paints on a device it is lent for the time of a job, as
-// Qt's print preview lends its printer; it never checks a queue.
+// Qt's print preview lends its printer; it never checks a queue. A preview
+// may hold thousands of pages: between pages the application's events are
+// handled, and once Stopped says so the next page raises EAbort.
 class TLentPrinter : public TPagedPrinter {
 public:
-  explicit TLentPrinter(QPrinter& Device);
+  explicit TLentPrinter(QPrinter& Device, std::function<bool()> Stopped = {});
 
   int PageWidth() override;
   int PageHeight() override;
   bool ToFile() const override { return false; }
+  void NewPage() override;
 
 protected:
   QString Target() const override;
 
 private:
   QPrinter& FPrinter;
+  std::function<bool()> FStopped;
 };
 
 // The application's printer; it keeps the printer chosen last.

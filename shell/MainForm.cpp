@@ -310,10 +310,14 @@ void TMainForm::PrintPreview()
 {
   QPrintPreviewDialog Dialog(&::Printer().Device(), this);
   Dialog.setWindowTitle(QStringLiteral("Print Preview"));
-  connect(&Dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* Device) {
+  bool Closed = false;
+  connect(&Dialog, &QDialog::finished, this, [&] { Closed = true; });
+  connect(&Dialog, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* Device) {
     try {
-      TLentPrinter Lent(*Device);
+      TLentPrinter Lent(*Device, [&] { return Closed; });
       SourceList1->PrintPages(Lent, [](int) { return std::optional<TPageRange>(TPageRange::All()); }, true);
+    } catch (const EAbort&) {
+      // Closed while its pages were drawn.
     } catch (const Exception& E) {
       TApplication::ShowException(E.Message());
     }

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# The robustness run in a real window under Xvfb and openbox.
+# Usage: run.sh DRIVER SEEDS   (needs PRENTALO_X_DISPLAY; the time comes
+# from PRENTALO_ROBUSTNESS_SECONDS, 60 by default)
+set -euo pipefail
+[[ -n ${PRENTALO_X_DISPLAY:-} ]] || { echo "no X display: scripts/test.sh starts one"; exit 77; }
+export DISPLAY=$PRENTALO_X_DISPLAY
+unset QT_QPA_PLATFORM
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
+mkdir -p "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
+exec "$1" --seconds "${PRENTALO_ROBUSTNESS_SECONDS:-60}" --seeds "$2"
