@@ -353,14 +353,22 @@ void TMainForm::FormShow()
   }
 }
 
+// The view as it is now; the designed one before the settings are read.
+TViewSettings TMainForm::CurrentView() const
+{
+  TViewSettings View;
+  View.Font = SourceList1->Font();
+  View.LineNumbers = SourceList1->ShowLineNumbers();
+  View.TabWidth = SourceList1->TabWidth();
+  View.Wrap = SourceList1->Wrap();
+  View.OpenFolder = FOpenFolder;
+  View.Recent = FRecent;
+  return View;
+}
+
 void TMainForm::LoadViewSettings()
 {
-  TViewSettings Defaults;
-  Defaults.Font = SourceList1->Font();
-  Defaults.LineNumbers = SourceList1->ShowLineNumbers();
-  Defaults.TabWidth = SourceList1->TabWidth();
-  Defaults.Wrap = SourceList1->Wrap();
-  const TViewSettings View = ReadViewSettings(FSettingsKey, Defaults);
+  const TViewSettings View = ReadViewSettings(FSettingsKey, CurrentView());
   if (!(View.Font == SourceList1->Font()))
     SourceList1->SetFont(View.Font);
   SourceList1->SetShowLineNumbers(View.LineNumbers);
@@ -373,14 +381,7 @@ void TMainForm::LoadViewSettings()
 
 void TMainForm::SaveViewSettings()
 {
-  TViewSettings View;
-  View.Font = SourceList1->Font();
-  View.LineNumbers = SourceList1->ShowLineNumbers();
-  View.TabWidth = SourceList1->TabWidth();
-  View.Wrap = SourceList1->Wrap();
-  View.OpenFolder = FOpenFolder;
-  View.Recent = FRecent;
-  WriteViewSettings(FSettingsKey, View);
+  WriteViewSettings(FSettingsKey, CurrentView());
 }
 
 void TMainForm::FormClose()

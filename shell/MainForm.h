@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Font.h"
+#include "shell/ViewSettings.h"
 
 #include <QMainWindow>
 #include <QString>
@@ -84,6 +85,7 @@ private:
   int Scaled(int Designed) const;
   void BuildMenus();
   void UpdateRecentMenu();
+  TViewSettings CurrentView() const;
   void LoadViewSettings();
   void SaveViewSettings();
   void Watch(const QString& File);

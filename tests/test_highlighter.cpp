@@ -1,3 +1,4 @@
+#include "tests/support/Looks.h"
 #include "tests/support/TestSourceList.h"
 
 #include <QRegularExpression>
@@ -5,13 +6,7 @@
 
 namespace {
 
-const QString Plain = QStringLiteral("#000000 plain");
-const QString Bold = QStringLiteral("#000000 bold");
-const QString Str = QStringLiteral("#FF0000 plain");
-const QString Brace = QStringLiteral("#808080 italic");
-const QString Slash = QStringLiteral("#0000FF italic");
-const QString Op = QStringLiteral("#8000FF plain");
-const QString Gutter = QStringLiteral("#000080 plain");
+using namespace Looks;
 
 // Cells are 10 wide and rows 15 high with no bands, so row r is at
 // y = 15 r - 7 and column c at x = 10 c.

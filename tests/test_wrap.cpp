@@ -1,16 +1,12 @@
 #include "tests/support/FakePrinter.h"
+#include "tests/support/Looks.h"
 #include "tests/support/TestSourceList.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-const QString Plain = QStringLiteral("#000000 plain");
-const QString Bold = QStringLiteral("#000000 bold");
-const QString Str = QStringLiteral("#FF0000 plain");
-const QString Brace = QStringLiteral("#808080 italic");
-const QString Op = QStringLiteral("#8000FF plain");
-const QString Gutter = QStringLiteral("#000080 plain");
+using namespace Looks;
 
 QString At(int X, int Y, const QString& Text, const QString& Look)
 {
