@@ -12,13 +12,7 @@ using namespace Looks;
 // y = 15 r - 7 and column c at x = 10 c.
 class Highlighter : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
-    List.Canvas.CharWidth = [](const TFont&) { return 10; };
-    List.Canvas.CharHeight = [](const TFont&) { return 15; };
-    List.Header().SetShow(false);
-    List.Footer().SetShow(false);
-  }
+  void SetUp() override { List.UseCellGrid(); }
 
   QStringList Draw(const QByteArray& Source, bool LineNumbers = false)
   {

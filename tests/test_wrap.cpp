@@ -16,13 +16,7 @@ QString At(int X, int Y, const QString& Text, const QString& Look)
 // Cells are 10 wide and rows 15 high with no bands: row r is at y 15r - 7.
 class TabsAndWrapping : public ::testing::Test {
 protected:
-  void SetUp() override
-  {
-    List.Canvas.CharWidth = [](const TFont&) { return 10; };
-    List.Canvas.CharHeight = [](const TFont&) { return 15; };
-    List.Header().SetShow(false);
-    List.Footer().SetShow(false);
-  }
+  void SetUp() override { List.UseCellGrid(); }
 
   static int Y(int Row) { return 15 * Row - 7; }
   // Wrapped rows end at the scroll bar, which lies over the page's edge.

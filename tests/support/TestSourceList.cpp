@@ -10,6 +10,14 @@ void TTestSourceList::LoadText(const QByteArray& Text)
   LoadFile();
 }
 
+void TTestSourceList::UseCellGrid()
+{
+  Canvas.CharWidth = [](const TFont&) { return 10; };
+  Canvas.CharHeight = [](const TFont&) { return 15; };
+  Header().SetShow(false);
+  Footer().SetShow(false);
+}
+
 void TTestSourceList::LayOut(int Width, int Height)
 {
   resize(Width + 2 * frameWidth(), Height + 2 * frameWidth());

@@ -31,6 +31,9 @@ public:
   using TSourceList::IsKeyword;
   using TSourceList::UpdateLayout;
 
+  // Cells 10 wide and rows 15 high with no bands: row r at y = 15 r - 7,
+  // column c at x = 10 c.
+  void UseCellGrid();
   // Loads Text as if it were a file's content.
   void LoadText(const QByteArray& Text);
   // Lays out a page of the given size.
