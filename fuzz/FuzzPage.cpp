@@ -1,4 +1,5 @@
-// Layout and page drawing for any page size, font metrics and page.
+// Layout and page drawing for any page size, font metrics, page, tab width
+// and wrapping, with a match marked on it.
 #include "fuzz/FuzzSupport.h"
 #include "tests/support/TestSourceList.h"
 
@@ -23,14 +24,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   List.Header().SetShow(Flags & 1);
   List.Footer().SetShow(Flags & 2);
   List.SetShowLineNumbers(Flags & 4);
+  List.SetTabWidth(1 + ((Flags >> 3) & 15));
+  List.SetWrap(Flags & 128);
+  const int MatchFirst = Input.Range(0, 300);
+  const int MatchChars = Input.Range(0, 300);
   List.LoadText(Input.Rest());
   List.LayOut(Width, Height);
 
   if (List.FLinesPerPage < 1 || List.FPageCount < 1 || List.FLineHeight < 1)
     std::abort();
-  if (List.FPageCount != List.LineCount() / List.FLinesPerPage + 1)
+  // A line takes a row, or more when it wraps.
+  const int Unwrapped = List.LineCount() / List.FLinesPerPage + 1;
+  if (List.Wrap() ? List.FPageCount < Unwrapped : List.FPageCount != Unwrapped)
     std::abort();
+  if (List.LineCount() > 0)
+    List.ShowMatch(PagePick % List.LineCount(), MatchFirst, MatchChars);
   const int Page = 1 + PagePick % List.FPageCount;
   List.PageTexts(Page);
+  List.ClearMatch();
   return 0;
 }
