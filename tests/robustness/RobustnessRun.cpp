@@ -25,6 +25,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QWheelEvent>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -82,7 +83,7 @@ class TDriver {
 public:
   TDriver(TMainForm& Form, QStringList Inputs) : FForm(Form), FInputs(std::move(Inputs))
   {
-    Form.OpenDialog1 = [this] { return std::optional<QString>(Pick(FInputs)); };
+    Form.OpenDialog1 = [this] { return std::optional<QString>(Choose()); };
     Form.LineDialog = [this](int Count, int) { return std::optional<int>(1 + Below(Count)); };
     Form.FontDialog = [this](const TFont& Current) {
       TFont Font = Current;
@@ -93,15 +94,36 @@ public:
     };
   }
 
+  // Starts a seed from the same window: the designed view, size and file,
+  // so that the seed alone tells what happens.
   void Seed(std::uint64_t Value)
   {
     FSeed = Value;
     FRandom.seed(Value);
     FEvent = 0;
+    TSourceList& List = *FForm.SourceList1;
+    TFont Font = List.Font();
+    Font.Name = QStringLiteral("Courier New");
+    Font.Size = 8;
+    Font.Style = 0;
+    List.SetFont(Font);
+    List.SetShowLineNumbers(true);
+    FForm.TabWidthBox->setValue(1);
+    FForm.WrapAction->setChecked(false);
+    FForm.showNormal();
+    FForm.resize(588, 470);
+    FForm.OpenDialog1 = [this] { return std::optional<QString>(FInputs.front()); };
+    FForm.SpeedButton1Click();
+    FForm.OpenDialog1 = [this] { return std::optional<QString>(Choose()); };
+    List.SetPage(1);
   }
   std::uint64_t CurrentSeed() const { return FSeed; }
   int Event() const { return FEvent; }
   const char* Last() const { return FLast; }
+  // The window before the last event.
+  const char* State() const { return FState.data(); }
+  // The file the last drop or open chose.
+  const char* Detail() const { return FDetail.data(); }
 
   // Closes a menu or dialog that an event left open; gives whether there
   // was one. Runs on its own timer, since the event that opened a dialog,
@@ -157,8 +179,20 @@ private:
     return Items[Below(static_cast<int>(Items.size()))];
   }
 
+  QString Choose()
+  {
+    const QString File = Pick(FInputs);
+    std::snprintf(FDetail.data(), FDetail.size(), "%s", QFile::encodeName(File).constData());
+    return File;
+  }
+
   void SendEvent()
   {
+    FDetail[0] = 0;
+    const TSourceList& Shown = *FForm.SourceList1;
+    std::snprintf(FState.data(), FState.size(), "window %dx%d, font %d, wrap %d, tab %d, page %d of %d, %s",
+                  FForm.width(), FForm.height(), FForm.SourceList1->Font().Size, Shown.Wrap(), Shown.TabWidth(),
+                  Shown.Page(), Shown.PageCount(), QFile::encodeName(Shown.ShownFileName()).constData());
     TSourceList* List = FForm.SourceList1;
     switch (Below(12)) {
     case 0: {
@@ -191,7 +225,7 @@ private:
     case 4: {
       FLast = "drop";
       QMimeData Data;
-      Data.setUrls({QUrl::fromLocalFile(Pick(FInputs))});
+      Data.setUrls({QUrl::fromLocalFile(Choose())});
       QDropEvent Drop(QPointF(FForm.width() / 2.0, FForm.height() / 2.0), Qt::CopyAction, &Data, Qt::LeftButton,
                       Qt::NoModifier);
       QApplication::sendEvent(&FForm, &Drop);
@@ -250,6 +284,8 @@ private:
   int FEvent = 0;
   int FDepth = 0;
   const char* FLast = "";
+  std::array<char, 512> FDetail{};
+  std::array<char, 768> FState{};
   std::map<std::string, std::pair<int, TClock::duration>> FKinds;
 };
 
@@ -315,8 +351,9 @@ int main(int Argc, char** Argv)
     while (!Done) {
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
       if (TClock::duration(Now() - Beat.load()) > AnswerWithin) {
-        std::fprintf(stderr, "robustness: FAILED: no answer for 2 s after event %d (%s) of seed %llu\n",
-                     Driver.Event(), Driver.Last(), static_cast<unsigned long long>(Driver.CurrentSeed()));
+        std::fprintf(stderr, "robustness: FAILED: no answer for 2 s after event %d (%s %s) of seed %llu; before it: %s\n",
+                     Driver.Event(), Driver.Last(), Driver.Detail(),
+                     static_cast<unsigned long long>(Driver.CurrentSeed()), Driver.State());
         std::_Exit(1);
       }
     }
