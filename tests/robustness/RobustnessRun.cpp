@@ -87,7 +87,10 @@ public:
     Form.LineDialog = [this](int Count, int) { return std::optional<int>(1 + Below(Count)); };
     Form.FontDialog = [this](const TFont& Current) {
       TFont Font = Current;
-      Font.Size = 1 + Below(40);
+      // From 4 points: a page of a 1-point font, wrapped, in a large
+      // window holds over half a million characters, and the sanitizers
+      // slow its painting past the time the run allows.
+      Font.Size = 4 + Below(37);
       Font.Style = static_cast<TFontStyles>(Below(16));
       Font.Name = Pick(QStringList{"Courier New", "DejaVu Sans Mono", "Nimbus Mono PS", "No Such Font"});
       return std::optional<TFont>(Font);
