@@ -15,11 +15,17 @@ void TRowIndex::Build(const TSourceLines& Lines, bool Wrap, int Width, int TabWi
     FCount = Lines.Count();
     return;
   }
+  // A block of lines at a time, so that the loop over the lines that fit a
+  // row keeps to registers.
+  FCheckpoints.reserve(static_cast<std::size_t>(Lines.Count() / Step) + 1);
+  const bool Plain = FTabWidth == 1;
+  const auto RowBytes = static_cast<std::size_t>(FWidth);
   std::int64_t Row = 0;
-  for (int Line = 0; Line < Lines.Count(); ++Line) {
-    if (Line % Step == 0)
-      FCheckpoints.push_back(Row);
-    Row += RowsOf(Line);
+  for (int Block = 0; Block < Lines.Count(); Block += Step) {
+    FCheckpoints.push_back(Row);
+    const int End = std::min(Lines.Count(), Block + Step);
+    for (int Line = Block; Line < End; ++Line)
+      Row += Plain && Lines.LengthBound(Line) <= RowBytes ? 1 : RowsOf(Line);
   }
   FCount = Row;
 }
@@ -30,8 +36,11 @@ int TRowIndex::RowsOf(int Line) const
     return 1;
   // A character takes at most one cell, so a line no longer in bytes than
   // a row fits in it, unless a tab widens it.
+  const auto Width = static_cast<std::size_t>(FWidth);
+  if (FTabWidth == 1 && FLines->LengthBound(Line) <= Width)
+    return 1;
   const std::string_view Bytes = FLines->Line(Line);
-  if (Bytes.size() <= static_cast<std::size_t>(FWidth) &&
+  if (Bytes.size() <= Width &&
       (FTabWidth == 1 || std::memchr(Bytes.data(), '\t', Bytes.size()) == nullptr))
     return 1;
   const std::int64_t Rows = (FLines->Cells(Line, FTabWidth) + FWidth - 1) / FWidth;

@@ -41,6 +41,13 @@ public:
 
   // The raw bytes of a line, without its line break (0-based index).
   std::string_view Line(int Index) const;
+  // At least the length of a line in bytes and at most two more (its
+  // break), without reading the text.
+  std::size_t LengthBound(int Index) const
+  {
+    const std::size_t Start = FStarts[static_cast<std::size_t>(Index)];
+    return (Index + 1 < Count() ? FStarts[static_cast<std::size_t>(Index) + 1] : FLastEnd) - Start;
+  }
   // The line's first MaxChars characters: code points of UTF-8, or
   // Windows-1252 bytes. Gives whether that was the whole line.
   bool Decode(int Index, std::u32string& Out, std::size_t MaxChars = std::u32string::npos) const;
