@@ -33,21 +33,16 @@ TFindBar::TFindBar(TSourceList* List, QWidget* Parent) : QWidget(Parent), FList(
   Status = new QLabel(this);
   Status->setMinimumWidth(fontMetrics().horizontalAdvance(QStringLiteral("Searching...")) + 8);
   Layout->addWidget(Status);
-  auto* Close = new QToolButton(this);
-  Close->setText(QStringLiteral("\u00D7"));
-  Close->setToolTip(QStringLiteral("Close (Esc)"));
-  Layout->addWidget(Close);
+  auto* CloseButton = new QToolButton(this);
+  CloseButton->setText(QStringLiteral("\u00D7"));
+  CloseButton->setToolTip(QStringLiteral("Close (Esc)"));
+  Layout->addWidget(CloseButton);
 
   connect(Edit, &QLineEdit::returnPressed, this, &TFindBar::FindNext);
   connect(Edit, &QLineEdit::textEdited, this, [this] { Status->clear(); });
   connect(Next, &QToolButton::clicked, this, &TFindBar::FindNext);
   connect(Previous, &QToolButton::clicked, this, &TFindBar::FindPrevious);
-  connect(Close, &QToolButton::clicked, this, [this] {
-    StopSearch();
-    hide();
-    FList->ClearMatch();
-    FList->setFocus();
-  });
+  connect(CloseButton, &QToolButton::clicked, this, &TFindBar::Close);
   hide();
 }
 
@@ -76,10 +71,7 @@ void TFindBar::FindPrevious()
 void TFindBar::keyPressEvent(QKeyEvent* Event)
 {
   if (Event->key() == Qt::Key_Escape) {
-    StopSearch();
-    hide();
-    FList->ClearMatch();
-    FList->setFocus();
+    Close();
     return;
   }
   if ((Event->key() == Qt::Key_Return || Event->key() == Qt::Key_Enter) &&
@@ -88,6 +80,14 @@ void TFindBar::keyPressEvent(QKeyEvent* Event)
     return;
   }
   QWidget::keyPressEvent(Event);
+}
+
+void TFindBar::Close()
+{
+  StopSearch();
+  hide();
+  FList->ClearMatch();
+  FList->setFocus();
 }
 
 void TFindBar::StopSearch()

@@ -28,7 +28,8 @@ public:
   // text yet.
   void FindNext();
   void FindPrevious();
-  bool Searching() const { return FSearch.joinable() && !FDone; }
+  // Hides the bar and the mark, and stops a search under way.
+  void Close();
 
   QLineEdit* Edit;
   QCheckBox* MatchCase;
