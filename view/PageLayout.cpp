@@ -109,9 +109,13 @@ void TSourceList::ShowMatch(int LineIndex, int First, int Chars)
   FMatch = TMatch{LineIndex, First, Chars};
   if (!FLayoutValid)
     UpdateLayout();
-  const std::int64_t Row = FRows.RowOf(LineIndex) + (FRows.Wrap() ? CellOf(LineIndex, First) / FRows.Width() : 0);
-  SetPage(static_cast<int>(std::min<std::int64_t>(Row / FLinesPerPage + 1, FPageCount)));
+  SetPage(PageOfRow(FRows.RowOf(LineIndex) + (FRows.Wrap() ? CellOf(LineIndex, First) / FRows.Width() : 0)));
   Invalidate();
+}
+
+int TSourceList::PageOfRow(std::int64_t Row) const
+{
+  return static_cast<int>(std::min<std::int64_t>(Row / FLinesPerPage + 1, FPageCount));
 }
 
 int TSourceList::FirstLineOfPage(int Page)
@@ -134,8 +138,7 @@ int TSourceList::PageOfLine(int LineNumber)
   if (!FLayoutValid)
     UpdateLayout();
   const int Line = std::clamp(LineNumber, 1, std::max(1, FLines.Count())) - 1;
-  const std::int64_t Row = FLines.Empty() ? 0 : FRows.RowOf(Line);
-  return static_cast<int>(std::min<std::int64_t>(Row / FLinesPerPage + 1, FPageCount));
+  return PageOfRow(FLines.Empty() ? 0 : FRows.RowOf(Line));
 }
 
 TSourceList::TLayoutState TSourceList::SaveLayout() const

@@ -124,6 +124,8 @@ protected:
   // The cell of a line's character, counted from its first text column.
   std::int64_t CellOf(int LineIndex, int Char);
   int RowTop(std::int64_t Row) const;
+  // The page of a row of the grid (from 0), by the current layout.
+  int PageOfRow(std::int64_t Row) const;
   static bool IsKeyword(QString& Token);
   static bool IsOperatorChar(char32_t Ch);
   static bool IsIdentChar(char32_t Ch);
