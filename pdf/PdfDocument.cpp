@@ -1,8 +1,13 @@
 #include "pdf/PdfDocument.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileName.h"
 
+#include <cerrno>
 #include <charconv>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 #include <cmath>
 #include <new>
 #include <zlib.h>
@@ -14,13 +19,31 @@ namespace {
 constexpr std::size_t MaxQueuedBytes = std::size_t{8} << 20;
 constexpr std::size_t WakeWriterAt = std::size_t{1} << 20;
 
+QString SystemReason()
+{
+  return QString::fromLocal8Bit(std::strerror(errno));
+}
+
 } // namespace
 
 TPdfDocument::TPdfDocument(const QString& FileName)
-  : FFileName(FileName), FFile(FileName), FDeflater(std::make_unique<z_stream_s>())
+  : FFileName(FileName), FDeflater(std::make_unique<z_stream_s>())
 {
-  if (!FFile.open(QIODevice::WriteOnly | QIODevice::Truncate))
-    Fail(FFile.errorString());
+  FFd = ::open(PathToBytes(FileName).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (FFd < 0)
+    Fail(SystemReason());
+  FOwnsFd = true;
+  Start();
+}
+
+TPdfDocument::TPdfDocument(int Fd, const QString& ShownName)
+  : FFileName(ShownName), FFd(Fd), FDeflater(std::make_unique<z_stream_s>())
+{
+  Start();
+}
+
+void TPdfDocument::Start()
+{
   // The binary comment tells transfer programs that the file is not text.
   Write("%PDF-1.6\n%\xE2\xE3\xCF\xD3\n");
   if (deflateInit(FDeflater.get(), Z_BEST_SPEED) != Z_OK)
@@ -40,6 +63,8 @@ TPdfDocument::~TPdfDocument()
     FWriter.join();
   }
   deflateEnd(FDeflater.get());
+  if (FOwnsFd)
+    ::close(FFd);
 }
 
 void TPdfDocument::Fail(const QString& Reason) const
@@ -130,8 +155,14 @@ void TPdfDocument::Write(const QByteArray& Bytes)
 
 void TPdfDocument::Write(const char* Bytes, qint64 Size)
 {
-  if (FFile.write(Bytes, Size) != Size)
-    Fail(FFile.errorString());
+  for (qint64 Done = 0; Done < Size;) {
+    const ssize_t N = ::write(FFd, Bytes + Done, static_cast<std::size_t>(Size - Done));
+    if (N < 0 && errno == EINTR)
+      continue;
+    if (N <= 0)
+      Fail(N < 0 ? SystemReason() : QStringLiteral("nothing could be written"));
+    Done += N;
+  }
   FOffset += Size;
 }
 
@@ -182,9 +213,6 @@ void TPdfDocument::Finish(int Root, int Info)
           " 0 R /Info " + QByteArray::number(Info) + " 0 R >>\nstartxref\n" + QByteArray::number(XrefOffset) +
           "\n%%EOF\n";
   Write(Xref);
-  if (!FFile.flush())
-    Fail(FFile.errorString());
-  FFile.close();
 }
 
 QByteArray PdfText(const QString& Text)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QFile>
 #include <QString>
 #include <condition_variable>
 #include <cstddef>
@@ -27,6 +26,8 @@ class TPdfDocument {
 public:
   // Raises EPrinter when the file cannot be created.
   explicit TPdfDocument(const QString& FileName);
+  // Writes to Fd, which stays open; messages name the file ShownName.
+  TPdfDocument(int Fd, const QString& ShownName);
   // Drops what has not been written yet.
   ~TPdfDocument();
 
@@ -52,6 +53,7 @@ private:
   void StopWriter();
   void Write(const QByteArray& Bytes);
   void Write(const char* Bytes, qint64 Size);
+  void Start();
   void Deflate(std::string_view Data);
   [[noreturn]] void Fail(const QString& Reason) const;
 
@@ -68,7 +70,8 @@ private:
   QString FError;
 
   // The writer thread's own until it is joined.
-  QFile FFile;
+  int FFd = -1;
+  bool FOwnsFd = false;
   qint64 FOffset = 0;
   std::vector<qint64> FOffsets{0};
   // One compressor for every stream, and its output, kept between streams.

@@ -27,6 +27,12 @@ TPdfPrinter::TPdfPrinter(const QString& FileName, const QPageSize& Paper, const 
 {
 }
 
+TPdfPrinter::TPdfPrinter(int Fd, const QString& ShownName, const QPageSize& Paper, const QString& Title)
+  : TPdfPrinter(ShownName, Paper, Title)
+{
+  FFd = Fd;
+}
+
 TPdfPrinter::~TPdfPrinter()
 {
   Abort();
@@ -52,7 +58,7 @@ void TPdfPrinter::BeginDoc()
 {
   if (FDocument)
     throw EPrinter(QStringLiteral("Printing in progress"));
-  FDocument = std::make_unique<TPdfDocument>(FFileName);
+  FDocument = FFd >= 0 ? std::make_unique<TPdfDocument>(FFd, FFileName) : std::make_unique<TPdfDocument>(FFileName);
   FPagesObject = FDocument->Reserve();
   FResourcesObject = FDocument->Reserve();
   FPages.clear();

@@ -14,6 +14,8 @@
 class TPdfPrinter : public TPrinter {
 public:
   TPdfPrinter(const QString& FileName, const QPageSize& Paper, const QString& Title);
+  // Writes to Fd, which stays open; messages name the file ShownName.
+  TPdfPrinter(int Fd, const QString& ShownName, const QPageSize& Paper, const QString& Title);
   ~TPdfPrinter() override;
 
   int PageWidth() override;
@@ -37,6 +39,7 @@ private:
   void FinishPage();
 
   QString FFileName;
+  int FFd = -1;
   QString FTitle;
   QPageLayout FLayout;
   TPdfCanvas FCanvas;

@@ -1,8 +1,8 @@
 #include "platform/TextFile.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileName.h"
 
-#include <QFile>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -66,7 +66,7 @@ void AdviseHugePages(void* Data, std::size_t Size)
 TFileKind FileKind(const QString& Path)
 {
   struct stat St {};
-  if (Path.isEmpty() || ::stat(QFile::encodeName(Path).constData(), &St) != 0)
+  if (Path.isEmpty() || ::stat(PathToBytes(Path).constData(), &St) != 0)
     return TFileKind::Missing;
   if (S_ISDIR(St.st_mode))
     return TFileKind::Directory;
@@ -78,7 +78,7 @@ TFileKind FileKind(const QString& Path)
 TFileData ReadRegularFile(const QString& Path, std::size_t MaxSize)
 {
   // O_NONBLOCK keeps a pipe put in the file's place from blocking the open.
-  TFd Fd(::open(QFile::encodeName(Path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  TFd Fd(::open(PathToBytes(Path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
   if (Fd.Get() < 0)
     throw EFOpenError(QStringLiteral("%1: %2").arg(CannotOpen(Path), SystemReason()));
   struct stat St {};

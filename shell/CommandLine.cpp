@@ -1,19 +1,34 @@
 #include "shell/CommandLine.h"
 
+#include "platform/PrintQueue.h"
+#include "platform/TextFile.h"
+
 #include <QCommandLineParser>
-#include <QCoreApplication>
-#include <QFileInfo>
 #include <QRegularExpression>
 
 namespace {
 
+// FROM-TO with 1 <= FROM <= TO.
 std::optional<TPageRange> ParsePages(const QString& Text)
 {
   static const QRegularExpression Pattern(QStringLiteral("^\\s*(\\d{1,9})\\s*-\\s*(\\d{1,9})\\s*$"));
   const QRegularExpressionMatch Match = Pattern.match(Text);
   if (!Match.hasMatch())
     return std::nullopt;
-  return TPageRange{Match.captured(1).toInt(), Match.captured(2).toInt()};
+  const TPageRange Range{Match.captured(1).toInt(), Match.captured(2).toInt()};
+  if (Range.First < 1 || Range.First > Range.Last)
+    return std::nullopt;
+  return Range;
+}
+
+// A whole number from Min to Max, or nothing.
+std::optional<int> ParseNumber(const QString& Text, int Min, int Max)
+{
+  bool Ok = false;
+  const int Value = Text.toInt(&Ok);
+  if (!Ok || Value < Min || Value > Max)
+    return std::nullopt;
+  return Value;
 }
 
 } // namespace
@@ -28,10 +43,28 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
   const QCommandLineOption Version({QStringLiteral("v"), QStringLiteral("version")},
                                    QStringLiteral("Show the version."));
   const QCommandLineOption Pdf(QStringLiteral("pdf"),
-                               QStringLiteral("Write the pages of each FILE to OUT as one PDF, without a window."),
+                               QStringLiteral("Write the pages of each FILE to OUT as one PDF, without a window; "
+                                              "- writes it to standard output. OUT is never one of the FILEs, and "
+                                              "an existing OUT is replaced only when it is a PDF."),
                                QStringLiteral("OUT"));
-  const QCommandLineOption Paper(QStringLiteral("paper"), QStringLiteral("Paper size: A4 or Letter."),
-                                 QStringLiteral("SIZE"), QStringLiteral("A4"));
+  const QCommandLineOption Print(QStringLiteral("print"),
+                                 QStringLiteral("Print each FILE without a window: one job per page for one "
+                                                "file, one job per file for several. A print server that does "
+                                                "not answer within %1 seconds is an error.")
+                                   .arg(PrintServerTimeoutSeconds));
+  const QCommandLineOption PrinterName(QStringLiteral("printer"),
+                                       QStringLiteral("With --print: print to this queue, not the default printer."),
+                                       QStringLiteral("NAME"));
+  const QCommandLineOption Copies(QStringLiteral("copies"),
+                                  QStringLiteral("With --print: copies of each page, 1 to 999."), QStringLiteral("N"),
+                                  QStringLiteral("1"));
+  const QCommandLineOption KeepGoing(QStringLiteral("keep-going"),
+                                     QStringLiteral("Skip a FILE that cannot be read, with a warning, "
+                                                    "instead of stopping."));
+  const QCommandLineOption Paper(QStringLiteral("paper"),
+                                 QStringLiteral("Paper size: A4 or Letter (default: A4 for --pdf, the "
+                                                "queue's own for --print)."),
+                                 QStringLiteral("SIZE"));
   const QCommandLineOption Pages(QStringLiteral("pages"), QStringLiteral("Only pages FROM to TO (one FILE only)."),
                                  QStringLiteral("FROM-TO"));
   const QCommandLineOption NoLineNumbers(QStringLiteral("no-line-numbers"),
@@ -39,19 +72,8 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
   const QCommandLineOption Font(QStringLiteral("font"), QStringLiteral("Font family of the source text."),
                                 QStringLiteral("FAMILY"));
   const QCommandLineOption FontSize(QStringLiteral("font-size"),
-                                    QStringLiteral("Font size of the source text in points."),
+                                    QStringLiteral("Font size of the source text in points, 1 to 400."),
                                     QStringLiteral("POINTS"));
-  const QCommandLineOption Print(QStringLiteral("print"),
-                                 QStringLiteral("Print each FILE without a window: one job per page for one "
-                                                "file, one job per file for several."));
-  const QCommandLineOption KeepGoing(QStringLiteral("keep-going"),
-                                     QStringLiteral("Skip a FILE that cannot be read, with a warning, "
-                                                    "instead of stopping."));
-  const QCommandLineOption PrinterName(QStringLiteral("printer"),
-                                       QStringLiteral("Print to this queue, not the default printer."),
-                                       QStringLiteral("NAME"));
-  const QCommandLineOption Copies(QStringLiteral("copies"), QStringLiteral("Copies of each page."),
-                                  QStringLiteral("N"), QStringLiteral("1"));
   const QCommandLineOption TabWidth(QStringLiteral("tab-width"),
                                     QStringLiteral("A tab advances to the next multiple of N cells, 1 to 16 "
                                                    "(default 1: a tab is one cell)."),
@@ -63,26 +85,22 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
   Parser.addPositionalArgument(QStringLiteral("FILE"),
                                QStringLiteral("A Pascal source file; with --pdf or --print, one or more files "
                                               "or folders (a folder stands for the units under it: *.pas, *.pp, "
-                                              "*.lpr, *.dpr, *.inc)."),
+                                              "*.lpr, *.dpr, *.inc). After -- every argument is a FILE."),
                                QStringLiteral("[FILE...]"));
 
-  // Qt names the program after argv[0], or not at all before the
-  // application object exists; it is prentalo, however it was started.
-  const auto HelpText = [&] {
-    const QString Started = qApp ? QCoreApplication::arguments().value(0) : QStringLiteral("<executable_name>");
-    return Parser.helpText().replace(QStringLiteral("Usage: ") + Started, QStringLiteral("Usage: prentalo"));
-  };
   TCommandLine Line;
   const auto Usage = [&](const QString& Message) {
     Line.Command = TCommand::Usage;
-    Line.Message = Message + QStringLiteral("\n\n") + HelpText();
+    Line.Message = QStringLiteral("prentalo: %1\nTry 'prentalo --help' for more information.").arg(Message);
     return Line;
   };
   if (!Parser.parse(Arguments))
     return Usage(Parser.errorText());
   if (Parser.isSet(Help)) {
+    // Qt names the program after argv[0]; it is prentalo, however started.
     Line.Command = TCommand::Help;
-    Line.Message = HelpText();
+    Line.Message = Parser.helpText().replace(QRegularExpression(QStringLiteral("^Usage: \\S*")),
+                                             QStringLiteral("Usage: prentalo"));
     return Line;
   }
   if (Parser.isSet(Version)) {
@@ -90,64 +108,84 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
     return Line;
   }
   const QStringList Files = Parser.positionalArguments();
-  if (Parser.isSet(Pdf) && Parser.isSet(Print))
+  const bool ToPdf = Parser.isSet(Pdf);
+  const bool ToPrinter = Parser.isSet(Print);
+  if (ToPdf && ToPrinter)
     return Usage(QStringLiteral("Give either --pdf or --print."));
-  if (!Parser.isSet(Pdf) && !Parser.isSet(Print)) {
+  if (Parser.values(Pdf).size() > 1)
+    return Usage(QStringLiteral("Give --pdf once: the files all go to one OUT."));
+  if (!ToPdf && !ToPrinter) {
+    for (const QCommandLineOption& Option :
+         {PrinterName, Copies, KeepGoing, Paper, Pages, NoLineNumbers, Font, FontSize, TabWidth, Wrap})
+      if (Parser.isSet(Option))
+        return Usage(QStringLiteral("--%1 applies to --pdf and --print; the window keeps its own settings.")
+                       .arg(Option.names().constLast()));
     if (Files.size() > 1)
       return Usage(QStringLiteral("Give one file only: the window shows one file at a time."));
     Line.File = Files.value(0);
     return Line;
   }
+  if (ToPdf)
+    for (const QCommandLineOption& Option : {PrinterName, Copies})
+      if (Parser.isSet(Option))
+        return Usage(QStringLiteral("--%1 applies to --print only.").arg(Option.names().constLast()));
+  if (ToPdf && Parser.value(Pdf).isEmpty())
+    return Usage(QStringLiteral("--pdf takes OUT: a file name, or - for standard output."));
   if (Files.isEmpty())
-    return Usage(QStringLiteral("Give the FILE to %1.").arg(Parser.isSet(Pdf) ? "export" : "print"));
+    return Usage(QStringLiteral("Give the FILE to %1.").arg(ToPdf ? "export" : "print"));
+
+  TPageOptions PageOptions;
+  if (Parser.isSet(Paper)) {
+    if (!PaperSize(Parser.value(Paper)))
+      return Usage(QStringLiteral("--paper takes A4 or Letter."));
+    PageOptions.Paper = Parser.value(Paper);
+  }
+  PageOptions.LineNumbers = !Parser.isSet(NoLineNumbers);
+  PageOptions.FontFamily = Parser.value(Font);
+  if (Parser.isSet(Font) && PageOptions.FontFamily.trimmed().isEmpty())
+    return Usage(QStringLiteral("--font takes the name of a font family."));
+  if (Parser.isSet(FontSize)) {
+    const std::optional<int> Size = ParseNumber(Parser.value(FontSize), 1, 400);
+    if (!Size)
+      return Usage(QStringLiteral("--font-size takes a whole number of points from 1 to 400."));
+    PageOptions.FontSize = *Size;
+  }
+  const std::optional<int> Tab = ParseNumber(Parser.value(TabWidth), 1, 16);
+  if (!Tab)
+    return Usage(QStringLiteral("--tab-width takes a whole number from 1 to 16."));
+  PageOptions.TabWidth = *Tab;
+  PageOptions.Wrap = Parser.isSet(Wrap);
   std::optional<TPageRange> Range;
   if (Parser.isSet(Pages)) {
     Range = ParsePages(Parser.value(Pages));
     if (!Range)
-      return Usage(QStringLiteral("--pages takes FROM-TO, for example 2-5."));
-    if (Files.size() > 1 || QFileInfo(Files[0]).isDir())
+      return Usage(QStringLiteral("--pages takes FROM-TO, with 1 <= FROM <= TO, for example 2-5."));
+    if (Files.size() > 1 || FileKind(Files[0]) == TFileKind::Directory)
       return Usage(QStringLiteral("--pages takes one FILE: page numbers are each file's own."));
   }
-  const bool KeepGoingSet = Parser.isSet(KeepGoing);
-  bool TabWidthOk = false;
-  const int TabWidthValue = Parser.value(TabWidth).toInt(&TabWidthOk);
-  if (!TabWidthOk || TabWidthValue < 1 || TabWidthValue > 16)
-    return Usage(QStringLiteral("--tab-width takes a whole number from 1 to 16."));
-  const bool WrapSet = Parser.isSet(Wrap);
 
-  if (Parser.isSet(Print)) {
+  if (ToPrinter) {
     Line.Command = TCommand::Print;
     TPrintOptions& Options = Line.Print;
+    static_cast<TPageOptions&>(Options) = PageOptions;
     Options.Inputs = Files;
-    Options.KeepGoing = KeepGoingSet;
+    Options.KeepGoing = Parser.isSet(KeepGoing);
     Options.PrinterName = Parser.value(PrinterName);
     Options.Pages = Range;
-    Options.TabWidth = TabWidthValue;
-    Options.Wrap = WrapSet;
-    bool Ok = false;
-    Options.Copies = Parser.value(Copies).toInt(&Ok);
-    if (!Ok || Options.Copies < 1 || Options.Copies > 999)
+    const std::optional<int> CopyCount = ParseNumber(Parser.value(Copies), 1, 999);
+    if (!CopyCount)
       return Usage(QStringLiteral("--copies takes a whole number from 1 to 999."));
+    Options.Copies = *CopyCount;
     return Line;
   }
 
   Line.Command = TCommand::ExportPdf;
   TPdfExportOptions& Export = Line.Export;
+  static_cast<TPageOptions&>(Export) = PageOptions;
   Export.Output = Parser.value(Pdf);
   Export.Inputs = Files;
-  Export.KeepGoing = KeepGoingSet;
-  Export.Paper = Parser.value(Paper);
-  Export.LineNumbers = !Parser.isSet(NoLineNumbers);
-  Export.FontFamily = Parser.value(Font);
+  Export.KeepGoing = Parser.isSet(KeepGoing);
   Export.Pages = Range;
-  Export.TabWidth = TabWidthValue;
-  Export.Wrap = WrapSet;
-  if (Parser.isSet(FontSize)) {
-    bool Ok = false;
-    Export.FontSize = Parser.value(FontSize).toInt(&Ok);
-    if (!Ok || Export.FontSize < 1 || Export.FontSize > 400)
-      return Usage(QStringLiteral("--font-size takes a whole number of points from 1 to 400."));
-  }
   return Line;
 }
 

@@ -1,11 +1,144 @@
 #include "shell/Headless.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileName.h"
 #include "platform/TextFile.h"
 
-#include <QDirIterator>
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool ProgressShown = false;
+
+QString Reason(int Error)
+{
+  return QString::fromLocal8Bit(std::strerror(Error));
+}
+
+bool IsUnitName(const QByteArray& Name)
+{
+  static const char* const Suffixes[] = {".pas", ".pp", ".lpr", ".dpr", ".inc"};
+  const QByteArray Lower = Name.toLower();
+  return std::any_of(std::begin(Suffixes), std::end(Suffixes),
+                     [&](const char* Suffix) { return Lower.endsWith(Suffix) && Lower.size() > static_cast<qsizetype>(qstrlen(Suffix)); });
+}
+
+// Collects the inputs and the problems met on the way.
+class TInputWalk {
+public:
+  std::vector<TInput> Inputs;
+  QStringList Problems;
+
+  // A file named on the command line or found in a folder: it must open
+  // for reading as a regular file.
+  void AddFile(const QByteArray& Path)
+  {
+    const int Fd = ::open(Path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    struct stat St {};
+    if (Fd < 0 || ::fstat(Fd, &St) != 0) {
+      const int Error = errno;
+      if (Fd >= 0)
+        ::close(Fd);
+      Problems << (Error == ENOENT ? QStringLiteral("File not found: %1").arg(Shown(Path))
+                                   : QStringLiteral("Cannot open file %1: %2").arg(Shown(Path), Reason(Error)));
+      return;
+    }
+    ::close(Fd);
+    if (S_ISDIR(St.st_mode))
+      Problems << QStringLiteral("File not found: %1").arg(Shown(Path));
+    else if (!S_ISREG(St.st_mode))
+      Problems << QStringLiteral("Cannot open file %1: not a regular file").arg(Shown(Path));
+    else
+      Inputs.push_back({PathFromBytes(Path), {St.st_dev, St.st_ino}});
+  }
+
+  // The units under a folder, sorted by path.
+  void AddFolder(const QByteArray& Folder)
+  {
+    std::vector<QByteArray> Units;
+    const qsizetype ProblemsBefore = Problems.size();
+    Walk(Folder, Units);
+    if (Units.empty() && Problems.size() == ProblemsBefore) {
+      Problems << QStringLiteral("No Pascal units in folder %1").arg(Shown(Folder));
+      return;
+    }
+    std::sort(Units.begin(), Units.end());
+    for (const QByteArray& Unit : Units)
+      AddFile(Unit);
+  }
+
+private:
+  static QString Shown(const QByteArray& Path) { return PathFromBytes(Path); }
+
+  void Walk(const QByteArray& Folder, std::vector<QByteArray>& Units)
+  {
+    DIR* Dir = ::opendir(Folder.constData());
+    if (!Dir) {
+      Problems << QStringLiteral("Cannot read folder %1: %2").arg(Shown(Folder), Reason(errno));
+      return;
+    }
+    const QByteArray Prefix = Folder.endsWith('/') ? Folder : Folder + '/';
+    errno = 0;
+    while (const dirent* Entry = ::readdir(Dir)) {
+      const QByteArray Name(Entry->d_name);
+      if (Name == "." || Name == "..")
+        continue;
+      const QByteArray Path = Prefix + Name;
+      struct stat St {};
+      // Folders are entered without following links, as a walk must not
+      // loop; a unit may be a link, and a broken one is named.
+      if (::lstat(Path.constData(), &St) != 0) {
+        Problems << QStringLiteral("Cannot read %1: %2").arg(Shown(Path), Reason(errno));
+      } else if (S_ISDIR(St.st_mode)) {
+        Walk(Path, Units);
+      } else if (IsUnitName(Name)) {
+        Units.push_back(Path);
+      }
+      errno = 0;
+    }
+    if (errno != 0)
+      Problems << QStringLiteral("Cannot read folder %1: %2").arg(Shown(Folder), Reason(errno));
+    ::closedir(Dir);
+  }
+};
+
+} // namespace
+
+std::vector<TInput> ExpandInputs(const QStringList& Arguments, bool KeepGoing)
+{
+  TInputWalk Walk;
+  for (const QString& Argument : Arguments) {
+    const QByteArray Path = PathToBytes(Argument);
+    struct stat St {};
+    if (::stat(Path.constData(), &St) == 0 && S_ISDIR(St.st_mode))
+      Walk.AddFolder(Path);
+    else
+      Walk.AddFile(Path);
+  }
+  for (const QString& Problem : Walk.Problems)
+    Warn(KeepGoing ? QStringLiteral("skipped: ") + Problem : Problem);
+  if (!Walk.Problems.isEmpty() && !KeepGoing)
+    throw Exception(QStringLiteral("Nothing was written: %1 of the inputs cannot be read "
+                                   "(--keep-going skips them)")
+                      .arg(Walk.Problems.size()));
+  return Walk.Inputs;
+}
+
+std::vector<TFileId> InputIds(const std::vector<TInput>& Inputs)
+{
+  std::vector<TFileId> Ids;
+  Ids.reserve(Inputs.size());
+  for (const TInput& Input : Inputs)
+    Ids.push_back(Input.Id);
+  return Ids;
+}
 
 void LoadWithoutWindow(TSourceList& List, const QString& Path)
 {
@@ -14,6 +147,10 @@ void LoadWithoutWindow(TSourceList& List, const QString& Path)
     throw EFOpenError(QStringLiteral("File not found: %1").arg(Path));
   List.SetFileName(Path);
   List.LoadFile();
+  if (List.Lines().CutAtNul())
+    Warn(QStringLiteral("%1: text after line %2 is not shown: it holds a NUL byte")
+           .arg(Path)
+           .arg(List.Lines().Count()));
 }
 
 bool LoadOrSkip(TSourceList& List, const QString& Path, bool KeepGoing)
@@ -29,36 +166,24 @@ bool LoadOrSkip(TSourceList& List, const QString& Path, bool KeepGoing)
   }
 }
 
-QStringList ExpandInputs(const QStringList& Arguments, bool KeepGoing)
+void ProgressLineDrawn()
 {
-  static const QStringList Units{QStringLiteral("*.pas"), QStringLiteral("*.pp"), QStringLiteral("*.lpr"),
-                                 QStringLiteral("*.dpr"), QStringLiteral("*.inc")};
-  QStringList Files;
-  for (const QString& Argument : Arguments) {
-    if (FileKind(Argument) != TFileKind::Directory) {
-      Files << Argument;
-      continue;
-    }
-    QStringList Found;
-    QDirIterator Walk(Argument, Units, QDir::Files, QDirIterator::Subdirectories);
-    while (Walk.hasNext())
-      Found << Walk.next();
-    if (Found.isEmpty()) {
-      const QString Problem = QStringLiteral("No Pascal units in folder %1").arg(Argument);
-      if (!KeepGoing)
-        throw EFOpenError(Problem);
-      Warn(QStringLiteral("skipped: ") + Problem);
-      continue;
-    }
-    std::sort(Found.begin(), Found.end());
-    Files << Found;
-  }
-  return Files;
+  ProgressShown = true;
+}
+
+void EndProgressLine()
+{
+  if (ProgressShown)
+    std::fputc('\n', stderr);
+  ProgressShown = false;
 }
 
 void Warn(const QString& Message)
 {
-  std::fputs((QStringLiteral("prentalo: ") + Message + u'\n').toLocal8Bit().constData(), stderr);
+  const QString Line = (ProgressShown ? QStringLiteral("\n") : QString()) + QStringLiteral("prentalo: ") +
+                       DisplayText(Message) + u'\n';
+  ProgressShown = false;
+  std::fputs(Line.toLocal8Bit().constData(), stderr);
 }
 
 TPrintChooser FixedPages(std::optional<TPageRange> Pages)

@@ -1,25 +1,49 @@
 #pragma once
 
+#include "shell/OutputFile.h"
 #include "view/SourceList.h"
 
 #include <QStringList>
 #include <optional>
+#include <vector>
+
+// Arguments a command will not act on as given (exit status 2).
+class ERefused : public Exception {
+  using Exception::Exception;
+};
+
+// A file to draw, checked readable before the first page is drawn.
+struct TInput {
+  QString Path;
+  TFileId Id;
+};
+
+// The files Arguments name, in order: a folder stands for the Pascal units
+// under it (*.pas, *.pp, *.lpr, *.dpr, *.inc, in any case), sorted by path.
+// Every file is opened once to check it can be read. An argument or entry
+// that cannot be read, and a folder without units, is named on standard
+// error; with KeepGoing it is skipped, otherwise an error is raised once all
+// are named, before anything is drawn.
+std::vector<TInput> ExpandInputs(const QStringList& Arguments, bool KeepGoing);
+
+std::vector<TFileId> InputIds(const std::vector<TInput>& Inputs);
 
 // Loads Path into List for a command without a window: errors are raised,
-// never shown in a box.
+// never shown in a box. Says on standard error when a NUL byte ends the text.
 void LoadWithoutWindow(TSourceList& List, const QString& Path);
 
 // Loads Path into List; with KeepGoing a file that cannot be loaded is
 // skipped with a warning (false) instead of raising the error.
 bool LoadOrSkip(TSourceList& List, const QString& Path, bool KeepGoing);
 
-// The files Arguments name, in order: a folder stands for the Pascal units
-// under it (*.pas, *.pp, *.lpr, *.dpr, *.inc), sorted by path. A folder
-// without units raises an error, or with KeepGoing gives a warning.
-QStringList ExpandInputs(const QStringList& Arguments, bool KeepGoing);
-
-// A warning on standard error; the command goes on.
+// A message on standard error, after "prentalo: ", on a line of its own; a
+// message that cannot be written is lost, nothing worse.
 void Warn(const QString& Message);
+
+// A progress line was drawn on the terminal: a warning starts on a fresh
+// line below it. EndProgressLine ends the line if it is still there.
+void ProgressLineDrawn();
+void EndProgressLine();
 
 // Answers the print question with fixed pages (all when none are given),
 // raising an error when they lie outside the document.

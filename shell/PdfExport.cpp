@@ -1,60 +1,25 @@
 #include "shell/PdfExport.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileName.h"
 #include "pdf/PdfPrinter.h"
 #include "shell/Headless.h"
-#include "shell/SourceListDesign.h"
+#include "shell/OutputFile.h"
+#include "shell/Progress.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
-#include <QFontDatabase>
-#include <QFontInfo>
-#include <QPageSize>
-#include <QTemporaryFile>
-#include <cstdio>
-#include <optional>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
-QPageSize PaperSize(const QString& Name)
-{
-  if (Name.compare(QStringLiteral("A4"), Qt::CaseInsensitive) == 0)
-    return QPageSize(QPageSize::A4);
-  if (Name.compare(QStringLiteral("Letter"), Qt::CaseInsensitive) == 0)
-    return QPageSize(QPageSize::Letter);
-  throw Exception(QStringLiteral("Unknown paper size %1 (use A4 or Letter)").arg(Name));
-}
-
-// A family that is not installed is drawn in whatever face fontconfig
-// picks, often a proportional one: say which.
-void WarnOfStandIn(const TFont& Font)
-{
-  if (!QFontDatabase::hasFamily(Font.Name))
-    Warn(QStringLiteral("font \"%1\" is not installed; using \"%2\"")
-           .arg(Font.Name, QFontInfo(FontToQFont(Font)).family()));
-}
-
-void ApplyOptions(TSourceList& List, const TPdfExportOptions& Options)
-{
-  ApplySourceListDesign(List);
-  List.SetShowLineNumbers(Options.LineNumbers);
-  List.SetTabWidth(Options.TabWidth);
-  List.SetWrap(Options.Wrap);
-  TFont Font = List.Font();
-  if (!Options.FontFamily.isEmpty())
-    Font.Name = Options.FontFamily;
-  if (Options.FontSize > 0)
-    Font.Size = Options.FontSize;
-  List.SetFont(Font);
-}
-
-// The jobs of several files as one document: each file's job begins on a
-// new page with an outline entry; the document ends after the last file.
+// The jobs of the files as one document: each file's job begins on a new
+// page, with an outline entry when there are several; the document ends
+// after the last file.
 class TDocumentOfFiles : public TPrinter {
 public:
-  explicit TDocumentOfFiles(TPdfPrinter& Document) : FDocument(Document) {}
+  TDocumentOfFiles(TPdfPrinter& Document, TProgress& Progress, bool Outline)
+    : FDocument(Document), FProgress(Progress), FOutline(Outline)
+  {
+  }
 
   void StartFile(const QString& Title) { FTitle = Title; }
   int PageWidth() override { return FDocument.PageWidth(); }
@@ -68,11 +33,20 @@ public:
       FDocument.NewPage();
     else
       FDocument.BeginDoc();
-    FDocument.AddOutlineEntry(FTitle);
+    if (FOutline)
+      FDocument.AddOutlineEntry(FTitle);
     FInJob = true;
   }
-  void NewPage() override { FDocument.NewPage(); }
-  void EndDoc() override { FInJob = false; }
+  void NewPage() override
+  {
+    FProgress.PageDone();
+    FDocument.NewPage();
+  }
+  void EndDoc() override
+  {
+    FProgress.PageDone();
+    FInJob = false;
+  }
   void Abort() override
   {
     FInJob = false;
@@ -81,116 +55,56 @@ public:
 
 private:
   TPdfPrinter& FDocument;
+  TProgress& FProgress;
+  bool FOutline;
   QString FTitle;
   bool FInJob = false;
 };
 
-// Says how far a long export has come, on a terminal only: files done,
-// pages, and the rate.
-class TProgress {
-public:
-  explicit TProgress(int Files) : FFiles(Files), FShown(::isatty(STDERR_FILENO) != 0) { FClock.start(); }
-  ~TProgress()
-  {
-    if (FWritten)
-      std::fputc('\n', stderr);
-  }
-  void FileDone(int Pages)
-  {
-    ++FDone;
-    FPages += Pages;
-    const qint64 Elapsed = FClock.elapsed();
-    if (!FShown || Elapsed < 1000)
-      return;
-    std::fprintf(stderr, "\rprentalo: %d/%d files, %d pages, %.0f pages/s ", FDone, FFiles, FPages,
-                 FPages * 1000.0 / static_cast<double>(Elapsed));
-    FWritten = true;
-  }
-
-private:
-  int FFiles;
-  bool FShown;
-  bool FWritten = false;
-  int FDone = 0;
-  int FPages = 0;
-  QElapsedTimer FClock;
-};
-
-// Draws the files one after the other into Printer.
-void ExportFiles(TPdfPrinter& Printer, const QStringList& Files, const TPdfExportOptions& Options)
+QString DocumentTitle(const std::vector<TInput>& Inputs)
 {
-  TDocumentOfFiles Document(Printer);
-  TProgress Progress(static_cast<int>(Files.size()));
-  int Exported = 0;
-  // One control for all: each load replaces the lines and states, and the
-  // fonts it has measured serve the next file.
-  TSourceList List;
-  ApplyOptions(List, Options);
-  for (const QString& File : Files) {
-    if (!LoadOrSkip(List, File, Options.KeepGoing))
-      continue;
-    Document.StartFile(File);
-    int Pages = 0;
-    List.PrintPages(Document, [&](int PageCount) {
-      Pages = PageCount;
-      return std::optional<TPageRange>(TPageRange::All());
-    });
-    Progress.FileDone(Pages);
-    ++Exported;
-  }
-  if (Exported == 0)
-    throw Exception(QStringLiteral("None of the files could be exported"));
-  Printer.EndDoc();
+  const QString First = DisplayText(QFileInfo(Inputs[0].Path).fileName());
+  if (Inputs.size() == 1)
+    return First;
+  return QStringLiteral("%1 and %2 more files").arg(First).arg(Inputs.size() - 1);
 }
 
 } // namespace
 
 void ExportPdf(const TPdfExportOptions& Options)
 {
-  const QPageSize Paper = PaperSize(Options.Paper);
-  const QStringList Files = ExpandInputs(Options.Inputs, Options.KeepGoing);
-  if (Files.isEmpty())
+  const std::optional<QPageSize> Paper = PaperSize(Options.Paper.isEmpty() ? QStringLiteral("A4") : Options.Paper);
+  if (!Paper)
+    throw ERefused(QStringLiteral("Unknown paper size %1 (use A4 or Letter)").arg(Options.Paper));
+  const std::vector<TInput> Inputs = ExpandInputs(Options.Inputs, Options.KeepGoing);
+  if (Inputs.empty())
     throw Exception(QStringLiteral("None of the files could be exported"));
-  if (!Options.FontFamily.isEmpty()) {
-    TFont Font;
-    Font.Name = Options.FontFamily;
-    WarnOfStandIn(Font);
+  // One file named alone keeps its page range and has no outline.
+  const bool Alone = Options.Inputs.size() == 1 && Inputs.size() == 1 && Inputs[0].Path == Options.Inputs[0];
+  TOutputFile Output(Options.Output, InputIds(Inputs));
+  WarnOfStandInFont(Options);
+
+  TPdfPrinter Printer(Output.Fd(), Output.ShownName(), *Paper, DocumentTitle(Inputs));
+  TProgress Progress(static_cast<int>(Inputs.size()));
+  TDocumentOfFiles Document(Printer, Progress, !Alone);
+  // One control for all: each load replaces the lines and states, and the
+  // fonts it has measured serve the next file.
+  TSourceList List;
+  ApplyPageOptions(List, Options);
+  const TPrintChooser Range = FixedPages(Alone ? Options.Pages : std::nullopt);
+  int Exported = 0;
+  for (const TInput& Input : Inputs) {
+    if (!LoadOrSkip(List, Input.Path, Options.KeepGoing && !Alone))
+      continue;
+    Document.StartFile(DisplayText(Input.Path));
+    List.PrintPages(Document, [&](int PageCount) {
+      Progress.StartFile(PageCount);
+      return Range(PageCount);
+    });
+    ++Exported;
   }
-  // One file alone: its pages as printing draws them, loaded before any
-  // output is made.
-  std::optional<TSourceList> Single;
-  if (Options.Inputs.size() == 1 && Files == Options.Inputs) {
-    Single.emplace();
-    ApplyOptions(*Single, Options);
-    LoadWithoutWindow(*Single, Files[0]);
-  }
-
-  // Write beside the target and rename at the end, so a failure never
-  // leaves a partial document under the target's name.
-  const QFileInfo Target(Options.Output);
-  QTemporaryFile Temporary(Target.absolutePath() + QStringLiteral("/.") + Target.fileName() +
-                           QStringLiteral(".XXXXXX"));
-  if (!Temporary.open())
-    throw EFOpenError(
-      QStringLiteral("Cannot write %1: %2").arg(Options.Output, Temporary.errorString()));
-  Temporary.close();
-
-  const QString Title = Files.size() == 1 ? QFileInfo(Files[0]).fileName()
-                                           : QStringLiteral("%1 and %2 more files")
-                                               .arg(QFileInfo(Files[0]).fileName())
-                                               .arg(Files.size() - 1);
-  TPdfPrinter Printer(Temporary.fileName(), Paper, Title);
-  if (Single)
-    Single->PrintPages(Printer, FixedPages(Options.Pages));
-  else
-    ExportFiles(Printer, Files, Options);
-
-  // The temporary file is private to its owner; the document gets the
-  // permissions any new file of the user gets.
-  const mode_t Mask = ::umask(0);
-  ::umask(Mask);
-  ::chmod(QFile::encodeName(Temporary.fileName()).constData(), 0666 & ~Mask);
-  if (std::rename(QFile::encodeName(Temporary.fileName()).constData(),
-                  QFile::encodeName(Options.Output).constData()) != 0)
-    throw EFOpenError(QStringLiteral("Cannot write %1").arg(Options.Output));
+  if (Exported == 0)
+    throw Exception(QStringLiteral("None of the files could be exported"));
+  Printer.EndDoc();
+  Output.Commit();
 }

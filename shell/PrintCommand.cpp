@@ -3,13 +3,13 @@
 #include "platform/Exceptions.h"
 #include "platform/PrintQueue.h"
 #include "shell/Headless.h"
-#include "shell/SourceListDesign.h"
+#include "platform/FileName.h"
 
 #include <QFileInfo>
 
 void PrintFile(const TPrintOptions& Options)
 {
-  const QStringList Files = ExpandInputs(Options.Inputs, Options.KeepGoing);
+  const std::vector<TInput> Inputs = ExpandInputs(Options.Inputs, Options.KeepGoing);
   // Qt ignores a printer name it does not know and would print elsewhere.
   const QString Problem = PrintQueueProblem(Options.PrinterName);
   if (!Problem.isEmpty())
@@ -19,18 +19,19 @@ void PrintFile(const TPrintOptions& Options)
   if (!Options.PrinterName.isEmpty())
     Device.setPrinterName(Options.PrinterName);
   Device.setCopyCount(Options.Copies);
+  if (const std::optional<QPageSize> Paper = PaperSize(Options.Paper))
+    Device.setPageSize(*Paper);
+  WarnOfStandInFont(Options);
   // Several files go out as a job each, so that a queue is not flooded
   // with a job for every page.
-  const bool JobPerFile = Options.Inputs.size() > 1 || Files != Options.Inputs;
+  const bool JobPerFile = Options.Inputs.size() > 1 || Inputs.size() != 1 || Inputs[0].Path != Options.Inputs[0];
   int Printed = 0;
-  for (const QString& File : Files) {
+  for (const TInput& Input : Inputs) {
     TSourceList List;
-    ApplySourceListDesign(List);
-    List.SetTabWidth(Options.TabWidth);
-    List.SetWrap(Options.Wrap);
-    if (!LoadOrSkip(List, File, Options.KeepGoing))
+    ApplyPageOptions(List, Options);
+    if (!LoadOrSkip(List, Input.Path, Options.KeepGoing))
       continue;
-    Device.setDocName(QFileInfo(File).fileName());
+    Device.setDocName(DisplayText(QFileInfo(Input.Path).fileName()));
     List.PrintPages(Printer, FixedPages(Options.Pages), JobPerFile);
     ++Printed;
   }

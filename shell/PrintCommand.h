@@ -1,19 +1,17 @@
 #pragma once
 
-#include "platform/Printer.h"
+#include "shell/PageOptions.h"
 
 #include <QString>
 #include <QStringList>
 #include <optional>
 
-struct TPrintOptions {
+struct TPrintOptions : TPageOptions {
   QStringList Inputs;
   bool KeepGoing = false;
   QString PrinterName; // empty: the default printer
   std::optional<TPageRange> Pages;
   int Copies = 1;
-  int TabWidth = 1;
-  bool Wrap = false;
 };
 
 // Prints the chosen pages of the inputs without a window: one job per page

@@ -1,26 +1,43 @@
 #include "platform/Application.h"
 #include "platform/Exceptions.h"
-#include "shell/CommandLine.h"
-#include "shell/PdfExport.h"
+#include "platform/FileName.h"
+#include "platform/TemporaryFile.h"
 #include "shell/About.h"
+#include "shell/CommandLine.h"
+#include "shell/Headless.h"
 #include "shell/MainForm.h"
+#include "shell/PdfExport.h"
 #include <cstdio>
 #include <functional>
 
 namespace {
 
+// The arguments as the bytes given: a file name need not be UTF-8.
 QStringList RawArguments(int Argc, char** Argv)
 {
   QStringList Arguments;
   for (int I = 0; I < Argc; ++I)
-    Arguments << QString::fromLocal8Bit(Argv[I]);
+    Arguments << PathFromBytes(QByteArray(Argv[I]));
   return Arguments;
 }
 
 void Print(std::FILE* Stream, const QString& Text)
 {
-  std::fputs(Text.toLocal8Bit().constData(), Stream);
+  std::fputs(DisplayText(Text).toLocal8Bit().constData(), Stream);
   std::fputc('\n', Stream);
+}
+
+// Qt's own warnings (a missing runtime folder, fonts without OpenType
+// tables) mean nothing to someone exporting a file; its errors still show.
+// QT_LOGGING_RULES brings them all back.
+void QuietQtWarnings()
+{
+  if (!qEnvironmentVariableIsEmpty("QT_LOGGING_RULES"))
+    return;
+  qInstallMessageHandler([](QtMsgType Type, const QMessageLogContext&, const QString& Message) {
+    if (Type == QtCriticalMsg || Type == QtFatalMsg)
+      Warn(Message);
+  });
 }
 
 // Runs a command without a window; errors go to standard error.
@@ -29,10 +46,13 @@ int RunHeadless(const std::function<void()>& Command)
   try {
     Command();
     return 0;
+  } catch (const ERefused& E) {
+    Warn(E.Message());
+    return 2;
   } catch (const Exception& E) {
-    Print(stderr, QStringLiteral("prentalo: ") + E.Message());
+    Warn(E.Message());
   } catch (const std::exception& E) {
-    Print(stderr, QStringLiteral("prentalo: ") + QString::fromLocal8Bit(E.what()));
+    Warn(QString::fromLocal8Bit(E.what()));
   }
   return 1;
 }
@@ -52,9 +72,16 @@ int RunWindow(const QString& File)
 int main(int Argc, char** Argv)
 {
   const TCommandLine Line = ParseCommandLine(RawArguments(Argc, Argv));
-  if (RunsHeadless(Line) && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+  if (RunsHeadless(Line)) {
+    // Export and printing need no display, whatever the environment names.
     qputenv("QT_QPA_PLATFORM", "offscreen");
-  TApplication Application(Argc, Argv);
+    QuietQtWarnings();
+    InstallSignalCleanup();
+  }
+  // Qt reads options of its own (-platform, -stylesheet) anywhere in what
+  // it is given; every argument was ours, so it gets the program name only.
+  int QtArgc = 1;
+  TApplication Application(QtArgc, Argv);
 
   switch (Line.Command) {
   case TCommand::Help:

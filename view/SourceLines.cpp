@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <QStringDecoder>
 
 namespace {
 
@@ -83,6 +84,23 @@ bool HasUtf8Bom(std::string_view Text)
   return Text.size() >= 3 && Text.substr(0, 3) == "\xEF\xBB\xBF";
 }
 
+// Text saved as UTF-16 with a byte order mark (as editors on Windows may
+// save it), as UTF-8 without the mark; any other text as it is.
+TFileData WithoutUtf16(TFileData Data)
+{
+  const auto* Bytes = reinterpret_cast<const unsigned char*>(Data.Bytes.get());
+  if (Data.Size < 2 || !((Bytes[0] == 0xFF && Bytes[1] == 0xFE) || (Bytes[0] == 0xFE && Bytes[1] == 0xFF)))
+    return Data;
+  QStringDecoder Decoder(Bytes[0] == 0xFF ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
+                         QStringConverter::Flag::Stateless);
+  const QByteArray Utf8 = QString(Decoder(QByteArrayView(Data.Bytes.get() + 2, Data.Size - 2))).toUtf8();
+  Data.Bytes.reset();
+  TFileData Converted{std::unique_ptr<char[]>(new char[static_cast<std::size_t>(Utf8.size()) + 1]),
+                      static_cast<std::size_t>(Utf8.size())};
+  std::memcpy(Converted.Bytes.get(), Utf8.constData(), Converted.Size);
+  return Converted;
+}
+
 } // namespace
 
 char32_t Windows1252ToUnicode(unsigned char Byte)
@@ -133,13 +151,15 @@ TSourceLines TSourceLines::FromText(std::string_view Text)
   return FromBytes(std::move(Data));
 }
 
-TSourceLines TSourceLines::FromBytes(TFileData Data, const TLineLimits& Limits)
+TSourceLines TSourceLines::FromBytes(TFileData Source, const TLineLimits& Limits)
 {
+  TFileData Data = WithoutUtf16(std::move(Source));
   TSourceLines Lines;
   const char* Text = Data.Bytes.get();
   const void* Nul = Data.Size ? std::memchr(Text, 0, Data.Size) : nullptr;
   const std::size_t Length = Nul ? static_cast<const char*>(Nul) - Text : Data.Size;
   const std::string_view All(Text, Length);
+  Lines.FCutAtNul = Nul != nullptr;
 
   const TUtf8Check Check = CheckUtf8(All);
   Lines.FEncoding = Check.Valid && Check.NonAscii ? TTextEncoding::Utf8 : TTextEncoding::Windows1252;

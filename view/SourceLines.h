@@ -26,6 +26,7 @@ class ETextTooLarge : public Exception {
 
 // A file's lines: the file's bytes in one buffer plus where each line starts.
 // Lines end at CR LF, a lone CR or a lone LF; the text ends at the first NUL.
+// Text with a UTF-16 byte order mark is held as UTF-8.
 class TSourceLines {
 public:
   // The largest file whose offsets fit the index.
@@ -38,6 +39,8 @@ public:
   int Count() const { return static_cast<int>(FStarts.size()); }
   bool Empty() const { return FStarts.empty(); }
   TTextEncoding Encoding() const { return FEncoding; }
+  // Whether a NUL ended the text before the end of the file.
+  bool CutAtNul() const { return FCutAtNul; }
 
   // The raw bytes of a line, without its line break (0-based index).
   std::string_view Line(int Index) const;
@@ -71,6 +74,7 @@ private:
   std::vector<std::uint32_t> FStarts;
   std::uint32_t FLastEnd = 0;
   TTextEncoding FEncoding = TTextEncoding::Windows1252;
+  bool FCutAtNul = false;
 };
 
 // The character Windows-1252 gives a byte; bytes it leaves undefined keep

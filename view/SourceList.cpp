@@ -2,6 +2,7 @@
 #include "view/SourceList.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileName.h"
 #include "platform/MessageBox.h"
 
 #include <QKeyEvent>
@@ -75,7 +76,7 @@ void TSourceList::ShowLines(TSourceLines Lines, const QString& Name)
   FLineStates = std::move(LineStates);
   FMatch.reset();
   FShownFileName = Name;
-  FHeader->SetText(Name);
+  FHeader->SetText(DisplayText(Name));
   FLayoutValid = false;
   Invalidate();
 }

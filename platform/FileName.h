@@ -1,0 +1,14 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// File names are bytes; most are UTF-8, some are not. A name is held as a
+// QString in which each byte that is not part of valid UTF-8 stands as the
+// lone surrogate U+DC80 + (byte - 0x80), so every name round-trips and
+// opens, whatever its bytes.
+QString PathFromBytes(const QByteArray& Bytes);
+QByteArray PathToBytes(const QString& Path);
+
+// Text for people: the bytes a name could not decode show as U+FFFD.
+QString DisplayText(const QString& Text);

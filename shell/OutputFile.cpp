@@ -1,0 +1,183 @@
+#include "shell/OutputFile.h"
+
+#include "platform/Exceptions.h"
+#include "platform/FileName.h"
+#include "shell/Headless.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+QString Reason(int Error)
+{
+  return QString::fromLocal8Bit(std::strerror(Error));
+}
+
+bool IsInput(const struct stat& St, const std::vector<TFileId>& Inputs)
+{
+  return std::find(Inputs.begin(), Inputs.end(), TFileId{St.st_dev, St.st_ino}) != Inputs.end();
+}
+
+// Whether the file starts as every PDF does. An existing file that does not
+// is most likely a source named by mistake: it is never replaced.
+bool StartsAsPdf(const QByteArray& Path, int& Error)
+{
+  const int Fd = ::open(Path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (Fd < 0) {
+    Error = errno;
+    return false;
+  }
+  char Head[5] = {};
+  const ssize_t N = ::read(Fd, Head, sizeof Head);
+  Error = N < 0 ? errno : 0;
+  ::close(Fd);
+  return N == sizeof Head && std::memcmp(Head, "%PDF-", sizeof Head) == 0;
+}
+
+QByteArray FolderOf(const QByteArray& Path)
+{
+  const qsizetype Slash = Path.lastIndexOf('/');
+  if (Slash < 0)
+    return ".";
+  return Slash == 0 ? QByteArray("/") : Path.left(Slash);
+}
+
+mode_t NewFileMode()
+{
+  const mode_t Mask = ::umask(0);
+  ::umask(Mask);
+  return 0666 & ~Mask;
+}
+
+} // namespace
+
+TOutputFile::TOutputFile(const QString& Out, const std::vector<TFileId>& Inputs)
+  : FShownName(Out == QStringLiteral("-") ? QStringLiteral("standard output") : Out)
+{
+  if (Out == QStringLiteral("-")) {
+    struct stat St {};
+    if (::isatty(STDOUT_FILENO))
+      throw ERefused(QStringLiteral("Will not write a PDF to a terminal: give OUT, or redirect standard output"));
+    if (::fstat(STDOUT_FILENO, &St) == 0 && IsInput(St, Inputs))
+      throw ERefused(QStringLiteral("Standard output is one of the files to export"));
+    return;
+  }
+  FTarget = PathToBytes(Out);
+  struct stat Link {};
+  if (::lstat(FTarget.constData(), &Link) == 0 && S_ISLNK(Link.st_mode)) {
+    char Resolved[PATH_MAX];
+    if (!::realpath(FTarget.constData(), Resolved)) {
+      if (errno == ENOENT)
+        throw ERefused(QStringLiteral("Will not write %1 through a dangling symbolic link").arg(Out));
+      throw EFOpenError(QStringLiteral("Cannot write %1: %2").arg(Out, Reason(errno)));
+    }
+    FTarget = Resolved;
+  }
+  CheckExisting(Inputs);
+  FTemporary = std::make_unique<TTemporaryFile>(FolderOf(FTarget), Out);
+  if (::fchmod(FTemporary->Fd(), FExists ? FMode : NewFileMode()) != 0)
+    throw EFOpenError(QStringLiteral("Cannot write %1: %2").arg(Out, Reason(errno)));
+  // Root may keep a replaced file's owner; anyone else keeps their own.
+  if (FExists && ::geteuid() == 0 && ::fchown(FTemporary->Fd(), FOwner, FGroup) != 0)
+    throw EFOpenError(QStringLiteral("Cannot write %1: %2").arg(Out, Reason(errno)));
+}
+
+TOutputFile::~TOutputFile() = default;
+
+void TOutputFile::CheckExisting(const std::vector<TFileId>& Inputs)
+{
+  struct stat St {};
+  if (::stat(FTarget.constData(), &St) != 0) {
+    if (errno == ENOENT)
+      return;
+    throw EFOpenError(QStringLiteral("Cannot write %1: %2").arg(FShownName, Reason(errno)));
+  }
+  if (S_ISDIR(St.st_mode))
+    throw ERefused(QStringLiteral("Cannot write %1: %2").arg(FShownName, Reason(EISDIR)));
+  if (!S_ISREG(St.st_mode))
+    throw ERefused(QStringLiteral("Will not write %1: it is not a regular file").arg(FShownName));
+  if (IsInput(St, Inputs))
+    throw ERefused(QStringLiteral("Will not write %1: it is one of the files to export").arg(FShownName));
+  int Error = 0;
+  if (!StartsAsPdf(FTarget, Error)) {
+    if (Error != 0)
+      throw EFOpenError(QStringLiteral("Cannot write %1: %2").arg(FShownName, Reason(Error)));
+    throw ERefused(QStringLiteral("Will not replace %1: it exists and is not a PDF (remove it first to replace it)")
+                     .arg(FShownName));
+  }
+  // A file its owner made read-only stays as it is, even for root.
+  if (::access(FTarget.constData(), W_OK) != 0 || (St.st_mode & 0222) == 0)
+    throw EFOpenError(QStringLiteral("Cannot write %1: %2").arg(FShownName, Reason(EACCES)));
+  FExists = true;
+  FHardLinked = St.st_nlink > 1;
+  FMode = St.st_mode & 07777;
+  FOwner = St.st_uid;
+  FGroup = St.st_gid;
+}
+
+int TOutputFile::Fd() const
+{
+  return FTemporary ? FTemporary->Fd() : STDOUT_FILENO;
+}
+
+void TOutputFile::Commit()
+{
+  if (!FTemporary)
+    return;
+  // What replaces a file is on the disk before the old one goes.
+  if (FExists && ::fdatasync(FTemporary->Fd()) != 0)
+    throw EFOpenError(QStringLiteral("Cannot write %1: %2").arg(FShownName, Reason(errno)));
+  if (FHardLinked)
+    CopyInPlace();
+  else
+    FTemporary->RenameTo(FTarget);
+  FTemporary.reset();
+}
+
+// A file with other names keeps them: the finished document is copied
+// into it rather than renamed over one name.
+void TOutputFile::CopyInPlace()
+{
+  const auto Fail = [&](int Error) {
+    return EFOpenError(QStringLiteral("Cannot write %1: %2").arg(FShownName, Reason(Error)));
+  };
+  const int Out = ::open(FTarget.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  if (Out < 0)
+    throw Fail(errno);
+  const int In = FTemporary->Fd();
+  char Buffer[1 << 16];
+  off_t At = 0;
+  for (;;) {
+    const ssize_t N = ::pread(In, Buffer, sizeof Buffer, At);
+    if (N < 0 && errno == EINTR)
+      continue;
+    if (N < 0) {
+      const int Error = errno;
+      ::close(Out);
+      throw Fail(Error);
+    }
+    if (N == 0)
+      break;
+    for (ssize_t Done = 0; Done < N;) {
+      const ssize_t W = ::write(Out, Buffer + Done, static_cast<std::size_t>(N - Done));
+      if (W < 0 && errno == EINTR)
+        continue;
+      if (W <= 0) {
+        const int Error = W < 0 ? errno : ENOSPC;
+        ::close(Out);
+        throw Fail(Error);
+      }
+      Done += W;
+    }
+    At += N;
+  }
+  if (::close(Out) != 0)
+    throw Fail(errno);
+}
