@@ -153,7 +153,27 @@ void TPdfDocument::Write(const QByteArray& Bytes)
   Write(Bytes.constData(), Bytes.size());
 }
 
+// Small objects gather in a buffer: a system call each would cost more
+// than the object.
 void TPdfDocument::Write(const char* Bytes, qint64 Size)
+{
+  constexpr std::size_t BufferSize = 64 * 1024;
+  if (FBuffer.size() + static_cast<std::size_t>(Size) > BufferSize)
+    Flush();
+  if (static_cast<std::size_t>(Size) < BufferSize)
+    FBuffer.append(Bytes, static_cast<std::size_t>(Size));
+  else
+    WriteOut(Bytes, Size);
+  FOffset += Size;
+}
+
+void TPdfDocument::Flush()
+{
+  WriteOut(FBuffer.data(), static_cast<qint64>(FBuffer.size()));
+  FBuffer.clear();
+}
+
+void TPdfDocument::WriteOut(const char* Bytes, qint64 Size)
 {
   for (qint64 Done = 0; Done < Size;) {
     const ssize_t N = ::write(FFd, Bytes + Done, static_cast<std::size_t>(Size - Done));
@@ -163,7 +183,6 @@ void TPdfDocument::Write(const char* Bytes, qint64 Size)
       Fail(N < 0 ? SystemReason() : QStringLiteral("nothing could be written"));
     Done += N;
   }
-  FOffset += Size;
 }
 
 void TPdfDocument::Deflate(std::string_view Data)
@@ -213,6 +232,7 @@ void TPdfDocument::Finish(int Root, int Info)
           " 0 R /Info " + QByteArray::number(Info) + " 0 R >>\nstartxref\n" + QByteArray::number(XrefOffset) +
           "\n%%EOF\n";
   Write(Xref);
+  Flush();
 }
 
 QByteArray PdfText(const QString& Text)

@@ -53,6 +53,8 @@ private:
   void StopWriter();
   void Write(const QByteArray& Bytes);
   void Write(const char* Bytes, qint64 Size);
+  void Flush();
+  void WriteOut(const char* Bytes, qint64 Size);
   void Start();
   void Deflate(std::string_view Data);
   [[noreturn]] void Fail(const QString& Reason) const;
@@ -73,6 +75,7 @@ private:
   int FFd = -1;
   bool FOwnsFd = false;
   qint64 FOffset = 0;
+  std::string FBuffer;
   std::vector<qint64> FOffsets{0};
   // One compressor for every stream, and its output, kept between streams.
   std::unique_ptr<z_stream_s> FDeflater;

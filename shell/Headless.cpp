@@ -46,8 +46,13 @@ public:
       const int Error = errno;
       if (Fd >= 0)
         ::close(Fd);
-      Problems << (Error == ENOENT ? QStringLiteral("File not found: %1").arg(Shown(Path))
-                                   : QStringLiteral("Cannot open file %1: %2").arg(Shown(Path), Reason(Error)));
+      struct stat Link {};
+      if (Error == ENOENT && ::lstat(Path.constData(), &Link) == 0)
+        Problems << QStringLiteral("Cannot open file %1: it is a link to a missing file").arg(Shown(Path));
+      else if (Error == ENOENT)
+        Problems << QStringLiteral("File not found: %1").arg(Shown(Path));
+      else
+        Problems << QStringLiteral("Cannot open file %1: %2").arg(Shown(Path), Reason(Error));
       return;
     }
     ::close(Fd);
@@ -122,6 +127,8 @@ std::vector<TInput> ExpandInputs(const QStringList& Arguments, bool KeepGoing)
     else
       Walk.AddFile(Path);
   }
+  if (!Walk.Problems.isEmpty() && !KeepGoing && Walk.Problems.size() == 1)
+    throw Exception(Walk.Problems[0]);
   for (const QString& Problem : Walk.Problems)
     Warn(KeepGoing ? QStringLiteral("skipped: ") + Problem : Problem);
   if (!Walk.Problems.isEmpty() && !KeepGoing)

@@ -235,10 +235,12 @@ TEST_F(Export, FailuresLeaveNoFile)
 
 TEST_F(Export, ReplacingAnExistingDocumentKeepsItUntilTheNewOneIsDone)
 {
-  QFile::copy(QStringLiteral(PRENTALO_TESTS_DIR "/pdf_spans.py"), Options.Output);
+  Options.Pages = TPageRange{2, 3};
+  ExportPdf(Options);
+  ASSERT_EQ(ReadPdf(Options.Output).Pages, 2);
   Options.Pages = TPageRange{9, 9};
   EXPECT_THROW(ExportPdf(Options), Exception);
-  EXPECT_TRUE(QFile::exists(Options.Output)) << "the old file stays";
+  EXPECT_EQ(ReadPdf(Options.Output).Pages, 2) << "the old file stays";
   Options.Pages.reset();
   ExportPdf(Options);
   EXPECT_EQ(ReadPdf(Options.Output).Pages, 5);
@@ -341,7 +343,7 @@ TEST(ExportCommandLine, PagesTakeOneFile)
     const TCommandLine Line =
       ParseCommandLine(QStringList{"prentalo", "--pdf", "out.pdf", "--pages", "1-2"} + Files);
     EXPECT_EQ(Line.Command, TCommand::Usage);
-    EXPECT_TRUE(Line.Message.startsWith("--pages takes one FILE")) << Line.Message.toStdString();
+    EXPECT_TRUE(Line.Message.startsWith("prentalo: --pages takes one FILE")) << Line.Message.toStdString();
   }
   const TCommandLine Many = ParseCommandLine({"prentalo", "--pdf", "out.pdf", "--keep-going", "a.pas", "src"});
   EXPECT_EQ(Many.Command, TCommand::ExportPdf);
@@ -355,7 +357,7 @@ TEST(ExportCommandLine, TabWidthAndWrapApplyToExportAndPrinting)
   for (const char* Bad : {"0", "17", "4x", ""}) {
     const TCommandLine Line = ParseCommandLine({"prentalo", "--pdf", "out.pdf", "--tab-width", Bad, "a.pas"});
     EXPECT_EQ(Line.Command, TCommand::Usage) << Bad;
-    EXPECT_TRUE(Line.Message.startsWith("--tab-width takes")) << Line.Message.toStdString();
+    EXPECT_TRUE(Line.Message.startsWith("prentalo: --tab-width takes")) << Line.Message.toStdString();
   }
   const TCommandLine Export = ParseCommandLine({"prentalo", "--pdf", "out.pdf", "--tab-width", "8", "--wrap", "a.pas"});
   EXPECT_EQ(Export.Export.TabWidth, 8);

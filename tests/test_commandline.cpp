@@ -1,0 +1,479 @@
+// The headless commands as a user runs them: the built program, real files,
+// the exit status, what standard error says, and what must stay as it was.
+#include "tests/support/PdfText.h"
+
+#include <QByteArray>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+#include <cerrno>
+#include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <gtest/gtest.h>
+#include <map>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+const QByteArray Unit = "program Small;\n{ a comment }\nbegin\n  WriteLn('hello');\nend.\n";
+
+// A file's bytes, whatever its name.
+QByteArray ReadBytes(const QByteArray& Path)
+{
+  QByteArray Bytes;
+  const int Fd = ::open(Path.constData(), O_RDONLY | O_NONBLOCK);
+  char Buffer[65536];
+  for (ssize_t N; Fd >= 0 && (N = ::read(Fd, Buffer, sizeof Buffer)) > 0;)
+    Bytes.append(Buffer, N);
+  if (Fd >= 0)
+    ::close(Fd);
+  return Bytes;
+}
+
+// A folder of inputs and outputs, named by bytes: some names are not UTF-8.
+class TPlace {
+public:
+  TPlace()
+  {
+    // The program may run as another user for the permission cases.
+    ::chmod(FDir.path().toLocal8Bit().constData(), 0755);
+  }
+  QByteArray Path(const QByteArray& Name) const { return FDir.path().toLocal8Bit() + "/" + Name; }
+  void Write(const QByteArray& Name, const QByteArray& Content, mode_t Mode = 0644) const
+  {
+    const QByteArray File = Path(Name);
+    const int Fd = ::open(File.constData(), O_WRONLY | O_CREAT | O_TRUNC, Mode);
+    ASSERT_GE(Fd, 0) << File.constData();
+    ASSERT_EQ(::write(Fd, Content.constData(), Content.size()), Content.size());
+    ::close(Fd);
+    ::chmod(File.constData(), Mode);
+  }
+  void Folder(const QByteArray& Name, mode_t Mode = 0755) const
+  {
+    ::mkdir(Path(Name).constData(), 0755);
+    ::chmod(Path(Name).constData(), Mode);
+  }
+  void Link(const QByteArray& Target, const QByteArray& Name) const
+  {
+    ASSERT_EQ(::symlink(Target.constData(), Path(Name).constData()), 0);
+  }
+  void HardLink(const QByteArray& Existing, const QByteArray& Name) const
+  {
+    ASSERT_EQ(::link(Path(Existing).constData(), Path(Name).constData()), 0);
+  }
+  QByteArray Read(const QByteArray& Name) const { return ReadBytes(Path(Name)); }
+  // Bytes, type, mode, links and inode of a file, to tell it is untouched.
+  QByteArray State(const QByteArray& Name) const
+  {
+    struct stat St {};
+    if (::lstat(Path(Name).constData(), &St) != 0)
+      return "missing";
+    const QByteArray Bytes = S_ISREG(St.st_mode) ? Read(Name) : QByteArray();
+    return QByteArray::number(St.st_mode, 8) + " " + QByteArray::number(St.st_nlink) + " " +
+           QByteArray::number(static_cast<qulonglong>(St.st_ino)) + " " +
+           QCryptographicHash::hash(Bytes, QCryptographicHash::Sha256).toHex();
+  }
+  QStringList Hidden() const { return QDir(FDir.path()).entryList({".prentalo-*"}, QDir::Files | QDir::Hidden); }
+
+private:
+  QTemporaryDir FDir;
+};
+
+struct TRun {
+  int Status = -1;
+  int Signal = 0;
+  QByteArray Out;
+  QByteArray Err;
+};
+
+// Runs the program with Arguments (bytes, "{D}/" standing for the place).
+class TProgram {
+public:
+  std::map<QByteArray, QByteArray> Environment;
+  std::vector<QByteArray> Unset;
+  bool AsNobody = false;
+  QByteArray StandardOutput; // a file for standard output, else captured
+
+  pid_t Start(const TPlace& Place, const std::vector<QByteArray>& Arguments)
+  {
+    std::vector<QByteArray> Argv;
+    if (AsNobody)
+      Argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
+    Argv.push_back(PRENTALO_BINARY);
+    for (QByteArray Argument : Arguments)
+      Argv.push_back(Argument.replace("{D}/", Place.Path("")));
+    std::vector<QByteArray> Env;
+    for (char** E = environ; *E; ++E) {
+      const QByteArray Entry(*E);
+      const QByteArray Name = Entry.left(Entry.indexOf('='));
+      if (!Environment.count(Name) && std::find(Unset.begin(), Unset.end(), Name) == Unset.end())
+        Env.push_back(Entry);
+    }
+    for (const auto& [Name, Value] : Environment)
+      Env.push_back(Name + "=" + Value);
+    FOut = Place.Path(".out"), FErr = Place.Path(".err");
+    const pid_t Pid = ::fork();
+    if (Pid == 0) {
+      std::vector<char*> A, E;
+      for (QByteArray& S : Argv)
+        A.push_back(S.data());
+      A.push_back(nullptr);
+      for (QByteArray& S : Env)
+        E.push_back(S.data());
+      E.push_back(nullptr);
+      const QByteArray Out = StandardOutput.isEmpty() ? FOut : StandardOutput;
+      const int OutFd = ::open(Out.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int ErrFd = ::open(FErr.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+      const int NullFd = ::open("/dev/null", O_RDONLY);
+      ::dup2(NullFd, 0);
+      ::dup2(OutFd, 1);
+      ::dup2(ErrFd, 2);
+      ::execvpe(A[0], A.data(), E.data());
+      ::_exit(127);
+    }
+    return Pid;
+  }
+
+  TRun Wait(pid_t Pid)
+  {
+    TRun Run;
+    int Status = 0;
+    ::waitpid(Pid, &Status, 0);
+    if (WIFEXITED(Status))
+      Run.Status = WEXITSTATUS(Status);
+    if (WIFSIGNALED(Status))
+      Run.Signal = WTERMSIG(Status);
+    Run.Out = ReadBytes(FOut);
+    Run.Err = ReadBytes(FErr);
+    ::unlink(FOut.constData());
+    ::unlink(FErr.constData());
+    return Run;
+  }
+
+  TRun Run(const TPlace& Place, const std::vector<QByteArray>& Arguments) { return Wait(Start(Place, Arguments)); }
+
+private:
+  QByteArray FOut;
+  QByteArray FErr;
+};
+
+// The files every case starts with.
+void MakeFixture(const TPlace& Place)
+{
+  Place.Write("first.pas", Unit);
+  Place.Write("second.pas", Unit + "// second\n");
+  Place.Write("notes.txt", "not a PDF\n");
+  Place.Folder("dir");
+  Place.Write("dir/u.pas", Unit);
+  Place.Write("dir/v.pp", Unit);
+}
+
+struct TCase {
+  const char* Name;
+  std::vector<QByteArray> Arguments;
+  int Status;
+  // A fragment of standard error; an empty one asks for no output there.
+  QByteArray Message;
+  // Files whose bytes, mode, links and inode must be as before.
+  std::vector<QByteArray> Unchanged;
+  std::function<void(const TPlace&)> Setup = {};
+  std::function<void(const TPlace&, const TRun&)> Check = {};
+  std::function<void(TProgram&)> Configure = {};
+};
+
+bool IsPdf(const QByteArray& Bytes)
+{
+  return Bytes.startsWith("%PDF-") && Bytes.trimmed().endsWith("%%EOF");
+}
+
+bool IsRoot()
+{
+  return ::geteuid() == 0;
+}
+
+const TCase Cases[] = {
+  // A slip of the keyboard never costs a source.
+  {"forgotten OUT", {"--pdf", "{D}/first.pas", "{D}/second.pas"}, 2, "first.pas: it exists and is not a PDF",
+   {"first.pas", "second.pas"}},
+  {"OUT is an input", {"--pdf", "{D}/first.pas", "{D}/first.pas"}, 2, "it is one of the files to export",
+   {"first.pas"}},
+  {"OUT is a unit of a folder given", {"--pdf", "{D}/dir/u.pas", "{D}/dir"}, 2, "one of the files to export",
+   {"dir/u.pas", "dir/v.pp"}},
+  {"OUT is a hard link to an input", {"--pdf", "{D}/again.pdf", "{D}/first.pas"}, 2, "one of the files to export",
+   {"first.pas"}, [](const TPlace& P) { P.HardLink("first.pas", "again.pdf"); }},
+  {"OUT is some other file", {"--pdf", "{D}/notes.txt", "{D}/first.pas"}, 2, "remove it first", {"notes.txt"}},
+  // Only regular files are written, and only as their owner allows.
+  {"OUT is a device", {"--pdf", "/dev/null", "{D}/first.pas"}, 2, "/dev/null: it is not a regular file", {},
+   {}, [](const TPlace&, const TRun&) {
+     struct stat St {};
+     ASSERT_EQ(::stat("/dev/null", &St), 0);
+     EXPECT_TRUE(S_ISCHR(St.st_mode));
+   }},
+  {"OUT is a FIFO", {"--pdf", "{D}/fifo", "{D}/first.pas"}, 2, "not a regular file", {"fifo"},
+   [](const TPlace& P) { ASSERT_EQ(::mkfifo(P.Path("fifo").constData(), 0644), 0); }},
+  {"OUT is a folder", {"--pdf", "{D}/dir", "{D}/first.pas"}, 2, "dir: Is a directory", {"dir/u.pas"}},
+  {"OUT is read-only", {"--pdf", "{D}/locked.pdf", "{D}/first.pas"}, 1, "locked.pdf: Permission denied",
+   {"locked.pdf"}, [](const TPlace& P) { P.Write("locked.pdf", "%PDF-1.4 old\n%%EOF\n", 0444); }},
+  {"OUT is a dangling link", {"--pdf", "{D}/dangling.pdf", "{D}/first.pas"}, 2, "dangling symbolic link",
+   {"dangling.pdf"}, [](const TPlace& P) { P.Link("nowhere.pdf", "dangling.pdf"); }},
+  {"OUT's folder is missing", {"--pdf", "{D}/none/out.pdf", "{D}/first.pas"}, 1,
+   "none/out.pdf: No such file or directory", {}},
+  // What is written, is written where and as the user expects.
+  {"an earlier PDF is replaced and keeps its mode", {"--pdf", "{D}/old.pdf", "{D}/first.pas"}, 0, "", {"first.pas"},
+   [](const TPlace& P) { P.Write("old.pdf", "%PDF-1.4 old\n%%EOF\n", 0640); },
+   [](const TPlace& P, const TRun&) {
+     EXPECT_TRUE(IsPdf(P.Read("old.pdf")));
+     struct stat St {};
+     ::stat(P.Path("old.pdf").constData(), &St);
+     EXPECT_EQ(St.st_mode & 07777, 0640u);
+   }},
+  {"a link OUT writes its target", {"--pdf", "{D}/link.pdf", "{D}/first.pas"}, 0, "", {},
+   [](const TPlace& P) {
+     P.Folder("real");
+     P.Write("real/target.pdf", "%PDF-1.4 old\n%%EOF\n");
+     P.Link("real/target.pdf", "link.pdf");
+   },
+   [](const TPlace& P, const TRun&) {
+     struct stat St {};
+     ::lstat(P.Path("link.pdf").constData(), &St);
+     EXPECT_TRUE(S_ISLNK(St.st_mode));
+     EXPECT_TRUE(IsPdf(P.Read("real/target.pdf")));
+   }},
+  {"a hard-linked OUT keeps its links", {"--pdf", "{D}/a.pdf", "{D}/first.pas"}, 0, "", {},
+   [](const TPlace& P) {
+     P.Write("a.pdf", "%PDF-1.4 old\n%%EOF\n");
+     P.HardLink("a.pdf", "b.pdf");
+   },
+   [](const TPlace& P, const TRun&) {
+     EXPECT_TRUE(IsPdf(P.Read("b.pdf")));
+     EXPECT_EQ(P.Read("a.pdf"), P.Read("b.pdf"));
+   }},
+  {"- writes to standard output", {"--pdf", "-", "{D}/first.pas"}, 0, "", {"first.pas"}, {},
+   [](const TPlace&, const TRun& Run) { EXPECT_TRUE(IsPdf(Run.Out)); }},
+  {"a full disk names OUT and the reason", {"--pdf", "-", "{D}/first.pas"}, 1,
+   "Cannot write standard output: No space left on device", {}, {}, {},
+   [](TProgram& Program) { Program.StandardOutput = "/dev/full"; }},
+  {"a name of 255 bytes", {"--pdf", "{D}/" + QByteArray(251, 'n') + ".pdf", "{D}/first.pas"}, 0, "", {}, {},
+   [](const TPlace& P, const TRun&) { EXPECT_TRUE(IsPdf(P.Read(QByteArray(251, 'n') + ".pdf"))); }},
+  {"names that are not UTF-8", {"--pdf", "{D}/o\xfe.pdf", "{D}/n\xff.pas", "{D}/odd"}, 0, "", {},
+   [](const TPlace& P) {
+     P.Write("n\xff.pas", Unit);
+     P.Folder("odd");
+     P.Write("odd/z\xfe.pas", Unit);
+   },
+   [](const TPlace& P, const TRun&) {
+     ASSERT_TRUE(IsPdf(P.Read("o\xfe.pdf")));
+     ASSERT_EQ(::rename(P.Path("o\xfe.pdf").constData(), P.Path("o.pdf").constData()), 0);
+     const TPdfText Pdf = ReadPdf(QString::fromLocal8Bit(P.Path("o.pdf")));
+     ASSERT_EQ(Pdf.Outline.size(), 2u);
+     EXPECT_TRUE(Pdf.Outline[0].second.endsWith(QStringLiteral("n\uFFFD.pas")));
+     EXPECT_TRUE(Pdf.Outline[1].second.endsWith(QStringLiteral("z\uFFFD.pas")));
+   }},
+  // Every input is checked, and named, before a page is drawn.
+  {"a missing file named last", {"--pdf", "{D}/out.pdf", "{D}/dir", "{D}/first.pas", "{D}/missing.pas"}, 1,
+   "File not found: ", {}, {},
+   [](const TPlace& P, const TRun&) { EXPECT_EQ(P.State("out.pdf"), "missing"); }},
+  {"a broken link among the units", {"--pdf", "{D}/out.pdf", "{D}/dir"}, 1, "dir/broken.pas: it is a link to a missing file", {},
+   [](const TPlace& P) { P.Link("gone.pas", "dir/broken.pas"); }},
+  {"a broken link skipped", {"--pdf", "{D}/out.pdf", "--keep-going", "{D}/dir"}, 0,
+   "skipped: Cannot open file " + QByteArray("{D}/dir/broken.pas"), {},
+   [](const TPlace& P) { P.Link("gone.pas", "dir/broken.pas"); },
+   [](const TPlace& P, const TRun&) { EXPECT_TRUE(IsPdf(P.Read("out.pdf"))); }},
+  {"the inputs' problems all named", {"--pdf", "{D}/out.pdf", "{D}/gone1.pas", "{D}/gone2.pas"}, 1,
+   "gone1.pas\nprentalo: File not found: ", {}},
+  {"a NUL byte is said", {"--pdf", "{D}/out.pdf", "{D}/nul.pas"}, 0,
+   "nul.pas: text after line 2 is not shown: it holds a NUL byte", {},
+   [](const TPlace& P) { P.Write("nul.pas", QByteArray("begin\nx := 1;") + '\0' + " hidden\nend.\n"); }},
+  // Usage errors: status 2, a short message and a pointer to the help.
+  {"unknown paper", {"--pdf", "{D}/out.pdf", "--paper", "B5", "{D}/first.pas"}, 2,
+   "prentalo: --paper takes A4 or Letter.\nTry 'prentalo --help' for more information.\n", {}},
+  {"empty paper", {"--pdf", "{D}/out.pdf", "--paper", "", "{D}/first.pas"}, 2, "--paper takes", {}},
+  {"page 0", {"--pdf", "{D}/out.pdf", "--pages", "0-3", "{D}/first.pas"}, 2, "--pages takes FROM-TO", {}},
+  {"pages backwards", {"--pdf", "{D}/out.pdf", "--pages", "5-2", "{D}/first.pas"}, 2, "--pages takes FROM-TO", {}},
+  {"empty OUT", {"--pdf", "", "{D}/first.pas"}, 2, "--pdf takes OUT", {}},
+  {"OUT given twice", {"--pdf", "{D}/a.pdf", "--pdf", "{D}/b.pdf", "{D}/first.pas"}, 2, "Give --pdf once", {}},
+  {"copies for an export", {"--pdf", "{D}/out.pdf", "--copies", "2", "{D}/first.pas"}, 2,
+   "--copies applies to --print only", {}},
+  {"a printer for an export", {"--pdf", "{D}/out.pdf", "--printer", "x", "{D}/first.pas"}, 2,
+   "--printer applies to --print only", {}},
+  {"export options without a command", {"--wrap", "{D}/first.pas"}, 2, "--wrap applies to --pdf and --print", {}},
+  // The environment and Qt's own options change nothing.
+  {"a display platform named without a display", {"--pdf", "{D}/out.pdf", "{D}/first.pas"}, 0, "", {}, {},
+   [](const TPlace& P, const TRun&) { EXPECT_TRUE(IsPdf(P.Read("out.pdf"))); },
+   [](TProgram& Program) {
+     Program.Environment["QT_QPA_PLATFORM"] = "xcb";
+     Program.Unset = {"DISPLAY", "WAYLAND_DISPLAY"};
+   }},
+  {"after -- every argument is a file", {"--pdf", "{D}/out.pdf", "--", "-platform", "xcb"}, 1,
+   "File not found: -platform", {}},
+  {"no runtime folder, no noise", {"--pdf", "{D}/out.pdf", "{D}/script.pas"}, 0, "", {},
+   [](const TPlace& P) {
+     P.Write("script.pas", "s := '\xe0\xb4\xae\xe0\xb4\xb2\xe0\xb4\xaf\xe0\xb4\xbe\xe0\xb4\xb3\xe0\xb4\x82 "
+                           "\xe4\xb8\xad\xe6\x96\x87 \xd8\xb9\xd8\xb1\xd8\xa8\xd9\x8a \xf0\x9f\x98\x80';\n");
+   },
+   {}, [](TProgram& Program) { Program.Unset = {"XDG_RUNTIME_DIR"}; }},
+};
+
+void PrintTo(const TCase& Case, std::ostream* Out)
+{
+  *Out << Case.Name;
+}
+
+class CommandLine : public ::testing::TestWithParam<TCase> {};
+
+TEST_P(CommandLine, KeepsEveryFileAndSaysWhatHappened)
+{
+  const TCase& Case = GetParam();
+  TPlace Place;
+  MakeFixture(Place);
+  if (Case.Setup)
+    Case.Setup(Place);
+  std::vector<QByteArray> Before;
+  for (const QByteArray& Name : Case.Unchanged)
+    Before.push_back(Place.State(Name));
+  TProgram Program;
+  if (Case.Configure)
+    Case.Configure(Program);
+  const TRun Run = Program.Run(Place, Case.Arguments);
+
+  EXPECT_EQ(Run.Status, Case.Status) << Run.Err.constData();
+  if (Case.Message.isEmpty())
+    EXPECT_EQ(Run.Err, QByteArray());
+  else
+    EXPECT_TRUE(Run.Err.contains(QByteArray(Case.Message).replace("{D}/", Place.Path("")))) << Run.Err.constData();
+  for (std::size_t I = 0; I < Case.Unchanged.size(); ++I)
+    EXPECT_EQ(Place.State(Case.Unchanged[I]), Before[I]) << Case.Unchanged[I].constData();
+  EXPECT_EQ(Place.Hidden(), QStringList()) << "a temporary file is left";
+  if (Case.Check)
+    Case.Check(Place, Run);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, ::testing::ValuesIn(Cases), [](const auto& Info) {
+  QByteArray Name;
+  for (const char Ch : QByteArray(Info.param.Name))
+    Name += std::isalnum(static_cast<unsigned char>(Ch)) ? Ch : '_';
+  return Name.toStdString();
+});
+
+// Permission problems, seen as a user who is not root.
+TEST(CommandLineAsUser, UnreadableEntriesAreNamed)
+{
+  if (!IsRoot() || ::access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "needs root and setpriv to run as another user";
+  TPlace Place;
+  MakeFixture(Place);
+  Place.Folder("dir/secret", 0700);
+  Place.Write("dir/secret/s.pas", Unit);
+  Place.Folder("closed", 0700);
+  Place.Folder("out", 0777);
+  TProgram Program;
+  Program.AsNobody = true;
+
+  TRun Run = Program.Run(Place, {"--pdf", "{D}/out/a.pdf", "{D}/dir"});
+  EXPECT_EQ(Run.Status, 1);
+  EXPECT_TRUE(Run.Err.contains("Cannot read folder " + Place.Path("dir/secret") + ": Permission denied"))
+    << Run.Err.constData();
+  EXPECT_EQ(Place.State("out/a.pdf"), "missing");
+
+  Run = Program.Run(Place, {"--pdf", "{D}/out/a.pdf", "--keep-going", "{D}/dir"});
+  EXPECT_EQ(Run.Status, 0) << Run.Err.constData();
+  EXPECT_TRUE(Run.Err.contains("skipped: Cannot read folder")) << Run.Err.constData();
+  EXPECT_TRUE(IsPdf(Place.Read("out/a.pdf")));
+
+  Run = Program.Run(Place, {"--pdf", "{D}/out/b.pdf", "{D}/closed"});
+  EXPECT_EQ(Run.Status, 1);
+  EXPECT_TRUE(Run.Err.contains("Cannot read folder " + Place.Path("closed") + ": Permission denied"))
+    << Run.Err.constData();
+
+  Run = Program.Run(Place, {"--pdf", "{D}/out/c.pdf", "{D}/dir/secret/s.pas"});
+  EXPECT_EQ(Run.Status, 1);
+  EXPECT_TRUE(Run.Err.contains("s.pas: Permission denied")) << Run.Err.constData();
+}
+
+// A file big enough that a run takes a few seconds.
+void MakeLongUnit(const TPlace& Place, const QByteArray& Name)
+{
+  QByteArray Text;
+  for (int I = 0; I < 200000; ++I)
+    Text += "  x := Compute(" + QByteArray::number(I) + ", 'text'); { note }\n";
+  Place.Write(Name, Text);
+}
+
+// Interrupted runs leave nothing behind, and end as the signal says.
+TEST(CommandLineSignals, RemoveTheTemporaryFileAndKeepOut)
+{
+  TPlace Place;
+  MakeLongUnit(Place, "long.pas");
+  Place.Write("out.pdf", "%PDF-1.4 old\n%%EOF\n");
+  const QByteArray Old = Place.State("out.pdf");
+  for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) {
+    TProgram Program;
+    const pid_t Pid = Program.Start(Place, {"--pdf", "{D}/out.pdf", "{D}/long.pas"});
+    // Sent once the document is being written.
+    for (int I = 0; I < 600 && Place.Hidden().isEmpty(); ++I)
+      QThread::msleep(10);
+    ASSERT_FALSE(Place.Hidden().isEmpty()) << "the export did not start";
+    ::kill(Pid, Signal);
+    const TRun Run = Program.Wait(Pid);
+    EXPECT_EQ(Run.Signal, Signal);
+    EXPECT_EQ(Place.Hidden(), QStringList()) << Signal;
+    EXPECT_EQ(Place.State("out.pdf"), Old) << Signal;
+  }
+}
+
+// A closed standard error loses the messages, not the document.
+TEST(CommandLineSignals, ClosedStandardErrorIsNoFailure)
+{
+  TPlace Place;
+  MakeFixture(Place);
+  int Pipe[2];
+  ASSERT_EQ(::pipe(Pipe), 0);
+  ::close(Pipe[0]);
+  const pid_t Pid = ::fork();
+  if (Pid == 0) {
+    ::dup2(Pipe[1], 2);
+    ::execl(PRENTALO_BINARY, PRENTALO_BINARY, "--pdf", Place.Path("out.pdf").constData(), "--keep-going",
+            Place.Path("first.pas").constData(), Place.Path("missing.pas").constData(), nullptr);
+    ::_exit(127);
+  }
+  ::close(Pipe[1]);
+  int Status = 0;
+  ::waitpid(Pid, &Status, 0);
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+  EXPECT_TRUE(IsPdf(Place.Read("out.pdf")));
+}
+
+// On a terminal a long run shows how far it has come, even for one file.
+TEST(CommandLineProgress, ShownOnATerminalForOneLargeFile)
+{
+  if (::access("/usr/bin/script", X_OK) != 0)
+    GTEST_SKIP() << "script(1) gives the program a terminal";
+  TPlace Place;
+  MakeLongUnit(Place, "long.pas");
+  const QByteArray Command = QByteArray(PRENTALO_BINARY) + " --pdf " + Place.Path("out.pdf") + " " +
+                             Place.Path("long.pas");
+  const pid_t Pid = ::fork();
+  if (Pid == 0) {
+    const QByteArray Log = Place.Path("typescript");
+    const int Null = ::open("/dev/null", O_RDWR);
+    ::dup2(Null, 0);
+    ::dup2(Null, 1);
+    ::execl("/usr/bin/script", "script", "-qec", Command.constData(), Log.constData(), nullptr);
+    ::_exit(127);
+  }
+  int Status = 0;
+  ::waitpid(Pid, &Status, 0);
+  EXPECT_TRUE(WIFEXITED(Status) && WEXITSTATUS(Status) == 0) << Status;
+  const QByteArray Screen = Place.Read("typescript");
+  EXPECT_TRUE(Screen.contains("\rprentalo: page ")) << Screen.constData();
+  EXPECT_TRUE(Screen.contains("pages/s")) << Screen.constData();
+}
+
+} // namespace
