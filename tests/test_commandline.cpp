@@ -401,7 +401,7 @@ TEST(CommandLineAsUser, UnreadableEntriesAreNamed)
 void MakeLongUnit(const TPlace& Place, const QByteArray& Name)
 {
   QByteArray Text;
-  for (int I = 0; I < 200000; ++I)
+  for (int I = 0; I < 600000; ++I)
     Text += "  x := Compute(" + QByteArray::number(I) + ", 'text'); { note }\n";
   Place.Write(Name, Text);
 }

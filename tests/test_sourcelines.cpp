@@ -73,7 +73,13 @@ INSTANTIATE_TEST_SUITE_P(
     TLoadCase{"\xC0\xAF", {"À¯"}, Ansi},                         // an overlong form
     TLoadCase{"\xEF\xBB\xBFunit\r\nx", {"unit", "x"}, Utf8},     // the byte-order mark is not shown
     TLoadCase{"\xEF\xBB\xBF", {}, Utf8},
-    TLoadCase{"\xEF\xBB\xBF\n", {""}, Utf8}));
+    TLoadCase{"\xEF\xBB\xBF\n", {""}, Utf8},
+    // UTF-16 with a byte-order mark, as editors on Windows save it.
+    TLoadCase{std::string("\xFF\xFE" "p\0:\0=\0\r\0\n\0\xE9\0\x3D\xD8\x00\xDE", 18), {"p:=", "é😀"}, Utf8},
+    TLoadCase{std::string("\xFE\xFF\0b\0e\0g\0\n\0x", 12), {"beg", "x"}, Ansi},
+    TLoadCase{std::string("\xFF\xFE" "a\0\0\0b\0", 8), {"a"}, Ansi},   // a NUL still ends it
+    TLoadCase{std::string("\xFF\xFE" "a\0b", 5), {"a\uFFFD"}, Utf8},     // an odd byte at the end
+    TLoadCase{"\xFF\xFE", {}, Ansi}));
 
 // Lines of every length around the 8- and 16-byte steps of the search,
 // joined by each kind of break.
