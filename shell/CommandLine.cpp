@@ -45,7 +45,7 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
   const QCommandLineOption Pdf(QStringLiteral("pdf"),
                                QStringLiteral("Write the pages of each FILE to OUT as one PDF, without a window; "
                                               "- writes it to standard output. OUT is never one of the FILEs, and "
-                                              "an existing OUT is replaced only when it is a PDF."),
+                                              "an existing OUT is replaced only when it is a PDF or empty."),
                                QStringLiteral("OUT"));
   const QCommandLineOption Print(QStringLiteral("print"),
                                  QStringLiteral("Print each FILE without a window: one job per page for one "

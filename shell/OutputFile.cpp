@@ -105,8 +105,9 @@ void TOutputFile::CheckExisting(const std::vector<TFileId>& Inputs)
     throw ERefused(QStringLiteral("Will not write %1: it is not a regular file").arg(FShownName));
   if (IsInput(St, Inputs))
     throw ERefused(QStringLiteral("Will not write %1: it is one of the files to export").arg(FShownName));
+  // An empty file holds nothing to lose.
   int Error = 0;
-  if (!StartsAsPdf(FTarget, Error)) {
+  if (St.st_size > 0 && !StartsAsPdf(FTarget, Error)) {
     if (Error != 0)
       throw EFOpenError(QStringLiteral("Cannot write %1: %2").arg(FShownName, Reason(Error)));
     throw ERefused(QStringLiteral("Will not replace %1: it exists and is not a PDF (remove it first to replace it)")

@@ -234,6 +234,9 @@ const TCase Cases[] = {
      ::stat(P.Path("old.pdf").constData(), &St);
      EXPECT_EQ(St.st_mode & 07777, 0640u);
    }},
+  {"an empty file is no loss", {"--pdf", "{D}/empty.pdf", "{D}/first.pas"}, 0, "", {},
+   [](const TPlace& P) { P.Write("empty.pdf", ""); },
+   [](const TPlace& P, const TRun&) { EXPECT_TRUE(IsPdf(P.Read("empty.pdf"))); }},
   {"a link OUT writes its target", {"--pdf", "{D}/link.pdf", "{D}/first.pas"}, 0, "", {},
    [](const TPlace& P) {
      P.Folder("real");
