@@ -378,6 +378,8 @@ TEST(CommandLineAsUser, UnreadableEntriesAreNamed)
   Place.Folder("out", 0777);
   TProgram Program;
   Program.AsNobody = true;
+  // Leak checking traces the process, which another user may not do here.
+  Program.Environment["ASAN_OPTIONS"] = "detect_leaks=0:abort_on_error=1";
 
   TRun Run = Program.Run(Place, {"--pdf", "{D}/out/a.pdf", "{D}/dir"});
   EXPECT_EQ(Run.Status, 1);
