@@ -2,14 +2,17 @@
 
 #include "platform/Exceptions.h"
 #include "platform/FileName.h"
+#include "platform/ScopeExit.h"
 #include "shell/Headless.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -135,9 +138,17 @@ void TOutputFile::Commit()
   // What replaces a file is on the disk before the old one goes.
   if (FExists && ::fdatasync(FTemporary->Fd()) != 0)
     throw EFOpenError(QStringLiteral("Cannot write %1: %2").arg(FShownName, Reason(errno)));
-  if (FHardLinked)
+  if (FHardLinked) {
+    // A signal waits until the copy is whole: a half-copied file is lost.
+    sigset_t Stop;
+    sigset_t Before;
+    sigemptyset(&Stop);
+    for (const int Signal : {SIGINT, SIGTERM, SIGHUP})
+      sigaddset(&Stop, Signal);
+    ::pthread_sigmask(SIG_BLOCK, &Stop, &Before);
+    const TScopeExit Unblock([&] { ::pthread_sigmask(SIG_SETMASK, &Before, nullptr); });
     CopyInPlace();
-  else
+  } else
     FTemporary->RenameTo(FTarget);
   FTemporary.reset();
 }
