@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/RegIniFile.h"
 
+#include <QFontDatabase>
 #include <optional>
 
 namespace {
@@ -82,7 +83,9 @@ TViewSettings ReadViewSettings(const QString& Key, const TViewSettings& Defaults
   const TRegIniFile Settings(Key);
   TViewSettings Result = Defaults;
   const std::optional<QString> FontName = Read(Settings, QStringLiteral("FontName"));
-  if (FontName && !FontName->trimmed().isEmpty())
+  // A family that is not installed would be drawn in a stand-in, often
+  // a proportional one.
+  if (FontName && (FontName->trimmed() == Defaults.Font.Name || QFontDatabase::hasFamily(FontName->trimmed())))
     Result.Font.Name = FontName->trimmed();
   Result.Font.Size = ReadInteger(Settings, QStringLiteral("FontSize"), 1, 400, Defaults.Font.Size);
   Result.Font.Style = ReadStyle(Settings).value_or(Defaults.Font.Style);

@@ -207,6 +207,17 @@ TEST(ViewSettings, UnreadableValuesFallBackToTheDefaults)
   EXPECT_TRUE(Read.Wrap);
   EXPECT_EQ(Read.Recent, (QStringList{"/a.pas", "/b.pas"}));
 
+  // A family that is not installed gives the default; one that is stays.
+  for (const auto& [Stored, Expected] : {std::pair{"No Such Face 7", "Courier New"},
+                                         std::pair{"DejaVu Sans Mono", "DejaVu Sans Mono"},
+                                         std::pair{" Courier New ", "Courier New"}}) {
+    {
+      QSettings Raw(Dir.File("fonts"), QSettings::IniFormat);
+      Raw.setValue("View/FontName", Stored);
+    }
+    EXPECT_EQ(ReadViewSettings("fonts", Defaults).Font.Name, QString(Expected)) << Stored;
+  }
+
   QStringList Recent;
   for (int I = 1; I <= 10; ++I)
     AddRecent(Recent, QStringLiteral("/%1.pas").arg(I));
