@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -57,9 +59,14 @@ std::optional<TFont> ExecuteFontDialog(const TFont& Current, QWidget* Parent)
 
 std::optional<int> ExecuteLineDialog(int LineCount, int Current, QWidget* Parent)
 {
+  // Any number is taken as typed: a box limited to the lines there are
+  // would drop the digit that takes it past the last one.
   bool Ok = false;
   const int Line = QInputDialog::getInt(Parent, QStringLiteral("Go to Line"),
-                                        QStringLiteral("Line (1 to %1):").arg(LineCount), Current, 1, LineCount, 1, &Ok);
+                                        QStringLiteral("Line (1 to %1; a number past either end goes there):")
+                                          .arg(LineCount),
+                                        Current, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 1,
+                                        &Ok);
   if (!Ok)
     return std::nullopt;
   return Line;
@@ -134,6 +141,12 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   FReloadTimer->setInterval(300);
   connect(FWatcher, &QFileSystemWatcher::fileChanged, FReloadTimer, qOverload<>(&QTimer::start));
   connect(FReloadTimer, &QTimer::timeout, this, &TMainForm::ReloadShownFile);
+  FLineMarkTimer = new QTimer(this);
+  FLineMarkTimer->setSingleShot(true);
+  FLineMarkTimer->setInterval(1500);
+  connect(FLineMarkTimer, &QTimer::timeout, SourceList1, &TSourceList::ClearMatch);
+  // A match found since is the find bar's to keep.
+  connect(FindBar1, &TFindBar::Finished, FLineMarkTimer, &QTimer::stop);
   connect(TabWidthBox, &QSpinBox::valueChanged, SourceList1, &TSourceList::SetTabWidth);
   connect(SpeedButton5, &QToolButton::clicked, this, &TMainForm::PrintPreview);
 
@@ -298,9 +311,15 @@ void TMainForm::GoToLine()
   const int Count = SourceList1->LineCount();
   if (Count == 0)
     return;
-  const std::optional<int> Line = LineDialog(Count, SourceList1->FirstLineOfPage(SourceList1->Page()) + 1);
-  if (Line)
-    SourceList1->SetPage(SourceList1->PageOfLine(*Line));
+  const std::optional<int> Typed = LineDialog(Count, SourceList1->FirstLineOfPage(SourceList1->Page()) + 1);
+  if (!Typed)
+    return;
+  // The line is marked for a moment, on the screen only, so the eye finds it.
+  const int Line = std::clamp(*Typed, 1, Count) - 1;
+  std::u32string Text;
+  SourceList1->Lines().Decode(Line, Text);
+  SourceList1->ShowMatch(Line, 0, static_cast<int>(Text.size()));
+  FLineMarkTimer->start();
 }
 
 // The preview draws through the printing path on the printer it lends, so

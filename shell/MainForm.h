@@ -54,6 +54,7 @@ public:
   std::function<std::optional<QString>()> OpenDialog1;
   std::function<std::optional<TFont>(const TFont&)> FontDialog;
   // Asks for a line number from 1 to LineCount, offering Current.
+  // The number typed, whatever it is; the form keeps to the lines there are.
   std::function<std::optional<int>(int LineCount, int Current)> LineDialog;
 
   void SpeedButton1Click();
@@ -97,4 +98,6 @@ private:
   QString FOpenFolder;
   QFileSystemWatcher* FWatcher;
   QTimer* FReloadTimer;
+  // Ends the mark on the line Go to Line went to.
+  QTimer* FLineMarkTimer;
 };

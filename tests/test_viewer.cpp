@@ -18,9 +18,11 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
+#include <QTest>
 #include <QThread>
 #include <QToolButton>
 #include <gtest/gtest.h>
+#include <limits>
 
 namespace {
 
@@ -80,20 +82,45 @@ protected:
 TEST_F(Viewer, GoToLineShowsThePageHoldingIt)
 {
   ASSERT_GT(Form.SourceList1->PageCount(), 3);
-  for (const int Line : {300, 1, 600, 151}) {
-    Form.LineDialog = [Line](int Count, int) {
+  // What was typed, and the line shown: numbers past either end go there.
+  for (const auto [Typed, Line] : {std::pair{300, 300}, {1, 1}, {600, 600}, {151, 151}, {601, 600},
+                                   {9999999, 600}, {0, 1}, {-7, 1}, {std::numeric_limits<int>::max(), 600}}) {
+    Form.LineDialog = [Typed](int Count, int) {
       EXPECT_EQ(Count, 600);
-      return std::optional<int>(Line);
+      return std::optional<int>(Typed);
     };
     Form.GoToLineAction->trigger();
     const auto [First, Last] = LinesShown();
-    EXPECT_LE(First, Line);
-    EXPECT_GE(Last, Line);
+    EXPECT_LE(First, Line) << Typed;
+    EXPECT_GE(Last, Line) << Typed;
   }
   const int Page = Form.SourceList1->Page();
   Form.LineDialog = [](int, int) { return std::optional<int>(); };
   Form.GoToLineAction->trigger();
   EXPECT_EQ(Form.SourceList1->Page(), Page) << "cancel stays";
+}
+
+// The line gone to is marked for a moment, then the page is as before.
+TEST_F(Viewer, GoToLineMarksTheLineForAMoment)
+{
+  const auto MarkedRows = [&] {
+    const QImage Page = Form.SourceList1->grab().toImage();
+    int Rows = 0;
+    for (int Y = 0; Y < Page.height(); ++Y)
+      for (int X = 0; X < Page.width(); ++X)
+        if (Page.pixel(X, Y) == qRgb(255, 235, 90)) {
+          ++Rows;
+          break;
+        }
+    return Rows;
+  };
+  Form.LineDialog = [](int, int) { return std::optional<int>(321); };
+  Form.GoToLineAction->trigger();
+  const int Rows = MarkedRows();
+  EXPECT_GT(Rows, 0);
+  EXPECT_LT(Rows, 2 * QFontMetrics(FontToQFont(Form.SourceList1->Font())).height()) << "one row";
+  QTest::qWait(2000);
+  EXPECT_EQ(MarkedRows(), 0);
 }
 
 TEST_F(Viewer, FindGoesFromMatchToMatchAndWraps)
