@@ -131,13 +131,23 @@ void TFindBar::Find(bool Forward)
     const std::optional<std::size_t> Offset = FindInText(Text, Pattern, From, Forward, Case, Stop.get());
     if (Stop->load())
       return;
+    // Found before where it started forward, or after it backward: the
+    // search went round an end of the file.
+    const bool Wrapped = Offset && (Forward ? *Offset < From : *Offset >= From);
     QMetaObject::invokeMethod(
-      this, [this, Search, Offset, Length = Pattern.size(), Buffer] { Found(Search, Offset, Length, Buffer.get()); },
+      this,
+      [this, Search, Offset, Length = Pattern.size(), Buffer, Wrapped, Forward] {
+        const QString Round = !Wrapped ? QString()
+                              : Forward ? QStringLiteral("From the start")
+                                        : QStringLiteral("From the end");
+        Found(Search, Offset, Length, Buffer.get(), Round);
+      },
       Qt::QueuedConnection);
   });
 }
 
-void TFindBar::Found(int Search, std::optional<std::size_t> Offset, std::size_t Length, const void* Buffer)
+void TFindBar::Found(int Search, std::optional<std::size_t> Offset, std::size_t Length, const void* Buffer,
+                     const QString& Round)
 {
   if (Search != FSearches || FDone)
     return;
@@ -169,7 +179,7 @@ void TFindBar::Found(int Search, std::optional<std::size_t> Offset, std::size_t 
       return static_cast<int>(Bytes.size());
     return static_cast<int>(std::count_if(Bytes.begin(), Bytes.end(), [](char Ch) { return (Ch & 0xC0) != 0x80; }));
   };
-  Status->clear();
+  Status->setText(Round);
   FList->ShowMatch(Line, Chars(Before), Chars(Match));
   emit Finished();
 }

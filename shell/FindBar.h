@@ -45,7 +45,9 @@ protected:
 private:
   void Find(bool Forward);
   void StopSearch();
-  void Found(int Search, std::optional<std::size_t> Offset, std::size_t Length, const void* Buffer);
+  // Round says that the search went past an end of the file to find it.
+  void Found(int Search, std::optional<std::size_t> Offset, std::size_t Length, const void* Buffer,
+             const QString& Round);
 
   TSourceList* FList;
   std::thread FSearch;

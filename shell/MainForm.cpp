@@ -12,12 +12,14 @@
 #include "shell/ViewSettings.h"
 #include "view/SourceList.h"
 
+#include <QActionGroup>
 #include <QCloseEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
 #include <QFontDialog>
 #include <QInputDialog>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -112,9 +114,12 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   TabWidthBox->setPrefix(QStringLiteral("Tab "));
   TabWidthBox->setToolTip(QStringLiteral("Tab width: a tab goes to the next multiple of this many cells"));
   TabWidthBox->setFocusPolicy(Qt::ClickFocus);
-  TabWidthBox->setGeometry(Scaled(152), Scaled(7), Scaled(64), Scaled(22));
-  WrapButton = SpeedButton(222, QString(), QStringLiteral("Wrap long lines"));
-  WrapButton->setGeometry(Scaled(222), Scaled(4), Scaled(44), Scaled(28));
+  // Wide enough for "Tab 16" in whatever font the style gives it.
+  const int TabBoxWidth = std::max(Scaled(64), TabWidthBox->sizeHint().width());
+  TabWidthBox->setGeometry(Scaled(152), Scaled(7), TabBoxWidth, Scaled(22));
+  TabWidthBox->installEventFilter(this);
+  WrapButton = SpeedButton(0, QString(), QStringLiteral("Wrap long lines"));
+  WrapButton->setGeometry(Scaled(158) + TabBoxWidth, Scaled(4), Scaled(44), Scaled(28));
   Layout->addWidget(Panel1);
 
   SourceList1 = new TSourceList(Client);
@@ -129,6 +134,8 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   RePosApp1 = new TRePosApp(this, SettingsKey);
   WrapButton->setDefaultAction(WrapAction);
   WrapButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+  SpeedButton4->setDefaultAction(LineNumbersAction);
+  SpeedButton4->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
   OpenDialog1 = [this] { return ExecuteOpenDialog(this, FOpenFolder); };
   FontDialog = [this](const TFont& Current) { return ExecuteFontDialog(Current, this); };
@@ -148,15 +155,22 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   // A match found since is the find bar's to keep.
   connect(FindBar1, &TFindBar::Finished, FLineMarkTimer, &QTimer::stop);
   connect(TabWidthBox, &QSpinBox::valueChanged, SourceList1, &TSourceList::SetTabWidth);
+  connect(TabWidthBox, &QSpinBox::valueChanged, this,
+          [this](int Width) { TabWidthMenu->actions().value(Width - 1)->setChecked(true); });
+  // Enter or Esc in the box gives the keyboard back to the page.
+  connect(TabWidthBox, &QSpinBox::editingFinished, SourceList1, qOverload<>(&QWidget::setFocus));
   connect(SpeedButton5, &QToolButton::clicked, this, &TMainForm::PrintPreview);
 
   connect(SpeedButton1, &QToolButton::clicked, this, &TMainForm::SpeedButton1Click);
   connect(SpeedButton2, &QToolButton::clicked, this, &TMainForm::SpeedButton2Click);
   connect(SpeedButton3, &QToolButton::clicked, this, &TMainForm::SpeedButton3Click);
-  connect(SpeedButton4, &QToolButton::clicked, this, &TMainForm::SpeedButton4Click);
   connect(About1, &QAction::triggered, this, &TMainForm::About1Click);
-  connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this, &TMainForm::SpeedButton1Click);
-  connect(new QShortcut(QKeySequence::Print, this), &QShortcut::activated, this, &TMainForm::SpeedButton2Click);
+  // Esc closes the find bar wherever the focus is in the window.
+  auto* Escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+  connect(Escape, &QShortcut::activated, this, [this] {
+    if (FindBar1->isVisible())
+      FindBar1->Close();
+  });
 
   resize(Scaled(588), Scaled(470));
 }
@@ -166,12 +180,21 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
 void TMainForm::BuildMenus()
 {
   QMenu* File = menuBar()->addMenu(QStringLiteral("&File"));
-  connect(File->addAction(QStringLiteral("&Open...")), &QAction::triggered, this, &TMainForm::SpeedButton1Click);
+  OpenAction = File->addAction(QStringLiteral("&Open..."));
+  OpenAction->setShortcut(QKeySequence::Open);
+  connect(OpenAction, &QAction::triggered, this, &TMainForm::SpeedButton1Click);
   RecentMenu = File->addMenu(QStringLiteral("&Recent"));
+  File->addSeparator();
   PreviewAction = File->addAction(QStringLiteral("Print Pre&view..."));
   PreviewAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
   connect(PreviewAction, &QAction::triggered, this, &TMainForm::PrintPreview);
-  connect(File->addAction(QStringLiteral("&Print...")), &QAction::triggered, this, &TMainForm::SpeedButton2Click);
+  PrintAction = File->addAction(QStringLiteral("&Print..."));
+  PrintAction->setShortcut(QKeySequence::Print);
+  connect(PrintAction, &QAction::triggered, this, &TMainForm::SpeedButton2Click);
+  File->addSeparator();
+  QuitAction = File->addAction(QStringLiteral("&Quit"));
+  QuitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+  connect(QuitAction, &QAction::triggered, this, &QWidget::close);
 
   QMenu* View = menuBar()->addMenu(QStringLiteral("&View"));
   FindAction = View->addAction(QStringLiteral("&Find..."));
@@ -187,6 +210,25 @@ void TMainForm::BuildMenus()
   GoToLineAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
   connect(GoToLineAction, &QAction::triggered, this, &TMainForm::GoToLine);
   View->addSeparator();
+  // Everything on the toolbar, from the keyboard too.
+  FontAction = View->addAction(QStringLiteral("F&ont..."));
+  connect(FontAction, &QAction::triggered, this, &TMainForm::SpeedButton3Click);
+  LineNumbersAction = View->addAction(QStringLiteral("&Line Numbers"));
+  LineNumbersAction->setCheckable(true);
+  LineNumbersAction->setChecked(SourceList1->ShowLineNumbers());
+  LineNumbersAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+L")));
+  LineNumbersAction->setIconText(QStringLiteral("1,2"));
+  LineNumbersAction->setToolTip(QStringLiteral("Toggle line numbers"));
+  connect(LineNumbersAction, &QAction::toggled, SourceList1, &TSourceList::SetShowLineNumbers);
+  TabWidthMenu = View->addMenu(QStringLiteral("&Tab Width"));
+  auto* TabWidths = new QActionGroup(TabWidthMenu);
+  for (int Width = 1; Width <= 16; ++Width) {
+    QAction* Item = TabWidthMenu->addAction(QString::number(Width));
+    Item->setCheckable(true);
+    Item->setChecked(Width == SourceList1->TabWidth());
+    TabWidths->addAction(Item);
+    connect(Item, &QAction::triggered, this, [this, Width] { TabWidthBox->setValue(Width); });
+  }
   WrapAction = View->addAction(QStringLiteral("&Wrap Long Lines"));
   WrapAction->setCheckable(true);
   WrapAction->setIconText(QStringLiteral("Wrap"));
@@ -247,7 +289,7 @@ void TMainForm::SpeedButton3Click()
 
 void TMainForm::SpeedButton4Click()
 {
-  SourceList1->SetShowLineNumbers(!SourceList1->ShowLineNumbers());
+  LineNumbersAction->toggle();
 }
 
 void TMainForm::About1Click()
@@ -390,7 +432,7 @@ void TMainForm::LoadViewSettings()
   const TViewSettings View = ReadViewSettings(FSettingsKey, CurrentView());
   if (!(View.Font == SourceList1->Font()))
     SourceList1->SetFont(View.Font);
-  SourceList1->SetShowLineNumbers(View.LineNumbers);
+  LineNumbersAction->setChecked(View.LineNumbers);
   TabWidthBox->setValue(View.TabWidth);
   WrapAction->setChecked(View.Wrap);
   FOpenFolder = View.OpenFolder;
@@ -426,6 +468,22 @@ void TMainForm::closeEvent(QCloseEvent* Event)
 {
   FormClose();
   Event->accept();
+}
+
+// The page keys turn pages even while the tab width box has the focus:
+// they would change the tab width instead.
+bool TMainForm::eventFilter(QObject* Watched, QEvent* Event)
+{
+  if (Watched != TabWidthBox || Event->type() != QEvent::KeyPress)
+    return QMainWindow::eventFilter(Watched, Event);
+  const int Key = static_cast<QKeyEvent*>(Event)->key();
+  if (Key != Qt::Key_PageUp && Key != Qt::Key_PageDown && Key != Qt::Key_Home && Key != Qt::Key_End &&
+      Key != Qt::Key_Escape)
+    return QMainWindow::eventFilter(Watched, Event);
+  SourceList1->setFocus();
+  if (Key != Qt::Key_Escape)
+    QCoreApplication::sendEvent(SourceList1, Event);
+  return true;
 }
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* Event)

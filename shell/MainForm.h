@@ -47,14 +47,20 @@ public:
   QAction* FindNextAction;
   QAction* FindPreviousAction;
   QAction* WrapAction;
+  QAction* OpenAction;
+  QAction* PrintAction;
+  QAction* QuitAction;
+  QAction* FontAction;
+  QAction* LineNumbersAction;
+  QMenu* TabWidthMenu;
   QMenu* RecentMenu;
 
   // The dialogs, replaceable so that tests can answer them: the open
   // dialog returns the chosen path, the font dialog the chosen font.
   std::function<std::optional<QString>()> OpenDialog1;
   std::function<std::optional<TFont>(const TFont&)> FontDialog;
-  // Asks for a line number from 1 to LineCount, offering Current.
-  // The number typed, whatever it is; the form keeps to the lines there are.
+  // Asks for a line number from 1 to LineCount, offering Current, and
+  // gives the number typed, whatever it is: the form keeps to the lines.
   std::function<std::optional<int>(int LineCount, int Current)> LineDialog;
 
   void SpeedButton1Click();
@@ -77,6 +83,7 @@ public:
 
 protected:
   void closeEvent(QCloseEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
   void dragEnterEvent(QDragEnterEvent* Event) override;
   void dropEvent(QDropEvent* Event) override;
 

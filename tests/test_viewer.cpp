@@ -123,18 +123,71 @@ TEST_F(Viewer, GoToLineMarksTheLineForAMoment)
   EXPECT_EQ(MarkedRows(), 0);
 }
 
+// Every toolbar command has a menu entry, and the keys the menus show work.
+TEST_F(Viewer, MenusListTheShortcutsThatWork)
+{
+  Form.activateWindow();
+  QApplication::setActiveWindow(&Form);
+  Form.SourceList1->setFocus();
+  const struct {
+    QAction* Action;
+    const char* Keys;
+  } Listed[] = {{Form.OpenAction, "Ctrl+O"},          {Form.PrintAction, "Ctrl+P"},
+                {Form.PreviewAction, "Ctrl+Shift+P"}, {Form.QuitAction, "Ctrl+Q"},
+                {Form.FindAction, "Ctrl+F"},          {Form.GoToLineAction, "Ctrl+G"},
+                {Form.LineNumbersAction, "Ctrl+L"}};
+  for (const auto& [Action, Keys] : Listed)
+    EXPECT_EQ(Action->shortcut(), QKeySequence(QString::fromLatin1(Keys))) << Keys;
+  for (QAction* Action : {Form.FontAction, Form.LineNumbersAction, Form.WrapAction})
+    EXPECT_FALSE(Action->associatedObjects().isEmpty());
+
+  QTest::keyClick(Form.SourceList1, Qt::Key_L, Qt::ControlModifier);
+  EXPECT_FALSE(Form.SourceList1->ShowLineNumbers());
+  EXPECT_FALSE(Form.SpeedButton4->isChecked()) << "the button shows the state";
+  QTest::keyClick(Form.SourceList1, Qt::Key_L, Qt::ControlModifier);
+  EXPECT_TRUE(Form.SourceList1->ShowLineNumbers());
+  EXPECT_TRUE(Form.SpeedButton4->isChecked());
+
+  Form.TabWidthMenu->actions().at(7)->trigger();
+  EXPECT_EQ(Form.SourceList1->TabWidth(), 8);
+  EXPECT_EQ(Form.TabWidthBox->value(), 8);
+
+  // Esc closes the find bar with the focus on the page too.
+  Form.FindAction->trigger();
+  Form.SourceList1->setFocus();
+  QTest::keyClick(Form.SourceList1, Qt::Key_Escape);
+  EXPECT_FALSE(Form.FindBar1->isVisible());
+
+  QTest::keyClick(Form.SourceList1, Qt::Key_Q, Qt::ControlModifier);
+  EXPECT_FALSE(Form.isVisible());
+}
+
+// After a change in the tab width box, the page keys turn pages.
+TEST_F(Viewer, PageKeysTurnPagesFromTheTabWidthBox)
+{
+  EXPECT_GE(Form.TabWidthBox->width(), Form.TabWidthBox->sizeHint().width()) << "\"Tab 16\" fits";
+  Form.TabWidthBox->setFocus();
+  Form.TabWidthBox->setValue(8);
+  const int Page = Form.SourceList1->Page();
+  QTest::keyClick(Form.TabWidthBox, Qt::Key_PageDown);
+  EXPECT_EQ(Form.SourceList1->Page(), Page + 1);
+  EXPECT_EQ(Form.SourceList1->TabWidth(), 8);
+  EXPECT_TRUE(Form.SourceList1->hasFocus());
+}
+
 TEST_F(Viewer, FindGoesFromMatchToMatchAndWraps)
 {
   Form.FindAction->trigger();
   EXPECT_TRUE(Form.FindBar1->isVisible());
   Form.FindBar1->Edit->setText(QStringLiteral("NEEDLE"));
-  for (const int Expected : {150, 400, 150}) {
-    EXPECT_EQ(Find(true), QString());
+  // The bar says when the search went round an end of the file.
+  for (const auto& [Expected, Said] : {std::pair{150, ""}, {400, ""}, {150, "From the start"}}) {
+    EXPECT_EQ(Find(true), QString(Said));
     const auto [First, Last] = LinesShown();
     EXPECT_LE(First, Expected);
     EXPECT_GE(Last, Expected);
   }
-  EXPECT_EQ(Find(false), QString());
+  EXPECT_EQ(Find(false), QStringLiteral("From the end"));
   EXPECT_GE(LinesShown().second, 400) << "back past the start to the last match";
   EXPECT_LE(LinesShown().first, 400);
 
