@@ -9,6 +9,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QTransform>
+#include <algorithm>
 #include <qdrawutil.h>
 
 namespace {
@@ -51,9 +53,13 @@ QPixmap SlantedSample(const QSize& Size)
   Picture.fill(QColor(0xF5, 0xF5, 0xF5));
   QPainter Painter(&Picture);
   Painter.setRenderHint(QPainter::SmoothPixmapTransform);
-  Painter.translate(Size.width() * 0.12, Size.height() * 0.08);
+  // The slanted page and its shadow, scaled to fit with a margin and
+  // centred: nothing of it is cut at the picture's edges.
+  const QRectF Drawn = QTransform().rotate(8).mapRect(QRectF(QPointF(0, 0), QSizeF(Page.size()) + QSizeF(6, 6)));
+  const qreal Scale = 0.9 * std::min(Size.width() / Drawn.width(), Size.height() / Drawn.height());
+  Painter.translate(QPointF(Size.width(), Size.height()) / 2 - Drawn.center() * Scale);
+  Painter.scale(Scale, Scale);
   Painter.rotate(8);
-  Painter.scale(0.74, 0.74);
   Painter.fillRect(QRect(QPoint(6, 6), Page.size()), QColor(0x80, 0x80, 0x80));
   Painter.drawImage(0, 0, Page);
   return Picture;
@@ -79,7 +85,9 @@ TAboutBox::TAboutBox(QWidget* Parent) : QDialog(Parent)
 {
   setObjectName(QStringLiteral("AboutBox"));
   setWindowTitle(QStringLiteral("About"));
-  setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+  // Title and close button only: no minimise or maximise.
+  setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                 Qt::WindowCloseButtonHint);
   setFixedSize(Scaled(560), Scaled(336));
   TFont FormFont;
   FormFont.SetHeight(-14);
