@@ -29,6 +29,9 @@ public:
   void EndDoc() override;
   void Abort() override;
 
+  // Titles the document being written and those after it.
+  void SetTitle(const QString& Title) { FTitle = Title; }
+
   // Adds an entry titled Title to the document's outline, pointing at the
   // page being drawn.
   void AddOutlineEntry(const QString& Title);

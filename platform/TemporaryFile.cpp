@@ -105,6 +105,12 @@ TTemporaryFile::~TTemporaryFile()
   Disarm(FSlot);
 }
 
+void TTemporaryFile::Empty()
+{
+  if (::ftruncate(FFd, 0) != 0 || ::lseek(FFd, 0, SEEK_SET) != 0)
+    throw EFOpenError(QStringLiteral("Cannot write %1: %2").arg(FShownTarget, Reason(errno)));
+}
+
 void TTemporaryFile::RenameTo(const QByteArray& Target)
 {
   if (FFd >= 0 && ::close(FFd) != 0) {

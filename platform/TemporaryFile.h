@@ -21,6 +21,9 @@ public:
   TTemporaryFile& operator=(const TTemporaryFile&) = delete;
 
   int Fd() const { return FFd; }
+  // Empties the file, to be written again from its start; raises
+  // EFOpenError.
+  void Empty();
   const QByteArray& Path() const { return FPath; }
   // Closes the file and renames it onto Target; raises EFOpenError.
   void RenameTo(const QByteArray& Target);

@@ -3,6 +3,7 @@
 #include "platform/Application.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageBox.h"
+#include "platform/PrintQueue.h"
 #include "platform/Printer.h"
 #include "platform/TextFile.h"
 #include "shell/About.h"
@@ -369,6 +370,8 @@ void TMainForm::GoToLine()
 // goes: the print dialog, then a job per page.
 void TMainForm::PrintPreview()
 {
+  // Qt's printer waits minutes on a silent print server.
+  CheckPrintServerAnswers();
   QPrintPreviewDialog Dialog(&::Printer().Device(), this);
   Dialog.setWindowTitle(QStringLiteral("Print Preview"));
   bool Closed = false;

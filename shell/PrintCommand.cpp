@@ -3,36 +3,75 @@
 #include "platform/Exceptions.h"
 #include "platform/PrintQueue.h"
 #include "shell/Headless.h"
-#include "platform/FileName.h"
+#include "shell/QueuePrinter.h"
 
-#include <QFileInfo>
+namespace {
+
+// The paper asked for, checked before anything else; nothing for the
+// queue's own.
+std::optional<QPageSize> AskedPaper(const QString& Name)
+{
+  if (Name.isEmpty())
+    return std::nullopt;
+  const std::optional<QPageSize> Paper = PaperSize(Name);
+  if (!Paper)
+    throw ERefused(QStringLiteral("Unknown paper size %1 (use A4 or Letter)").arg(Name));
+  return Paper;
+}
+
+// Prints the chosen pages of the file loaded into List, then says what of
+// it went out, also when a job fails part of the way.
+void PrintLoaded(TSourceList& List, TQueuePrinter& Printer, TProgress& Progress, const QString& Path,
+                 const TPrintChooser& Pages, bool JobPerFile)
+{
+  Printer.StartFile(Path);
+  const auto SayPrinted = [&] {
+    if (!Printer.Printed().isEmpty())
+      Warn(QStringLiteral("printed %1: %2").arg(Path, Printer.Printed()));
+  };
+  try {
+    List.PrintPages(
+      Printer,
+      [&](int PageCount) {
+        const std::optional<TPageRange> Range = Pages(PageCount);
+        Progress.StartFile(PageCount);
+        Printer.StartAtPage(Range->First);
+        return Range;
+      },
+      JobPerFile);
+  } catch (const Exception&) {
+    SayPrinted();
+    throw;
+  }
+  SayPrinted();
+}
+
+} // namespace
 
 void PrintFile(const TPrintOptions& Options)
 {
+  const std::optional<QPageSize> Asked = AskedPaper(Options.Paper);
   const std::vector<TInput> Inputs = ExpandInputs(Options.Inputs, Options.KeepGoing);
-  // Qt ignores a printer name it does not know and would print elsewhere.
-  const QString Problem = PrintQueueProblem(Options.PrinterName);
-  if (!Problem.isEmpty())
-    throw EPrinter(Problem);
-  TQtPrinter Printer;
-  QPrinter& Device = Printer.Device();
-  if (!Options.PrinterName.isEmpty())
-    Device.setPrinterName(Options.PrinterName);
-  Device.setCopyCount(Options.Copies);
-  if (const std::optional<QPageSize> Paper = PaperSize(Options.Paper))
-    Device.setPageSize(*Paper);
+  TPrintServer Server;
+  const TPrintQueue Queue = Server.Queue(Options.PrinterName);
+  if (!Queue.Problem.isEmpty())
+    throw EPrinter(Queue.Problem);
+  const QPageSize Paper = Asked.value_or(Queue.Paper.value_or(QPageSize(QPageSize::A4)));
   WarnOfStandInFont(Options);
   // Several files go out as a job each, so that a queue is not flooded
   // with a job for every page.
   const bool JobPerFile = Options.Inputs.size() > 1 || Inputs.size() != 1 || Inputs[0].Path != Options.Inputs[0];
+  TProgress Progress(static_cast<int>(Inputs.size()));
+  TQueuePrinter Printer(Server, Queue.Name, Paper, Options.Copies, Progress);
+  const TPrintChooser Pages = FixedPages(Options.Pages);
+  // One list for all: the fonts it has measured serve the next file.
+  TSourceList List;
+  ApplyPageOptions(List, Options);
   int Printed = 0;
   for (const TInput& Input : Inputs) {
-    TSourceList List;
-    ApplyPageOptions(List, Options);
     if (!LoadOrSkip(List, Input.Path, Options.KeepGoing))
       continue;
-    Device.setDocName(DisplayText(QFileInfo(Input.Path).fileName()));
-    List.PrintPages(Printer, FixedPages(Options.Pages), JobPerFile);
+    PrintLoaded(List, Printer, Progress, Input.Path, Pages, JobPerFile);
     ++Printed;
   }
   if (Printed == 0)

@@ -15,6 +15,8 @@ struct TPrintOptions : TPageOptions {
 };
 
 // Prints the chosen pages of the inputs without a window: one job per page
-// for one file, one job per file for several.
-// Raises Exception with a message for the user on failure.
+// for one file, one job per file for several, each drawn as the export
+// draws it and known taken by the print server. Says on standard error
+// which pages of each file went out. Raises Exception with a message for
+// the user on failure, naming the file and pages of a job not taken.
 void PrintFile(const TPrintOptions& Options);

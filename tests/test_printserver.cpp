@@ -1,5 +1,9 @@
-// End to end against the private print server that scripts/test.sh starts.
+// End to end against the private print server that scripts/test.sh starts,
+// and against a server that takes connections and never answers.
 #include "platform/Exceptions.h"
+#include "platform/PrintQueue.h"
+#include "platform/ScopeExit.h"
+#include "shell/PdfExport.h"
 #include "shell/PrintCommand.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/TempDir.h"
@@ -7,9 +11,18 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
+#include <arpa/inet.h>
+#include <csignal>
+#include <cups/cups.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/stat.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace {
 
@@ -229,6 +242,209 @@ TEST_F(PrintServer, AllPagesOfAnEmptyFileIsOnePageWithBothBands)
   EXPECT_EQ(Pdf.Pages, 1);
   EXPECT_TRUE(Pdf.PageText(1).contains("Page 1/1"));
   EXPECT_TRUE(Pdf.PageText(1).contains("Printed "));
+}
+
+// A listening socket on the loopback that takes connections and never
+// reads from them.
+class TSilentServer {
+public:
+  TSilentServer()
+  {
+    sockaddr_in Address{};
+    Address.sin_family = AF_INET;
+    Address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t Size = sizeof Address;
+    FFd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (FFd < 0 || ::bind(FFd, reinterpret_cast<sockaddr*>(&Address), Size) != 0 || ::listen(FFd, 64) != 0 ||
+        ::getsockname(FFd, reinterpret_cast<sockaddr*>(&Address), &Size) != 0)
+      throw std::runtime_error("cannot listen on the loopback");
+    FPort = ntohs(Address.sin_port);
+  }
+  ~TSilentServer() { ::close(FFd); }
+  TSilentServer(const TSilentServer&) = delete;
+  TSilentServer& operator=(const TSilentServer&) = delete;
+
+  int Port() const { return FPort; }
+
+private:
+  int FFd = -1;
+  int FPort = 0;
+};
+
+// --paper, --font, --font-size and --no-line-numbers reach the paper as
+// they reach an export; without --paper the queue's own paper is used.
+TEST_F(PrintServer, PageOptionsReachThePrintedJobAsTheyReachAnExport)
+{
+  const QString LetterQueue = QStringLiteral("prentalo-letter");
+  RunTool("lpadmin", {"-p", LetterQueue, "-E", "-v", "cups-pdf:/", "-P", "/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd",
+                      "-o", "PageSize=Letter", "-o", "pdftops-renderer-default=pdftocairo"});
+  const TScopeExit Remove([&] { RunTool("lpadmin", {"-x", LetterQueue}); });
+  const struct {
+    const char* Name;
+    QString Queue;
+    const char* Paper;
+    const char* Font;
+    int Size;
+    bool LineNumbers;
+    // The paper the job must come out on, and the face its text is in.
+    const char* Sheet;
+    const char* Face;
+  } Cases[] = {
+    {"letter-mono", Queue, "Letter", "DejaVu Sans Mono", 0, false, "Letter", "DejaVuSansMono"},
+    {"a4-large", LetterQueue, "A4", "DejaVu Serif", 20, true, "A4", "DejaVuSerif"},
+    {"queue-paper", LetterQueue, "", "", 0, true, "Letter", "LiberationMono"},
+  };
+  const QRegularExpression Indicator(QStringLiteral("Page 1/\\d+"));
+  const QRegularExpression Label(QStringLiteral("^\\d+:$"));
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TPrintOptions Options;
+    Options.Inputs = {Dir.Write(QStringLiteral("%1.pas").arg(Case.Name), FivePages())};
+    Options.PrinterName = Case.Queue;
+    Options.Pages = TPageRange{1, 1};
+    Options.Paper = Case.Paper;
+    Options.FontFamily = Case.Font;
+    Options.FontSize = Case.Size;
+    Options.LineNumbers = Case.LineNumbers;
+    PrintFile(Options);
+
+    TPdfExportOptions Export;
+    static_cast<TPageOptions&>(Export) = Options;
+    Export.Paper = Case.Sheet;
+    Export.Inputs = Options.Inputs;
+    Export.Pages = Options.Pages;
+    Export.Output = Dir.Path(QStringLiteral("%1.pdf").arg(Case.Name));
+    ExportPdf(Export);
+    const TPdfText Exported = ReadPdf(Export.Output);
+
+    const std::vector<TJob> Jobs = JobsNamed(QStringLiteral("%1.pas").arg(Case.Name), 1);
+    ASSERT_EQ(Jobs.size(), 1u);
+    const TPdfText Printed = Output(Jobs[0]);
+    EXPECT_EQ(Printed.PageSize, Exported.PageSize);
+    EXPECT_EQ(Indicator.match(Printed.PageText(1)).captured(), Indicator.match(Exported.PageText(1)).captured());
+    const TPdfSpan* Begin = Printed.Find(1, "begin");
+    ASSERT_TRUE(Begin);
+    EXPECT_TRUE(Begin->Font.contains(QLatin1String(Case.Face))) << Begin->Font.toStdString();
+    const bool Numbered = std::any_of(Printed.Spans.begin(), Printed.Spans.end(),
+                                      [&](const TPdfSpan& Span) { return Label.match(Span.Text).hasMatch(); });
+    EXPECT_EQ(Numbered, Case.LineNumbers);
+  }
+}
+
+// A second private server, killed once the first file is printed: the run
+// fails naming the file whose job was lost, after saying what went out.
+TEST_F(PrintServer, ServerGoneMidRunFailsNamingTheFileNotPrinted)
+{
+  // Its filters run as lp and must reach its spool in the test's folder.
+  ASSERT_EQ(::chmod(QFile::encodeName(Dir.Path(QString())).constData(), 0755), 0);
+  const QString Folder = Dir.Path("second-server");
+  const QString Port = QString::number(TSilentServer().Port());
+  RunTool(QStringLiteral(PRENTALO_SOURCE_DIR "/scripts/cups-start.sh"), {Folder, Port});
+  const TScopeExit Stop([&] { RunTool(QStringLiteral(PRENTALO_SOURCE_DIR "/scripts/cups-stop.sh"), {Folder}); });
+  QFile PidFile(Folder + "/cupsd.pid");
+  ASSERT_TRUE(PidFile.open(QIODevice::ReadOnly));
+  const pid_t Server = PidFile.readAll().trimmed().toInt();
+  ASSERT_GT(Server, 0);
+
+  const QString Small = Dir.Write("small.pas", FivePages());
+  QByteArray ThousandPages;
+  for (int I = 0; I < 86000; ++I)
+    ThousandPages += "x := " + QByteArray::number(I) + ";\n";
+  const QString Big = Dir.Write("big.pas", ThousandPages);
+  QProcess Program;
+  QProcessEnvironment Environment = QProcessEnvironment::systemEnvironment();
+  Environment.insert("CUPS_SERVER", Folder + "/cups.sock");
+  Program.setProcessEnvironment(Environment);
+  Program.setReadChannel(QProcess::StandardError);
+  Program.start(QStringLiteral(PRENTALO_BINARY), {"--print", Small, Big});
+  const QString SmallPrinted = QStringLiteral("prentalo: printed %1: pages 1-5 in 1 job\n").arg(Small);
+  QString Said;
+  while (!Said.contains(SmallPrinted) && Program.waitForReadyRead(60000))
+    Said += QString::fromLocal8Bit(Program.readAllStandardError());
+  ::kill(Server, SIGKILL);
+  ASSERT_TRUE(Program.waitForFinished(60000));
+  Said += QString::fromLocal8Bit(Program.readAllStandardError());
+
+  EXPECT_EQ(Program.exitCode(), 1) << Said.toStdString();
+  EXPECT_TRUE(Said.contains(SmallPrinted)) << Said.toStdString();
+  const QRegularExpression Lost(QStringLiteral("Cannot print pages 1-\\d+ of %1: The print server is not running")
+                                  .arg(QRegularExpression::escape(Big)));
+  EXPECT_TRUE(Lost.match(Said).hasMatch()) << Said.toStdString();
+}
+
+// CUPS_SERVER for the test's time. libcups reads it once a thread: it is
+// told to read it again, now and once it is put back.
+class TServerSetting {
+public:
+  explicit TServerSetting(const QByteArray& Server)
+    : FWasSet(qEnvironmentVariableIsSet("CUPS_SERVER")), FWas(qgetenv("CUPS_SERVER"))
+  {
+    qputenv("CUPS_SERVER", Server);
+    ReadAgain();
+  }
+  ~TServerSetting()
+  {
+    if (FWasSet)
+      qputenv("CUPS_SERVER", FWas);
+    else
+      qunsetenv("CUPS_SERVER");
+    ReadAgain();
+  }
+  TServerSetting(const TServerSetting&) = delete;
+  TServerSetting& operator=(const TServerSetting&) = delete;
+
+private:
+  static void ReadAgain()
+  {
+    cupsSetServer(nullptr);
+    ippSetPort(0);
+  }
+
+  bool FWasSet;
+  QByteArray FWas;
+};
+
+QString Raised(const std::function<void()>& Action)
+{
+  try {
+    Action();
+  } catch (const Exception& E) {
+    return E.Message();
+  }
+  return QStringLiteral("nothing raised");
+}
+
+// Each way to the print server, headless and in the window, gives up after
+// the timeout and says so, where libcups's and Qt's own waits run to
+// minutes and end in a wrong message.
+TEST(SilentPrintServer, EveryWayToItGivesUpAndSaysSo)
+{
+  const TSilentServer Server;
+  const TServerSetting Setting("127.0.0.1:" + QByteArray::number(Server.Port()));
+  const TTempDir Dir;
+  TPrintOptions ToDefault;
+  ToDefault.Inputs = {Dir.Write("a.pas", "begin end.\n")};
+  TPrintOptions ToNamed = ToDefault;
+  ToNamed.PrinterName = Queue;
+  TTestSourceList List;
+  const struct {
+    const char* Way;
+    std::function<QString()> Message;
+  } Cases[] = {
+    {"--print to the default queue", [&] { return Raised([&] { PrintFile(ToDefault); }); }},
+    {"--print to a named queue", [&] { return Raised([&] { PrintFile(ToNamed); }); }},
+    {"the window's Print, before Qt's dialog", [&] { return Raised([&] { List.Print(); }); }},
+    {"the window's check before a job", [&] { return PrintQueueProblem(Queue); }},
+  };
+  const QString Expected = QStringLiteral("The print server 127.0.0.1:%1 does not answer").arg(Server.Port());
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Way);
+    QElapsedTimer Clock;
+    Clock.start();
+    EXPECT_EQ(Case.Message().toStdString(), Expected.toStdString());
+    // That it ended, not how fast: unbounded, it took minutes.
+    EXPECT_LT(Clock.elapsed(), 3 * PrintServerTimeoutSeconds * 1000);
+  }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "view/SourceList.h"
 
 #include "platform/PrintDialog.h"
+#include "platform/PrintQueue.h"
 #include "platform/ScopeExit.h"
 
 #include <QFileInfo>
@@ -10,6 +11,8 @@
 
 void TSourceList::Print()
 {
+  // Qt's printer and its dialog wait minutes on a silent print server.
+  CheckPrintServerAnswers();
   TQtPrinter& Device = ::Printer();
   Device.Device().setDocName(QFileInfo(FShownFileName).fileName());
   // One row a page is the most pages any paper can give.
