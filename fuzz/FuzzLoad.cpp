@@ -1,4 +1,4 @@
-// Line splitting, NUL handling and encoding detection of any bytes.
+// Line splitting, NUL handling, UTF-16 and encoding detection of any bytes.
 #include "view/SourceLines.h"
 
 #include <cstdlib>
@@ -25,7 +25,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
       std::abort();
     Total += Raw.size();
   }
-  if (Total > Size)
+  // UTF-16 text is held as UTF-8: a unit of two bytes takes up to three.
+  const bool Utf16 = Size >= 2 && ((Data[0] == 0xFF && Data[1] == 0xFE) || (Data[0] == 0xFE && Data[1] == 0xFF));
+  if (Total > (Utf16 ? Size / 2 * 3 + 3 : Size))
     std::abort();
   return 0;
 }
