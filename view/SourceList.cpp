@@ -39,6 +39,7 @@ void TSourceList::Clear()
   FLines.Clear();
   FShownFileName.clear();
   FLineStates = {};
+  FResumePoints.Clear();
 }
 
 void TSourceList::LoadFile()
@@ -103,6 +104,8 @@ void TSourceList::SetTabWidth(int Value)
   Value = std::clamp(Value, 1, MaxTabWidth);
   if (Value != FTabWidth) {
     FTabWidth = Value;
+    if (FMatch)
+      MeasureMatch();
     FLayoutValid = false;
     Invalidate();
   }
