@@ -234,27 +234,26 @@ std::int64_t CellsAfter(std::int64_t Cell, const std::string& Text, int TabWidth
   return Cell;
 }
 
-// A long line of code that has Construct across a multiple of the resume
-// points' spacing several times: starting one, two, fourteen to sixteen
-// cells before it, and ending one cell past it and at it.
-std::string AroundResumeMarks(const std::string& Construct, int TabWidth, bool Utf8)
+// Lines of code, each long enough for a resume point, that have Construct
+// across the point's cell or the cell where the full lexer takes over to
+// find it: starting one, two or fourteen to sixteen cells before it, and
+// ending one cell past it or at it.
+std::string AroundResumePoints(const std::string& Construct, int TabWidth, bool Utf8)
 {
   const std::int64_t Length = CellsAfter(0, Construct, TabWidth, Utf8);
-  std::set<std::int64_t> Offsets{1, 2, 14, 15, 16, Length - 1, Length};
+  const std::set<std::int64_t> Offsets{1, 2, 14, 15, 16, Length - 1, Length};
   const std::string Filler = " a := b;";
-  std::string Line;
-  std::int64_t Cells = 0;
-  std::int64_t Mark = 0;
-  for (const std::int64_t Offset : Offsets) {
-    Mark += TResumePoints::Spacing;
-    if (Offset < 1 || Offset > Length)
-      continue;
-    for (std::size_t I = 0; Cells < Mark - Offset; ++I, ++Cells)
-      Line += Filler[I % Filler.size()];
-    Line += Construct;
-    Cells = CellsAfter(Cells, Construct, TabWidth, Utf8);
-  }
-  return Line + Filler + Filler;
+  std::string Text;
+  for (const std::int64_t Cell : {TResumePoints::Spacing, TResumePoints::Spacing - TResumePoints::Lead})
+    for (const std::int64_t Offset : Offsets) {
+      if (Offset < 1 || Offset > Length)
+        continue;
+      std::string Line;
+      for (std::size_t I = 0; static_cast<std::int64_t>(Line.size()) < Cell - Offset; ++I)
+        Line += Filler[I % Filler.size()];
+      Text += Line + Construct + std::string(TResumePoints::Lead, ' ') + Filler + "\n";
+    }
+  return Text;
 }
 
 // What pages of one row show of Whole, a page that holds every row: the
@@ -272,21 +271,22 @@ std::vector<QStringList> ByRow(const QStringList& Whole)
   return Rows;
 }
 
-// Seven text cells a row: any word long enough to hide a keyword wraps, and
-// the resume points fall at changing places in rows.
-constexpr int RowCells = 7;
+// Five text cells a row: any word long enough to hide a keyword wraps, and
+// a resume point falls in the last cell of a row, so that the token in
+// progress there goes on to the next.
+constexpr int RowCells = 5;
+static_assert(TResumePoints::Spacing % RowCells == RowCells - 1);
 
 // Draws every page of one row and expects each to show what the page that
 // holds all rows shows on that row.
 void ExpectRowPagesMatchTheWholePage(TTestSourceList& List)
 {
   const int Width = (RowCells + (List.ShowLineNumbers() ? 8 : 0)) * 10 + 16;
-  List.LayOut(Width, 15 * 1200);
+  List.LayOut(Width, 15 * 10000);
   ASSERT_EQ(List.PageCount(), 1);
   std::vector<QStringList> Rows = ByRow(List.PageTexts(1));
   List.LayOut(Width, 30);
   ASSERT_EQ(List.FLinesPerPage, 1);
-  ASSERT_GT(List.PageCount(), 2 * TResumePoints::Spacing / RowCells);
   Rows.resize(static_cast<std::size_t>(List.PageCount()) + 1);
   for (int Page = 1; Page <= List.PageCount(); ++Page)
     ASSERT_EQ(List.PageTexts(Page), Rows[static_cast<std::size_t>(Page)]) << "page " << Page;
@@ -316,8 +316,7 @@ TEST_P(PagesInsideALine, ShowWhatTheLineDrawnFromItsStartShows)
   List.SetWrap(true);
   List.SetTabWidth(Case.TabWidth);
   List.SetShowLineNumbers(Case.LineNumbers);
-  List.LoadText(QByteArray::fromStdString("x := 1;\n" + AroundResumeMarks(Case.Construct, Case.TabWidth, Case.Utf8) +
-                                          "\nend.\n"));
+  List.LoadText(QByteArray::fromStdString(AroundResumePoints(Case.Construct, Case.TabWidth, Case.Utf8)));
   ExpectRowPagesMatchTheWholePage(List);
 }
 
@@ -346,11 +345,11 @@ TEST_F(TabsAndWrapping, PagesInsideALineFollowANewTabWidthAndFile)
 {
   List.SetWrap(true);
   List.SetTabWidth(2);
-  List.LoadText(QByteArray::fromStdString(AroundResumeMarks("{\tcomment\t}\t'\t'", 2, true)));
+  List.LoadText(QByteArray::fromStdString(AroundResumePoints("{\tcomment\t}\t'\t'", 2, true)));
   ExpectRowPagesMatchTheWholePage(List);
   List.SetTabWidth(8);
   ExpectRowPagesMatchTheWholePage(List);
-  List.LoadText(QByteArray::fromStdString(AroundResumeMarks("'\tstring\t'", 8, true)));
+  List.LoadText(QByteArray::fromStdString(AroundResumePoints("'\tstring\t'", 8, true)));
   ExpectRowPagesMatchTheWholePage(List);
 }
 

@@ -443,27 +443,45 @@ void TSourceList::FindResumePoints()
       WalkLine(Line);
 }
 
-// Lexes a long line once without drawing, a stretch at a time: from the
-// last resume point to the first character at or past the next multiple
-// of Spacing cells, where the next point goes. Each stretch is decoded
-// long enough to reach that character, so the lexer never looks past its
-// end within the line.
+// Walks a long line once for its resume points, one every Spacing cells.
+// The comment and string state runs on over the bytes up to a little before
+// each multiple of Spacing cells; the drawing lexer, not drawing, takes it
+// from there to the first character at or past that cell, where the point
+// goes. That stretch is decoded long enough to reach the character, so the
+// lexer never looks past its end within the line.
 void TSourceList::WalkLine(int LineIndex)
 {
   TResumePoint Point = LineStart(LineIndex);
   FDrawTokens = false;
   for (std::int64_t Mark = TResumePoints::Spacing;; Mark += TResumePoints::Spacing) {
-    FLines.Decode(LineIndex, FLineText, static_cast<std::size_t>(Mark - Point.Cell + 1), Point.Byte);
-    Restore(Point);
+    const TResumePoint Near = StateBefore(LineIndex, Point, Mark - TResumePoints::Lead);
+    FLines.Decode(LineIndex, FLineText, static_cast<std::size_t>(Mark - Near.Cell + 1), Near.Byte);
+    Restore(Near);
     const TLexBounds Bounds{std::numeric_limits<int>::max(),
                             static_cast<int>(std::min<std::int64_t>(Mark, std::numeric_limits<int>::max()))};
     const TLexStop Stop = LexLine<true>(FLineText.data(), static_cast<int>(FLineText.size()), LineIndex, 0, Bounds);
     if (Stop.Read == static_cast<int>(FLineText.size()))
       break;
-    Point = PointAt(Stop, Point);
+    Point = PointAt(Stop, Near);
     FResumePoints.Add(LineIndex, Point);
   }
   FDrawTokens = true;
+}
+
+// The lexer state at the last character from From on that starts at or
+// before Cell, read from the bytes without decoding or tracking tokens. A
+// run of slashes just before it is left for the drawing lexer: alone, the
+// state-only one would take the stretch's end for the line's.
+TResumePoint TSourceList::StateBefore(int LineIndex, const TResumePoint& From, std::int64_t Cell)
+{
+  const std::string_view Bytes = FLines.Line(LineIndex);
+  TCharPlace At = FLines.LastCharAtOrBefore(LineIndex, {From.Byte, From.Cell}, Cell, FTabWidth);
+  for (; At.Byte > From.Byte && Bytes[At.Byte - 1] == '/'; --At.Byte)
+    --At.Cell;
+  Restore(From);
+  LexLine<false>(reinterpret_cast<const unsigned char*>(Bytes.data() + From.Byte), static_cast<int>(At.Byte - From.Byte),
+                 LineIndex, 0);
+  return PointHere(At);
 }
 
 // The resume point where a walk stopped. Outside strings and comments the
@@ -475,9 +493,14 @@ TResumePoint TSourceList::PointAt(const TLexStop& Stop, const TResumePoint& From
   const bool InWord = !FInBraceComment && !FInString && !FInLineComment;
   const int At = InWord ? std::max(Stop.TokenBegin, Stop.Read - static_cast<int>(LongestKeyword) - 1) : Stop.Read;
   const std::u32string_view Skipped(FLineText.data(), static_cast<std::size_t>(At));
+  return PointHere({From.Byte + FLines.ByteLength(Skipped), ColumnOf(At)});
+}
+
+TResumePoint TSourceList::PointHere(TCharPlace Place) const
+{
   TResumePoint Point;
-  Point.Byte = From.Byte + static_cast<std::uint32_t>(FLines.ByteLength(Skipped));
-  Point.Cell = ColumnOf(At);
+  Point.Byte = static_cast<std::uint32_t>(Place.Byte);
+  Point.Cell = static_cast<int>(Place.Cell);
   Point.InBraceComment = FInBraceComment;
   Point.InString = FInString;
   Point.InLineComment = FInLineComment;

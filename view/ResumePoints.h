@@ -22,6 +22,10 @@ struct TResumePoint {
 class TResumePoints {
 public:
   static constexpr int Spacing = 1024;
+  // Finding a point, the full lexer takes over from the state-only one
+  // this many cells before it: past the start of a word in progress, or so
+  // many cells on that the word holds more characters than any keyword.
+  static constexpr int Lead = 64;
 
   // Whether the points are there for TabWidth.
   bool Built(int TabWidth) const { return FTabWidth == TabWidth; }

@@ -272,6 +272,22 @@ std::int64_t TSourceLines::Cells(int Index, int TabWidth, std::size_t MaxChars) 
   return Result;
 }
 
+TCharPlace TSourceLines::LastCharAtOrBefore(int Index, TCharPlace From, std::int64_t Cell, int TabWidth) const
+{
+  const std::string_view Bytes = Line(Index);
+  const bool Utf8 = FEncoding == TTextEncoding::Utf8;
+  TCharPlace Last = From;
+  std::int64_t Next = From.Cell;
+  for (std::size_t Byte = From.Byte; Byte < Bytes.size() && Next <= Cell; ++Byte) {
+    const auto Code = static_cast<unsigned char>(Bytes[Byte]);
+    if (Utf8 && (Code & 0xC0u) == 0x80u)
+      continue;
+    Last = {Byte, Next};
+    Next += Code == '\t' ? TabWidth - Next % TabWidth : 1;
+  }
+  return Last;
+}
+
 void TSourceLines::Clear()
 {
   *this = TSourceLines();

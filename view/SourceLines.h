@@ -12,6 +12,13 @@
 
 enum class TTextEncoding { Windows1252, Utf8 };
 
+// A character's first byte in its line and its cell, both from the line's
+// start.
+struct TCharPlace {
+  std::size_t Byte = 0;
+  std::int64_t Cell = 0;
+};
+
 // How far the line index reaches: line numbers, counts and lengths are ints.
 struct TLineLimits {
   // Even a line a page must give a page count that fits.
@@ -66,6 +73,9 @@ public:
   // The cells the line's first MaxChars characters take: one a character,
   // and a tab up to the next multiple of TabWidth.
   std::int64_t Cells(int Index, int TabWidth, std::size_t MaxChars = std::u32string::npos) const;
+  // The last character of a line from From on that starts at or before
+  // Cell, with tabs TabWidth wide.
+  TCharPlace LastCharAtOrBefore(int Index, TCharPlace From, std::int64_t Cell, int TabWidth) const;
 
   void Clear();
 

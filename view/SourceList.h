@@ -203,7 +203,10 @@ private:
   void Restore(const TResumePoint& Point);
   void FindResumePoints();
   void WalkLine(int LineIndex);
+  TResumePoint StateBefore(int LineIndex, const TResumePoint& From, std::int64_t Cell);
   TResumePoint PointAt(const TLexStop& Stop, const TResumePoint& From) const;
+  // A resume point at Place in the lexer's present state.
+  TResumePoint PointHere(TCharPlace Place) const;
   void ShowLines(TSourceLines Lines, const QString& Name);
 
   // Everything UpdateLayout decides, to set aside while printing.
