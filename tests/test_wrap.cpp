@@ -271,25 +271,28 @@ std::vector<QStringList> ByRow(const QStringList& Whole)
   return Rows;
 }
 
-// Five text cells a row: any word long enough to hide a keyword wraps, and
-// a resume point falls in the last cell of a row, so that the token in
-// progress there goes on to the next.
-constexpr int RowCells = 5;
-static_assert(TResumePoints::Spacing % RowCells == RowCells - 1);
-
 // Draws every page of one row and expects each to show what the page that
-// holds all rows shows on that row.
+// holds all rows shows on that row. Rows are five and seven cells wide: a
+// word long enough to hide a keyword wraps, and the resume points fall at
+// different places in rows. Rows before a line's first point are drawn
+// from its start.
 void ExpectRowPagesMatchTheWholePage(TTestSourceList& List)
 {
-  const int Width = (RowCells + (List.ShowLineNumbers() ? 8 : 0)) * 10 + 16;
-  List.LayOut(Width, 15 * 10000);
-  ASSERT_EQ(List.PageCount(), 1);
-  std::vector<QStringList> Rows = ByRow(List.PageTexts(1));
-  List.LayOut(Width, 30);
-  ASSERT_EQ(List.FLinesPerPage, 1);
-  Rows.resize(static_cast<std::size_t>(List.PageCount()) + 1);
-  for (int Page = 1; Page <= List.PageCount(); ++Page)
-    ASSERT_EQ(List.PageTexts(Page), Rows[static_cast<std::size_t>(Page)]) << "page " << Page;
+  for (const int RowCells : {5, 7}) {
+    const int Width = (RowCells + (List.ShowLineNumbers() ? 8 : 0)) * 10 + 16;
+    List.LayOut(Width, 15 * 10000);
+    ASSERT_EQ(List.PageCount(), 1);
+    std::vector<QStringList> Rows = ByRow(List.PageTexts(1));
+    List.LayOut(Width, 30);
+    ASSERT_EQ(List.FLinesPerPage, 1);
+    Rows.resize(static_cast<std::size_t>(List.PageCount()) + 1);
+    const int Skipped = (TResumePoints::Spacing - 2 * TResumePoints::Lead) / RowCells;
+    for (int Line = 1; Line <= List.LineCount(); ++Line) {
+      const int End = Line < List.LineCount() ? List.PageOfLine(Line + 1) : List.PageCount() + 1;
+      for (int Page = List.PageOfLine(Line) + Skipped; Page < End; ++Page)
+        ASSERT_EQ(List.PageTexts(Page), Rows[static_cast<std::size_t>(Page)]) << RowCells << " cells a row, page " << Page;
+    }
+  }
 }
 
 struct TResumeCase {
