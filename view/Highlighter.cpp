@@ -1,5 +1,6 @@
 // The Pascal line highlighter: one lexer loop that either draws a line's
-// tokens or silently advances the comment and string state.
+// tokens or silently advances the comment and string state; the same loop,
+// not drawing, finds where drawing can pick up a long line.
 #include "view/SourceList.h"
 
 #include "view/ByteSearch.h"
