@@ -20,9 +20,9 @@ bool TakeFlag(const char* Argument, const char* Name, QString& Value)
 
 } // namespace
 
-TBenchOptions ParseBenchOptions(int& Argc, char** Argv)
+TBenchOptions ParseBenchOptions(int& Argc, char** Argv, TBenchOptions Defaults)
 {
-  TBenchOptions Options;
+  TBenchOptions Options = std::move(Defaults);
   int Kept = 1;
   for (int I = 1; I < Argc; ++I) {
     QString Value;
@@ -83,6 +83,25 @@ QString WriteScratchFile(const QString& Name, const std::string& Bytes)
       File.write(Bytes.data(), static_cast<qint64>(Bytes.size())) != static_cast<qint64>(Bytes.size()))
     throw std::runtime_error("cannot write " + Path.toStdString());
   return Path;
+}
+
+std::string CodeLine(long long Bytes)
+{
+  const std::string Piece = "Total := Total + Table[Index] * 3; { step } Name := 'abc'; ";
+  std::string Line;
+  Line.reserve(static_cast<std::size_t>(Bytes) + Piece.size());
+  while (static_cast<long long>(Line.size()) < Bytes)
+    Line += Piece;
+  return Line;
+}
+
+int PdfPageCount(const QString& Path)
+{
+  QFile File(Path);
+  if (!File.open(QIODevice::ReadOnly))
+    return 0;
+  const QByteArray Pdf = File.readAll();
+  return static_cast<int>(Pdf.count("/Type /Page\n"));
 }
 
 int RunBenchmarks(int Argc, char** Argv)

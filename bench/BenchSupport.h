@@ -21,7 +21,8 @@ struct TBenchOptions {
 };
 
 // Takes our flags out of the command line; the rest are Google Benchmark's.
-TBenchOptions ParseBenchOptions(int& Argc, char** Argv);
+// Flags not given keep the values of Defaults.
+TBenchOptions ParseBenchOptions(int& Argc, char** Argv, TBenchOptions Defaults = {});
 
 // A source list with the designed look that paints its pages onto an image
 // through a Qt canvas, as the screen does.
@@ -47,6 +48,13 @@ QTemporaryDir& ScratchDir();
 
 // Writes Bytes to a file in the scratch folder and gives its path.
 QString WriteScratchFile(const QString& Name, const std::string& Bytes);
+
+// A line of code that keeps the lexer busy, Bytes long or a little more:
+// words, operators, a comment and a string every 60 bytes.
+std::string CodeLine(long long Bytes);
+
+// The pages of a PDF file written by the export.
+int PdfPageCount(const QString& Path);
 
 // Runs the registered benchmarks as Google Benchmark's flags say.
 int RunBenchmarks(int Argc, char** Argv);

@@ -4,18 +4,8 @@
 #include "shell/PdfExport.h"
 
 #include <QApplication>
-#include <QFile>
 
 namespace {
-
-int PdfPageCount(const QString& Path)
-{
-  QFile File(Path);
-  if (!File.open(QIODevice::ReadOnly))
-    return 0;
-  const QByteArray Pdf = File.readAll();
-  return static_cast<int>(Pdf.count("/Type /Page\n"));
-}
 
 void ExportPages(benchmark::State& State, const QString& Path, int Pages)
 {

@@ -64,23 +64,12 @@ std::string ReadAll(const QString& Path)
   return File.readAll().toStdString();
 }
 
-// Code that keeps the lexer busy: words, operators, a comment and a string.
-std::string LongLine(long long Bytes)
-{
-  const std::string Piece = "Total := Total + Table[Index] * 3; { step } Name := 'abc'; ";
-  std::string Line;
-  Line.reserve(static_cast<std::size_t>(Bytes) + Piece.size());
-  while (static_cast<long long>(Line.size()) < Bytes)
-    Line += Piece;
-  return Line;
-}
-
 // The source with a long line as its second line.
 QString WithLongLine(const QString& Path, long long Bytes)
 {
   std::string Text = ReadAll(Path);
   const std::size_t FirstBreak = Text.find('\n');
-  Text.insert(FirstBreak == std::string::npos ? Text.size() : FirstBreak + 1, LongLine(Bytes) + "\n");
+  Text.insert(FirstBreak == std::string::npos ? Text.size() : FirstBreak + 1, CodeLine(Bytes) + "\n");
   return WriteScratchFile(QStringLiteral("long-line.pas"), Text);
 }
 

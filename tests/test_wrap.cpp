@@ -1,8 +1,11 @@
 #include "tests/support/FakePrinter.h"
 #include "tests/support/Looks.h"
 #include "tests/support/TestSourceList.h"
+#include "view/ResumePoints.h"
 
 #include <gtest/gtest.h>
+#include <set>
+#include <string>
 
 namespace {
 
@@ -203,6 +206,154 @@ TEST_F(TabsAndWrapping, FoundTextIsMarkedOnTheScreenOnly)
   List.ClearMatch();
   List.PageTexts(1);
   EXPECT_EQ(MarkRects(List.Canvas.Log), QStringList());
+}
+
+// Changing the tab width moves the marked cells of a match already shown.
+TEST_F(TabsAndWrapping, FoundTextMarkFollowsTheTabWidth)
+{
+  List.LoadText("\tfind me\n");
+  List.LayOut(600, 100);
+  List.ShowMatch(0, 1, 4);
+  List.PageTexts(1);
+  EXPECT_EQ(MarkRects(List.Canvas.Log), QStringList{"10,8-50,23"});
+  List.SetTabWidth(4);
+  List.UpdateLayout();
+  List.PageTexts(1);
+  EXPECT_EQ(MarkRects(List.Canvas.Log), QStringList{"40,8-80,23"});
+}
+
+// The cells Text takes after Cell cells, as drawn: a character a cell, a
+// tab up to its stop.
+std::int64_t CellsAfter(std::int64_t Cell, const std::string& Text, int TabWidth, bool Utf8)
+{
+  for (const char Byte : Text) {
+    if (Utf8 && (static_cast<unsigned char>(Byte) & 0xC0u) == 0x80u)
+      continue;
+    Cell += Byte == '\t' ? TabWidth - Cell % TabWidth : 1;
+  }
+  return Cell;
+}
+
+// Lines of code, each long enough for a resume point, that have Construct
+// across the point's cell or the cell where the full lexer takes over to
+// find it: starting one, two or fourteen to sixteen cells before it, and
+// ending one cell past it or at it.
+std::string AroundResumePoints(const std::string& Construct, int TabWidth, bool Utf8)
+{
+  const std::int64_t Length = CellsAfter(0, Construct, TabWidth, Utf8);
+  const std::set<std::int64_t> Offsets{1, 2, 14, 15, 16, Length - 1, Length};
+  const std::string Filler = " a := b;";
+  std::string Text;
+  for (const std::int64_t Cell : {TResumePoints::Spacing, TResumePoints::Spacing - TResumePoints::Lead})
+    for (const std::int64_t Offset : Offsets) {
+      if (Offset < 1 || Offset > Length)
+        continue;
+      std::string Line;
+      for (std::size_t I = 0; static_cast<std::int64_t>(Line.size()) < Cell - Offset; ++I)
+        Line += Filler[I % Filler.size()];
+      Text += Line + Construct + std::string(TResumePoints::Lead, ' ') + Filler + "\n";
+    }
+  return Text;
+}
+
+// What pages of one row show of Whole, a page that holds every row: the
+// texts of each row, moved to the first row, by row from 1.
+std::vector<QStringList> ByRow(const QStringList& Whole)
+{
+  std::vector<QStringList> Rows;
+  for (const QString& Text : Whole) {
+    const qsizetype Comma = Text.indexOf(u',');
+    const qsizetype Blank = Text.indexOf(u' ', Comma);
+    const auto Row = static_cast<std::size_t>((Text.mid(Comma + 1, Blank - Comma - 1).toInt() + 7) / 15);
+    Rows.resize(std::max(Rows.size(), Row + 1));
+    Rows[Row] << Text.left(Comma) + QStringLiteral(",8") + Text.mid(Blank);
+  }
+  return Rows;
+}
+
+// Draws every page of one row and expects each to show what the page that
+// holds all rows shows on that row. Rows are five and seven cells wide: a
+// word long enough to hide a keyword wraps, and the resume points fall at
+// different places in rows. Rows before a line's first point are drawn
+// from its start.
+void ExpectRowPagesMatchTheWholePage(TTestSourceList& List)
+{
+  for (const int RowCells : {5, 7}) {
+    const int Width = (RowCells + (List.ShowLineNumbers() ? 8 : 0)) * 10 + 16;
+    List.LayOut(Width, 15 * 10000);
+    ASSERT_EQ(List.PageCount(), 1);
+    std::vector<QStringList> Rows = ByRow(List.PageTexts(1));
+    List.LayOut(Width, 30);
+    ASSERT_EQ(List.FLinesPerPage, 1);
+    Rows.resize(static_cast<std::size_t>(List.PageCount()) + 1);
+    const int Skipped = (TResumePoints::Spacing - 2 * TResumePoints::Lead) / RowCells;
+    for (int Line = 1; Line <= List.LineCount(); ++Line) {
+      const int End = Line < List.LineCount() ? List.PageOfLine(Line + 1) : List.PageCount() + 1;
+      for (int Page = List.PageOfLine(Line) + Skipped; Page < End; ++Page)
+        ASSERT_EQ(List.PageTexts(Page), Rows[static_cast<std::size_t>(Page)]) << RowCells << " cells a row, page " << Page;
+    }
+  }
+}
+
+struct TResumeCase {
+  const char* Name;
+  std::string Construct;
+  int TabWidth = 1;
+  bool LineNumbers = false;
+  bool Utf8 = true;
+};
+
+void PrintTo(const TResumeCase& Case, std::ostream* Out)
+{
+  *Out << Case.Name;
+}
+
+class PagesInsideALine : public TabsAndWrapping, public ::testing::WithParamInterface<TResumeCase> {};
+
+// A page deep inside a wrapped line shows just what drawing the line from
+// its start puts on the same rows, whatever token is in progress where
+// drawing picks the line up: the same pieces, cells and colours.
+TEST_P(PagesInsideALine, ShowWhatTheLineDrawnFromItsStartShows)
+{
+  const TResumeCase& Case = GetParam();
+  List.SetWrap(true);
+  List.SetTabWidth(Case.TabWidth);
+  List.SetShowLineNumbers(Case.LineNumbers);
+  List.LoadText(QByteArray::fromStdString(AroundResumePoints(Case.Construct, Case.TabWidth, Case.Utf8)));
+  ExpectRowPagesMatchTheWholePage(List);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Tokens, PagesInsideALine,
+  ::testing::Values(
+    // Never a keyword, though it ends in one.
+    TResumeCase{"word ending in a keyword", "xxxxxxxxxxxxxxxxxxxxbegin"},
+    TResumeCase{"word ending in the longest keyword", "yyyyyyIMPLEMENTATION"},
+    TResumeCase{"keyword", " Begin "},
+    TResumeCase{"brace comment over rows", "{ a comment that goes on over a good many rows: begin 'x' end }"},
+    TResumeCase{"string with tabs", "'a\tstring\twith\ttabs'", 4, true},
+    TResumeCase{"tabs between words", "x\t\t\ty\tz", 8},
+    TResumeCase{"line comment", "a//b", 1, true},
+    TResumeCase{"UTF-8", "'\xC3\xA9\xE6\x97\xA5\xF0\x9D\x99\xB0\xF0\x9D\x99\xB0 na\xC3\xAFve' { \xC3\x9F }", 4},
+    TResumeCase{"Windows-1252", "'\x93quoted\x94 caf\xE9' \x80{\xE9}", 1, false, false}),
+  [](const ::testing::TestParamInfo<TResumeCase>& Info) {
+    std::string Name = Info.param.Name;
+    std::replace_if(Name.begin(), Name.end(), [](char Ch) { return !std::isalnum(static_cast<unsigned char>(Ch)); }, '_');
+    return Name;
+  });
+
+// Where drawing picks a line up depends on the tab width and the file: a
+// new tab width or file is drawn as from the line's start too.
+TEST_F(TabsAndWrapping, PagesInsideALineFollowANewTabWidthAndFile)
+{
+  List.SetWrap(true);
+  List.SetTabWidth(2);
+  List.LoadText(QByteArray::fromStdString(AroundResumePoints("{\tcomment\t}\t'\t'", 2, true)));
+  ExpectRowPagesMatchTheWholePage(List);
+  List.SetTabWidth(8);
+  ExpectRowPagesMatchTheWholePage(List);
+  List.LoadText(QByteArray::fromStdString(AroundResumePoints("'\tstring\t'", 8, true)));
+  ExpectRowPagesMatchTheWholePage(List);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // The Pascal line highlighter: one lexer loop that either draws a line's
-// tokens or silently advances the comment and string state.
+// tokens or silently advances the comment and string state; the same loop,
+// not drawing, finds where drawing can pick up a long line.
 #include "view/SourceList.h"
 
 #include "view/ByteSearch.h"
@@ -106,10 +107,11 @@ int TSourceList::NextStateChange(const unsigned char* Text, int I, int Length) c
 
 // The token is always the run [Begin, I) of the line: characters are only
 // ever appended to it one by one, and each emptying restarts it at the
-// next character. Drawing stops where a token would start past the right
-// edge; the result is how many characters were read.
+// next character. Text starts where the lexer state was last restored.
+// Drawing stops where a token would start past the right edge.
 template <bool Draw, class TChar>
-int TSourceList::LexLine(const TChar* Text, int Length, int LineIndex, int FirstColumn)
+TSourceList::TLexStop TSourceList::LexLine(const TChar* Text, int Length, int LineIndex, int FirstColumn,
+                                           const TLexBounds& Bounds)
 {
   int Begin = 0;
   if constexpr (Draw)
@@ -123,12 +125,10 @@ int TSourceList::LexLine(const TChar* Text, int Length, int LineIndex, int First
     }
   };
 
-  FInLineComment = false;
-  const int Edge = Draw ? EdgeColumn() : 0;
   int I = 0;
   for (; I < Length; ++I) {
     if constexpr (Draw) {
-      if (I == Begin && ColumnOf(I) >= Edge - FirstColumn)
+      if ((I == Begin && ColumnOf(I) >= Bounds.Edge) || ColumnOf(I) >= Bounds.Mark)
         break;
     } else {
       I = NextStateChange(Text, I, Length);
@@ -177,8 +177,9 @@ int TSourceList::LexLine(const TChar* Text, int Length, int LineIndex, int First
       }
     }
   }
+  const TLexStop Stop{I, Begin};
   Flush(I);
-  return I;
+  return Stop;
 }
 
 // The first column at or past the right edge, or with wrapping past the
@@ -203,7 +204,7 @@ void TSourceList::FindTabColumns(const char32_t* Text, int Length)
   if (FTabWidth == 1 || std::find(Text, Text + Length, U'\t') == Text + Length)
     return;
   FTabColumns.resize(static_cast<std::size_t>(Length) + 1);
-  std::int64_t Column = 0;
+  std::int64_t Column = FFirstCell;
   for (int I = 0; I < Length; ++I) {
     FTabColumns[static_cast<std::size_t>(I)] = static_cast<int>(Column);
     Column += Text[I] == U'\t' ? FTabWidth - Column % FTabWidth : 1;
@@ -212,19 +213,20 @@ void TSourceList::FindTabColumns(const char32_t* Text, int Length)
   FTabColumns[static_cast<std::size_t>(Length)] = static_cast<int>(Column);
 }
 
-// Decodes as much of a line as drawing reads: up to the first token that
-// starts past the right edge. The token that the edge cuts is drawn whole,
-// as it can show in the paper's right margin. A long line is tried with a
-// start that doubles, lexed without drawing, until that token ends in it.
-void TSourceList::DecodeDrawnPart(int LineIndex, int FirstColumn)
+// Decodes as much of a line from Start on as drawing reads: up to the
+// first token that starts past the right edge. The token that the edge
+// cuts is drawn whole, as it can show in the paper's right margin. A long
+// line is tried with a part that doubles, lexed without drawing, until
+// that token ends in it. The lexer is left in Start's state.
+void TSourceList::DecodeDrawnPart(int LineIndex, int FirstColumn, const TResumePoint& Start, const TLexBounds& Bounds)
 {
-  for (std::size_t Chars = static_cast<std::size_t>(EdgeColumn()) + 64;; Chars *= 2) {
-    if (FLines.Decode(LineIndex, FLineText, Chars))
+  for (std::size_t Chars = static_cast<std::size_t>(std::max(0, Bounds.Edge - Start.Cell)) + 64;; Chars *= 2) {
+    if (FLines.Decode(LineIndex, FLineText, Chars, Start.Byte))
       return;
     FDrawTokens = false;
-    const int Read = LexLine<true>(FLineText.data(), static_cast<int>(FLineText.size()), LineIndex, FirstColumn);
+    const int Read = LexLine<true>(FLineText.data(), static_cast<int>(FLineText.size()), LineIndex, FirstColumn, Bounds).Read;
     FDrawTokens = true;
-    RestoreLineStartState(LineIndex);
+    Restore(Start);
     if (Read < static_cast<int>(FLineText.size()))
       return;
   }
@@ -261,17 +263,20 @@ void TSourceList::DrawLine(int LineNumber, int Row)
     DrawMatch();
   // The rest of a long line cannot show; the scan after loading has read it
   // for the state the next line starts in.
-  DecodeDrawnPart(LineNumber - 1, FirstColumn);
-  LexLine<true>(FLineText.data(), static_cast<int>(FLineText.size()), LineNumber - 1, FirstColumn);
+  const TResumePoint Start = DrawStart(LineNumber - 1, Row);
+  const TLexBounds Bounds{EdgeColumn() - FirstColumn};
+  Restore(Start);
+  DecodeDrawnPart(LineNumber - 1, FirstColumn, Start, Bounds);
+  LexLine<true>(FLineText.data(), static_cast<int>(FLineText.size()), LineNumber - 1, FirstColumn, Bounds);
 }
 
 void TSourceList::DrawToken(std::u32string_view Token)
 {
-  TCanvas& Canvas = PageCanvas();
-  const int X = FColumn * FCellWidth;
-  // Nothing past the right edge can show.
-  if ((!FRows.Wrap() && X >= FPageWidth) || !FDrawTokens)
+  // Nothing past the right edge can show; a wrapped line has no such edge,
+  // and its columns can be too far right for a page coordinate.
+  if (!FDrawTokens || (!FRows.Wrap() && FColumn * FCellWidth >= FPageWidth))
     return;
+  TCanvas& Canvas = PageCanvas();
 
   // A tab is blanks up to the next tab stop, one cell at the designed
   // width of 1: never Qt's own tab stop, so that the rest of the token keeps
@@ -321,15 +326,15 @@ void TSourceList::DrawToken(std::u32string_view Token)
   if (FRows.Wrap())
     DrawWrapped(FColumn - FTextColumn, FTokenText);
   else
-    Canvas.TextOut(X, RowTop(FRow), FTokenText);
+    Canvas.TextOut(FColumn * FCellWidth, RowTop(FRow), FTokenText);
 }
 
 // The found text, behind the tokens: cells filled in the mark colour, on
 // each row the match takes.
 void TSourceList::DrawMatch()
 {
-  const std::int64_t First = CellOf(FMatch->Line, FMatch->First);
-  const std::int64_t End = CellOf(FMatch->Line, FMatch->First + FMatch->Chars);
+  const std::int64_t First = FMatch->FirstCell;
+  const std::int64_t End = FMatch->EndCell;
   TCanvas& Canvas = PageCanvas();
   Canvas.Brush.Color = MatchColor;
   Canvas.Brush.Style = TBrushStyle::bsSolid;
@@ -352,13 +357,15 @@ void TSourceList::DrawMatch()
   Canvas.Brush.Style = TBrushStyle::bsClear;
 }
 
-std::int64_t TSourceList::CellOf(int LineIndex, int Char)
+std::int64_t TSourceList::CellOf(int LineIndex, int Char) const
 {
-  FLines.Decode(LineIndex, FLineText, static_cast<std::size_t>(std::max(0, Char)));
-  std::int64_t Cell = 0;
-  for (const char32_t Ch : FLineText)
-    Cell += Ch == U'\t' ? FTabWidth - Cell % FTabWidth : 1;
-  return Cell;
+  return FLines.Cells(LineIndex, FTabWidth, static_cast<std::size_t>(std::max(0, Char)));
+}
+
+void TSourceList::MeasureMatch()
+{
+  FMatch->FirstCell = CellOf(FMatch->Line, FMatch->First);
+  FMatch->EndCell = CellOf(FMatch->Line, FMatch->First + FMatch->Chars);
 }
 
 // A token of a wrapped line, from its Cell-th cell on: the part on each row
@@ -390,18 +397,113 @@ std::vector<std::uint8_t> TSourceList::ScanLineStates(const TSourceLines& Lines)
   for (int I = 0; I < Lines.Count(); ++I) {
     const unsigned State = (FInBraceComment ? BraceBit : 0) | (FInString ? StringBit : 0);
     States[static_cast<std::size_t>(I / LineStatesPerByte)] |= State << (2 * (I % LineStatesPerByte));
+    // A line comment ends with its line.
+    FInLineComment = false;
     const std::string_view Line = Lines.Line(I);
     LexLine<false>(reinterpret_cast<const unsigned char*>(Line.data()), static_cast<int>(Line.size()), I, 0);
   }
   return States;
 }
 
-void TSourceList::RestoreLineStartState(int LineIndex)
+TResumePoint TSourceList::LineStart(int LineIndex) const
 {
   const unsigned State =
     FLineStates[static_cast<std::size_t>(LineIndex / LineStatesPerByte)] >> (2 * (LineIndex % LineStatesPerByte));
-  FInBraceComment = (State & BraceBit) != 0;
-  FInString = (State & StringBit) != 0;
-  FInLineComment = false;
+  TResumePoint Start;
+  Start.InBraceComment = (State & BraceBit) != 0;
+  Start.InString = (State & StringBit) != 0;
+  return Start;
+}
+
+// A line that starts on an earlier page than row 1 is picked up at its
+// last resume point before this page's first row: everything before that
+// row lies off the page, and the token in progress there is drawn from
+// the point on, its part on the point's row off the page too.
+TResumePoint TSourceList::DrawStart(int LineIndex, int Row) const
+{
+  if (Row < 1 && FRows.Wrap() && FResumePoints.Built(FTabWidth))
+    if (const auto Point = FResumePoints.Before(LineIndex, (1 - std::int64_t{Row}) * FRows.Width()))
+      return *Point;
+  return LineStart(LineIndex);
+}
+
+void TSourceList::Restore(const TResumePoint& Point)
+{
+  FInBraceComment = Point.InBraceComment;
+  FInString = Point.InString;
+  FInLineComment = Point.InLineComment;
   FOperator = false;
+  FFirstCell = Point.Cell;
+}
+
+void TSourceList::FindResumePoints()
+{
+  FResumePoints.Clear(FTabWidth);
+  for (int Line = 0; Line < FLines.Count(); ++Line)
+    if (FLines.LengthBound(Line) > TResumePoints::Spacing)
+      WalkLine(Line);
+}
+
+// Walks a long line once for its resume points, one every Spacing cells.
+// The comment and string state runs on over the bytes up to a little before
+// each multiple of Spacing cells; the drawing lexer, not drawing, takes it
+// from there to the first character at or past that cell, where the point
+// goes. That stretch is decoded long enough to reach the character, so the
+// lexer never looks past its end within the line.
+void TSourceList::WalkLine(int LineIndex)
+{
+  TResumePoint Point = LineStart(LineIndex);
+  FDrawTokens = false;
+  for (std::int64_t Mark = TResumePoints::Spacing;; Mark += TResumePoints::Spacing) {
+    const TResumePoint Near = StateBefore(LineIndex, Point, Mark - TResumePoints::Lead);
+    FLines.Decode(LineIndex, FLineText, static_cast<std::size_t>(Mark - Near.Cell + 1), Near.Byte);
+    Restore(Near);
+    const TLexBounds Bounds{std::numeric_limits<int>::max(),
+                            static_cast<int>(std::min<std::int64_t>(Mark, std::numeric_limits<int>::max()))};
+    const TLexStop Stop = LexLine<true>(FLineText.data(), static_cast<int>(FLineText.size()), LineIndex, 0, Bounds);
+    if (Stop.Read == static_cast<int>(FLineText.size()))
+      break;
+    Point = PointAt(Stop, Near);
+    FResumePoints.Add(LineIndex, Point);
+  }
+  FDrawTokens = true;
+}
+
+// The lexer state at the last character from From on that starts at or
+// before Cell, read from the bytes without decoding or tracking tokens. A
+// run of slashes just before it is left for the drawing lexer: alone, the
+// state-only one would take the stretch's end for the line's.
+TResumePoint TSourceList::StateBefore(int LineIndex, const TResumePoint& From, std::int64_t Cell)
+{
+  const std::string_view Bytes = FLines.Line(LineIndex);
+  TCharPlace At = FLines.LastCharAtOrBefore(LineIndex, {From.Byte, From.Cell}, Cell, FTabWidth);
+  for (; At.Byte > From.Byte && Bytes[At.Byte - 1] == '/'; --At.Byte)
+    --At.Cell;
+  Restore(From);
+  LexLine<false>(reinterpret_cast<const unsigned char*>(Bytes.data() + From.Byte), static_cast<int>(At.Byte - From.Byte),
+                 LineIndex, 0);
+  return PointHere(At);
+}
+
+// The resume point where a walk stopped. Outside strings and comments the
+// token in progress is a word: the point goes back to its start, or, in a
+// word too long to be a keyword, to where the rest is still too long to be
+// one. A word is ASCII without tabs: a character a byte and a cell.
+TResumePoint TSourceList::PointAt(const TLexStop& Stop, const TResumePoint& From) const
+{
+  const bool InWord = !FInBraceComment && !FInString && !FInLineComment;
+  const int At = InWord ? std::max(Stop.TokenBegin, Stop.Read - static_cast<int>(LongestKeyword) - 1) : Stop.Read;
+  const std::u32string_view Skipped(FLineText.data(), static_cast<std::size_t>(At));
+  return PointHere({From.Byte + FLines.ByteLength(Skipped), ColumnOf(At)});
+}
+
+TResumePoint TSourceList::PointHere(TCharPlace Place) const
+{
+  TResumePoint Point;
+  Point.Byte = static_cast<std::uint32_t>(Place.Byte);
+  Point.Cell = static_cast<int>(Place.Cell);
+  Point.InBraceComment = FInBraceComment;
+  Point.InString = FInString;
+  Point.InLineComment = FInLineComment;
+  return Point;
 }

@@ -75,6 +75,8 @@ void TSourceList::UpdateLayout()
   const int Visible = FPrinting ? FPageWidth : FPageWidth - ScrollBarWidth;
   const int TextColumns = (FCellWidth > 0 ? Visible / FCellWidth : 0) - (FShowLineNumbers ? GutterColumns : 0);
   FRows.Build(FLines, FWrap, TextColumns, FTabWidth);
+  if (FWrap && !FResumePoints.Built(FTabWidth))
+    FindResumePoints();
   FPageCount = static_cast<int>(std::min<std::int64_t>(FRows.Count() / FLinesPerPage + 1, std::numeric_limits<int>::max()));
 
   // The scroll bar selects screen pages; a printer layout leaves it alone.
@@ -96,7 +98,6 @@ void TSourceList::DrawPage(int Page)
   const auto [First, Within] = FRows.LineAt(std::int64_t{Page - 1} * FLinesPerPage);
   std::int64_t Row = 1 - Within;
   for (int Line = First; Row <= FLinesPerPage && Line < FLines.Count(); ++Line) {
-    RestoreLineStartState(Line);
     DrawLine(Line + 1, static_cast<int>(Row));
     Row += FRows.RowsOf(Line);
   }
@@ -107,9 +108,10 @@ void TSourceList::ShowMatch(int LineIndex, int First, int Chars)
   if (LineIndex < 0 || LineIndex >= FLines.Count())
     return;
   FMatch = TMatch{LineIndex, First, Chars};
+  MeasureMatch();
   if (!FLayoutValid)
     UpdateLayout();
-  SetPage(PageOfRow(FRows.RowOf(LineIndex) + (FRows.Wrap() ? CellOf(LineIndex, First) / FRows.Width() : 0)));
+  SetPage(PageOfRow(FRows.RowOf(LineIndex) + (FRows.Wrap() ? FMatch->FirstCell / FRows.Width() : 0)));
   Invalidate();
 }
 

@@ -11,6 +11,7 @@ void TRowIndex::Build(const TSourceLines& Lines, bool Wrap, int Width, int TabWi
   FWidth = std::max(1, Width);
   FTabWidth = std::max(1, TabWidth);
   FCheckpoints.clear();
+  FLongRows.clear();
   if (!FWrap) {
     FCount = Lines.Count();
     return;
@@ -25,7 +26,7 @@ void TRowIndex::Build(const TSourceLines& Lines, bool Wrap, int Width, int TabWi
     FCheckpoints.push_back(Row);
     const int End = std::min(Lines.Count(), Block + Step);
     for (int Line = Block; Line < End; ++Line)
-      Row += Plain && Lines.LengthBound(Line) <= RowBytes ? 1 : RowsOf(Line);
+      Row += Plain && Lines.LengthBound(Line) <= RowBytes ? 1 : CountAndKeepRows(Line);
   }
   FCount = Row;
 }
@@ -34,6 +35,21 @@ int TRowIndex::RowsOf(int Line) const
 {
   if (!FWrap)
     return 1;
+  if (FLines->LengthBound(Line) > LongLine)
+    return std::lower_bound(FLongRows.begin(), FLongRows.end(), std::pair{Line, 0})->second;
+  return CountRows(Line);
+}
+
+int TRowIndex::CountAndKeepRows(int Line)
+{
+  const int Rows = CountRows(Line);
+  if (FLines->LengthBound(Line) > LongLine)
+    FLongRows.emplace_back(Line, Rows);
+  return Rows;
+}
+
+int TRowIndex::CountRows(int Line) const
+{
   // A character takes at most one cell, so a line no longer in bytes than
   // a row fits in it, unless a tab widens it.
   const auto Width = static_cast<std::size_t>(FWidth);

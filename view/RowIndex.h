@@ -9,7 +9,8 @@
 // Where the lines fall on the rows of the page grid: a row a line, or, when
 // long lines wrap, as many rows as a line's cells take. The row of every
 // 1024th line is kept, so that finding the line at a row reads at most that
-// many lines, wherever the row is.
+// many lines, wherever the row is; and the rows of each long line, so that
+// no look-up reads one.
 class TRowIndex {
 public:
   // Width: the text cells of a row; TabWidth as the lines are drawn.
@@ -27,6 +28,11 @@ public:
 
 private:
   static constexpr int Step = 1024;
+  // Lines longer than this many bytes have their rows kept.
+  static constexpr std::size_t LongLine = 4096;
+
+  int CountRows(int Line) const;
+  int CountAndKeepRows(int Line);
 
   const TSourceLines* FLines = nullptr;
   bool FWrap = false;
@@ -34,4 +40,6 @@ private:
   int FTabWidth = 1;
   std::int64_t FCount = 0;
   std::vector<std::int64_t> FCheckpoints;
+  // The long lines in order, with their rows.
+  std::vector<std::pair<int, int>> FLongRows;
 };

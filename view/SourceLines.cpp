@@ -220,9 +220,9 @@ std::string_view TSourceLines::Line(int Index) const
   return {FBytes.get() + Start, End - Start};
 }
 
-bool TSourceLines::Decode(int Index, std::u32string& Out, std::size_t MaxChars) const
+bool TSourceLines::Decode(int Index, std::u32string& Out, std::size_t MaxChars, std::size_t From) const
 {
-  const std::string_view Bytes = Line(Index);
+  const std::string_view Bytes = Line(Index).substr(From);
   Out.clear();
   const auto* P = reinterpret_cast<const unsigned char*>(Bytes.data());
   const auto* End = P + Bytes.size();
@@ -237,6 +237,16 @@ bool TSourceLines::Decode(int Index, std::u32string& Out, std::size_t MaxChars) 
     P += Length;
   }
   return P == End;
+}
+
+std::size_t TSourceLines::ByteLength(std::u32string_view Chars) const
+{
+  if (FEncoding == TTextEncoding::Windows1252)
+    return Chars.size();
+  std::size_t Bytes = 0;
+  for (const char32_t Ch : Chars)
+    Bytes += Ch < 0x80 ? 1 : Ch < 0x800 ? 2 : Ch < 0x10000 ? 3 : 4;
+  return Bytes;
 }
 
 char32_t TSourceLines::FirstChar(int Index) const
@@ -264,19 +274,38 @@ int TSourceLines::LineOfOffset(std::size_t Offset) const
   return std::max(0, static_cast<int>(After - FStarts.begin()) - 1);
 }
 
-std::int64_t TSourceLines::Cells(int Index, int TabWidth) const
+std::int64_t TSourceLines::Cells(int Index, int TabWidth, std::size_t MaxChars) const
 {
   const std::string_view Bytes = Line(Index);
   const bool Utf8 = FEncoding == TTextEncoding::Utf8;
   std::int64_t Result = 0;
+  std::size_t Chars = 0;
   for (const char Byte : Bytes) {
     const auto Code = static_cast<unsigned char>(Byte);
-    if (Code == '\t')
-      Result += TabWidth - Result % TabWidth;
-    else if (!Utf8 || (Code & 0xC0u) != 0x80u)
-      ++Result;
+    // A UTF-8 continuation byte is part of the character before it.
+    if (Utf8 && (Code & 0xC0u) == 0x80u)
+      continue;
+    if (Chars++ == MaxChars)
+      break;
+    Result += Code == '\t' ? TabWidth - Result % TabWidth : 1;
   }
   return Result;
+}
+
+TCharPlace TSourceLines::LastCharAtOrBefore(int Index, TCharPlace From, std::int64_t Cell, int TabWidth) const
+{
+  const std::string_view Bytes = Line(Index);
+  const bool Utf8 = FEncoding == TTextEncoding::Utf8;
+  TCharPlace Last = From;
+  std::int64_t Next = From.Cell;
+  for (std::size_t Byte = From.Byte; Byte < Bytes.size() && Next <= Cell; ++Byte) {
+    const auto Code = static_cast<unsigned char>(Bytes[Byte]);
+    if (Utf8 && (Code & 0xC0u) == 0x80u)
+      continue;
+    Last = {Byte, Next};
+    Next += Code == '\t' ? TabWidth - Next % TabWidth : 1;
+  }
+  return Last;
 }
 
 void TSourceLines::Clear()

@@ -12,6 +12,13 @@
 
 enum class TTextEncoding { Windows1252, Utf8 };
 
+// A character's first byte in its line and its cell, both from the line's
+// start.
+struct TCharPlace {
+  std::size_t Byte = 0;
+  std::int64_t Cell = 0;
+};
+
 // How far the line index reaches: line numbers, counts and lengths are ints.
 struct TLineLimits {
   // Even a line a page must give a page count that fits.
@@ -51,9 +58,12 @@ public:
     const std::size_t Start = FStarts[static_cast<std::size_t>(Index)];
     return (Index + 1 < Count() ? FStarts[static_cast<std::size_t>(Index) + 1] : FLastEnd) - Start;
   }
-  // The line's first MaxChars characters: code points of UTF-8, or
-  // Windows-1252 bytes. Gives whether that was the whole line.
-  bool Decode(int Index, std::u32string& Out, std::size_t MaxChars = std::u32string::npos) const;
+  // The line's first MaxChars characters from byte From (a character's
+  // first byte): code points of UTF-8, or Windows-1252 bytes. Gives whether
+  // that reached the line's end.
+  bool Decode(int Index, std::u32string& Out, std::size_t MaxChars = std::u32string::npos, std::size_t From = 0) const;
+  // The bytes that decoded characters take in the text.
+  std::size_t ByteLength(std::u32string_view Chars) const;
   // The first character of a line, 0 for an empty line.
   char32_t FirstChar(int Index) const;
   // All the lines' bytes, line breaks included, and the buffer they lie
@@ -63,9 +73,12 @@ public:
   std::shared_ptr<const char[]> Buffer() const { return FBytes; }
   // The line that holds the byte at Offset from the buffer's start.
   int LineOfOffset(std::size_t Offset) const;
-  // The cells a line takes: one a character, and a tab up to the next
-  // multiple of TabWidth.
-  std::int64_t Cells(int Index, int TabWidth) const;
+  // The cells the line's first MaxChars characters take: one a character,
+  // and a tab up to the next multiple of TabWidth.
+  std::int64_t Cells(int Index, int TabWidth, std::size_t MaxChars = std::u32string::npos) const;
+  // The last character of a line from From on that starts at or before
+  // Cell, with tabs TabWidth wide.
+  TCharPlace LastCharAtOrBefore(int Index, TCharPlace From, std::int64_t Cell, int TabWidth) const;
 
   void Clear();
 

@@ -40,6 +40,7 @@ void TSourceList::Clear()
   FLines.Clear();
   FShownFileName.clear();
   FLineStates = {};
+  FResumePoints.Clear();
 }
 
 void TSourceList::LoadFile()
@@ -104,6 +105,8 @@ void TSourceList::SetTabWidth(int Value)
   Value = std::clamp(Value, 1, MaxTabWidth);
   if (Value != FTabWidth) {
     FTabWidth = Value;
+    if (FMatch)
+      MeasureMatch();
     FLayoutValid = false;
     Invalidate();
   }

@@ -4,6 +4,7 @@
 #include "platform/Printer.h"
 #include "platform/QtCanvas.h"
 #include "view/Header.h"
+#include "view/ResumePoints.h"
 #include "view/RowIndex.h"
 #include "view/SourceLines.h"
 
@@ -11,6 +12,7 @@
 #include <QString>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <string>
@@ -122,7 +124,7 @@ protected:
   void DrawWrapped(std::int64_t Cell, QStringView Text);
   void DrawMatch();
   // The cell of a line's character, counted from its first text column.
-  std::int64_t CellOf(int LineIndex, int Char);
+  std::int64_t CellOf(int LineIndex, int Char) const;
   int RowTop(std::int64_t Row) const;
   // The page of a row of the grid (from 0), by the current layout.
   int PageOfRow(std::int64_t Row) const;
@@ -170,8 +172,21 @@ private slots:
   void ScrollBarChange();
 
 private:
+  // How far a drawing run of the lexer reads, in cells from the line's
+  // first text column: up to the first token that starts at or past Edge,
+  // and no further than the first character at or past Mark.
+  struct TLexBounds {
+    int Edge = std::numeric_limits<int>::max();
+    int Mark = std::numeric_limits<int>::max();
+  };
+  // Where a run of the lexer stopped: the characters it read, and where
+  // the token it was in began.
+  struct TLexStop {
+    int Read;
+    int TokenBegin;
+  };
   template <bool Draw, class TChar>
-  int LexLine(const TChar* Text, int Length, int LineIndex, int FirstColumn);
+  TLexStop LexLine(const TChar* Text, int Length, int LineIndex, int FirstColumn, const TLexBounds& Bounds = {});
   int NextStateChange(const unsigned char* Text, int I, int Length) const;
   template <bool Draw, class TChar>
   char32_t PeekNextChar(const TChar* Text, int Length, int Next, int LineIndex) const;
@@ -179,11 +194,19 @@ private:
   void FindTabColumns(const char32_t* Text, int Length);
   int ColumnOf(int Index) const
   {
-    return FTabColumns.empty() ? Index : FTabColumns[static_cast<std::size_t>(Index)];
+    return FTabColumns.empty() ? FFirstCell + Index : FTabColumns[static_cast<std::size_t>(Index)];
   }
-  void DecodeDrawnPart(int LineIndex, int FirstColumn);
+  void DecodeDrawnPart(int LineIndex, int FirstColumn, const TResumePoint& Start, const TLexBounds& Bounds);
 
-  void RestoreLineStartState(int LineIndex);
+  TResumePoint LineStart(int LineIndex) const;
+  TResumePoint DrawStart(int LineIndex, int Row) const;
+  void Restore(const TResumePoint& Point);
+  void FindResumePoints();
+  void WalkLine(int LineIndex);
+  TResumePoint StateBefore(int LineIndex, const TResumePoint& From, std::int64_t Cell);
+  TResumePoint PointAt(const TLexStop& Stop, const TResumePoint& From) const;
+  // A resume point at Place in the lexer's present state.
+  TResumePoint PointHere(TCharPlace Place) const;
   void ShowLines(TSourceLines Lines, const QString& Name);
 
   // Everything UpdateLayout decides, to set aside while printing.
@@ -196,17 +219,27 @@ private:
   void RestoreLayout(const TLayoutState& State);
 
   std::vector<std::uint8_t> FLineStates;
+  TResumePoints FResumePoints;
   struct TMatch {
     int Line;
     int First;
     int Chars;
+    // Its cells at the current tab width, counted once: counting reads the
+    // line up to the match.
+    std::int64_t FirstCell = 0;
+    std::int64_t EndCell = 0;
   };
+  void MeasureMatch();
   std::optional<TMatch> FMatch;
   std::optional<TLayoutState> FScreenLayout;
   TQtCanvas FControlCanvas;
   TCanvas* FCanvasOverride = nullptr;
   TPrinter* FPrinter = nullptr;
+  // The characters lexed, from the point where lexing started.
   std::u32string FLineText;
+  // The cell of FLineText's first character, from the line's first text
+  // column.
+  int FFirstCell = 0;
   // The first text column of the line being drawn, past the gutter.
   int FTextColumn = 0;
   // The column of each character of the line drawn, from its first text
