@@ -113,3 +113,14 @@ int RunBenchmarks(int Argc, char** Argv)
   benchmark::Shutdown();
   return 0;
 }
+
+void OpenFile(benchmark::State& State, const QString& Path, bool Wrap)
+{
+  TImageSourceList List;
+  List.SetWrap(Wrap);
+  for (auto _ : State) {
+    List.Clear();
+    List.Load(Path);
+    List.PaintPage(1);
+  }
+}

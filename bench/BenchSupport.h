@@ -43,6 +43,10 @@ private:
   TQtCanvas FCanvas;
 };
 
+// Load plus the first page painted, into a list that is already on screen;
+// with Wrap, the rows of every line are counted too.
+void OpenFile(benchmark::State& State, const QString& Path, bool Wrap);
+
 // A scratch folder for generated inputs and outputs.
 QTemporaryDir& ScratchDir();
 

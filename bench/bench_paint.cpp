@@ -43,19 +43,6 @@ void PaintPage(benchmark::State& State, const QString& Path, TWhich Which, bool 
   State.counters["page"] = Page;
 }
 
-// Load plus the first page painted, into a list that is already on screen;
-// with Wrap, the rows of every line are counted too.
-void Open(benchmark::State& State, const QString& Path, bool Wrap)
-{
-  TImageSourceList List;
-  List.SetWrap(Wrap);
-  for (auto _ : State) {
-    List.Clear();
-    List.Load(Path);
-    List.PaintPage(1);
-  }
-}
-
 std::string ReadAll(const QString& Path)
 {
   QFile File(Path);
@@ -96,7 +83,7 @@ int main(int Argc, char** Argv)
     ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("PaintPage/long-line", LongLinePage, Source, Options.LongLine)
     ->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark("Open", Open, Source, false)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("Open/wrap", Open, Source, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Open", OpenFile, Source, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Open/wrap", OpenFile, Source, true)->Unit(benchmark::kMillisecond);
   return RunBenchmarks(Argc, Argv);
 }

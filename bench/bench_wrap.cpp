@@ -43,18 +43,6 @@ void Export(benchmark::State& State, const QString& Path, bool Wrap)
   State.counters["pages"] = PdfPageCount(Options.Output);
 }
 
-// Load, layout and the first page, into a list that is already on screen.
-void Open(benchmark::State& State, const QString& Path, bool Wrap)
-{
-  TImageSourceList List;
-  List.SetWrap(Wrap);
-  for (auto _ : State) {
-    List.Clear();
-    List.Load(Path);
-    List.PaintPage(1);
-  }
-}
-
 // A page of the wrapped line, Where from 0 (the first) to 1 (the last).
 void PaintPage(benchmark::State& State, const QString& Path, double Where)
 {
@@ -80,8 +68,8 @@ int main(int Argc, char** Argv)
   benchmark::RegisterBenchmark("Export/one-line", Export, Inputs.OneLine, false)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Export/one-line-wrap", Export, Inputs.OneLine, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("Export/short-lines", Export, Inputs.ShortLines, false)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("Open/one-line", Open, Inputs.OneLine, false)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("Open/one-line-wrap", Open, Inputs.OneLine, true)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Open/one-line", OpenFile, Inputs.OneLine, false)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("Open/one-line-wrap", OpenFile, Inputs.OneLine, true)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("PaintPage/one-line-wrap/first", PaintPage, Inputs.OneLine, 0.0)
     ->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark("PaintPage/one-line-wrap/middle", PaintPage, Inputs.OneLine, 0.5)
