@@ -83,7 +83,7 @@ TEST_F(Viewer, GoToLineShowsThePageHoldingIt)
 {
   ASSERT_GT(Form.SourceList1->PageCount(), 3);
   // What was typed, and the line shown: numbers past either end go there.
-  for (const auto [Typed, Line] : {std::pair{300, 300}, {1, 1}, {600, 600}, {151, 151}, {601, 600},
+  for (const auto& [Typed, Line] : {std::pair{300, 300}, {1, 1}, {600, 600}, {151, 151}, {601, 600},
                                    {9999999, 600}, {0, 1}, {-7, 1}, {std::numeric_limits<int>::max(), 600}}) {
     Form.LineDialog = [Typed](int Count, int) {
       EXPECT_EQ(Count, 600);
