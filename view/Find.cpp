@@ -116,7 +116,7 @@ std::optional<std::size_t> FindInText(std::string_view Text, std::string_view Pa
   From = std::min(From, Text.size());
   if (Forward) {
     // From on, then from the start up to From.
-    for (const auto [Begin, End] : {std::pair{From, Text.size()}, std::pair{std::size_t{0}, From}})
+    for (const auto& [Begin, End] : {std::pair{From, Text.size()}, std::pair{std::size_t{0}, From}})
       for (std::size_t At = Begin; At < End; At += Step) {
         if (Stopped(Stop))
           return std::nullopt;
@@ -126,7 +126,7 @@ std::optional<std::size_t> FindInText(std::string_view Text, std::string_view Pa
     return std::nullopt;
   }
   // Before From, nearest first, then from the end down to From.
-  for (const auto [Begin, End] : {std::pair{std::size_t{0}, From}, std::pair{From, Text.size()}})
+  for (const auto& [Begin, End] : {std::pair{std::size_t{0}, From}, std::pair{From, Text.size()}})
     for (std::size_t To = End; To > Begin;) {
       if (Stopped(Stop))
         return std::nullopt;

@@ -39,6 +39,15 @@ struct TPageLayout {
 // or nothing to cancel. It may reconfigure the printer first.
 using TPrintChooser = std::function<std::optional<TPageRange>(int PageCount)>;
 
+// How far a drawing run of the lexer reads, in cells from the line's first
+// text column: up to the first token that starts at or past Edge, and no
+// further than the first character at or past Mark. (Outside the class: a
+// default argument of its own members may not use it before the class ends.)
+struct TLexBounds {
+  int Edge = std::numeric_limits<int>::max();
+  int Mark = std::numeric_limits<int>::max();
+};
+
 // A panel that shows one source file a page at a time, highlighted, with a
 // scroll bar on its right edge that selects the page.
 class TSourceList : public QFrame, protected TPageLayout {
@@ -172,13 +181,6 @@ private slots:
   void ScrollBarChange();
 
 private:
-  // How far a drawing run of the lexer reads, in cells from the line's
-  // first text column: up to the first token that starts at or past Edge,
-  // and no further than the first character at or past Mark.
-  struct TLexBounds {
-    int Edge = std::numeric_limits<int>::max();
-    int Mark = std::numeric_limits<int>::max();
-  };
   // Where a run of the lexer stopped: the characters it read, and where
   // the token it was in began.
   struct TLexStop {
