@@ -138,6 +138,11 @@ std::vector<TInput> ExpandInputs(const QStringList& Arguments, bool KeepGoing)
   return Walk.Inputs;
 }
 
+bool NamedAlone(const QStringList& Arguments, const std::vector<TInput>& Inputs)
+{
+  return Arguments.size() == 1 && Inputs.size() == 1 && Inputs[0].Path == Arguments[0];
+}
+
 std::vector<TFileId> InputIds(const std::vector<TInput>& Inputs)
 {
   std::vector<TFileId> Ids;

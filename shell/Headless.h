@@ -26,6 +26,10 @@ struct TInput {
 // are named, before anything is drawn.
 std::vector<TInput> ExpandInputs(const QStringList& Arguments, bool KeepGoing);
 
+// Whether the command was given one file, not a folder or several: its
+// page range and job per page apply, and nothing is skipped.
+bool NamedAlone(const QStringList& Arguments, const std::vector<TInput>& Inputs);
+
 std::vector<TFileId> InputIds(const std::vector<TInput>& Inputs);
 
 // Loads Path into List for a command without a window: errors are raised,

@@ -15,6 +15,16 @@ std::optional<QPageSize> PaperSize(const QString& Name)
   return std::nullopt;
 }
 
+std::optional<QPageSize> AskedPaper(const TPageOptions& Options)
+{
+  if (Options.Paper.isEmpty())
+    return std::nullopt;
+  const std::optional<QPageSize> Paper = PaperSize(Options.Paper);
+  if (!Paper)
+    throw ERefused(QStringLiteral("Unknown paper size %1 (use A4 or Letter)").arg(Options.Paper));
+  return Paper;
+}
+
 void ApplyPageOptions(TSourceList& List, const TPageOptions& Options)
 {
   ApplySourceListDesign(List);

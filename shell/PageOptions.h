@@ -19,6 +19,10 @@ struct TPageOptions {
 // The paper a name gives, or nothing for a name we do not know.
 std::optional<QPageSize> PaperSize(const QString& Name);
 
+// The paper Options ask for; nothing when they leave it to the command.
+// Raises ERefused for a name we do not know.
+std::optional<QPageSize> AskedPaper(const TPageOptions& Options);
+
 // The designed look of the window's list, then the options over it.
 void ApplyPageOptions(TSourceList& List, const TPageOptions& Options);
 

@@ -73,18 +73,16 @@ QString DocumentTitle(const std::vector<TInput>& Inputs)
 
 void ExportPdf(const TPdfExportOptions& Options)
 {
-  const std::optional<QPageSize> Paper = PaperSize(Options.Paper.isEmpty() ? QStringLiteral("A4") : Options.Paper);
-  if (!Paper)
-    throw ERefused(QStringLiteral("Unknown paper size %1 (use A4 or Letter)").arg(Options.Paper));
+  const QPageSize Paper = AskedPaper(Options).value_or(QPageSize(QPageSize::A4));
   const std::vector<TInput> Inputs = ExpandInputs(Options.Inputs, Options.KeepGoing);
   if (Inputs.empty())
     throw Exception(QStringLiteral("None of the files could be exported"));
   // One file named alone keeps its page range and has no outline.
-  const bool Alone = Options.Inputs.size() == 1 && Inputs.size() == 1 && Inputs[0].Path == Options.Inputs[0];
+  const bool Alone = NamedAlone(Options.Inputs, Inputs);
   TOutputFile Output(Options.Output, InputIds(Inputs));
   WarnOfStandInFont(Options);
 
-  TPdfPrinter Printer(Output.Fd(), Output.ShownName(), *Paper, DocumentTitle(Inputs));
+  TPdfPrinter Printer(Output.Fd(), Output.ShownName(), Paper, DocumentTitle(Inputs));
   TProgress Progress(static_cast<int>(Inputs.size()));
   TDocumentOfFiles Document(Printer, Progress, !Alone);
   // One control for all: each load replaces the lines and states, and the

@@ -7,18 +7,6 @@
 
 namespace {
 
-// The paper asked for, checked before anything else; nothing for the
-// queue's own.
-std::optional<QPageSize> AskedPaper(const QString& Name)
-{
-  if (Name.isEmpty())
-    return std::nullopt;
-  const std::optional<QPageSize> Paper = PaperSize(Name);
-  if (!Paper)
-    throw ERefused(QStringLiteral("Unknown paper size %1 (use A4 or Letter)").arg(Name));
-  return Paper;
-}
-
 // Prints the chosen pages of the file loaded into List, then says what of
 // it went out, also when a job fails part of the way.
 void PrintLoaded(TSourceList& List, TQueuePrinter& Printer, TProgress& Progress, const QString& Path,
@@ -50,7 +38,8 @@ void PrintLoaded(TSourceList& List, TQueuePrinter& Printer, TProgress& Progress,
 
 void PrintFile(const TPrintOptions& Options)
 {
-  const std::optional<QPageSize> Asked = AskedPaper(Options.Paper);
+  // The paper is checked before anything else.
+  const std::optional<QPageSize> Asked = AskedPaper(Options);
   const std::vector<TInput> Inputs = ExpandInputs(Options.Inputs, Options.KeepGoing);
   TPrintServer Server;
   const TPrintQueue Queue = Server.Queue(Options.PrinterName);
@@ -60,7 +49,7 @@ void PrintFile(const TPrintOptions& Options)
   WarnOfStandInFont(Options);
   // Several files go out as a job each, so that a queue is not flooded
   // with a job for every page.
-  const bool JobPerFile = Options.Inputs.size() > 1 || Inputs.size() != 1 || Inputs[0].Path != Options.Inputs[0];
+  const bool JobPerFile = !NamedAlone(Options.Inputs, Inputs);
   TProgress Progress(static_cast<int>(Inputs.size()));
   TQueuePrinter Printer(Server, Queue.Name, Paper, Options.Copies, Progress);
   const TPrintChooser Pages = FixedPages(Options.Pages);
