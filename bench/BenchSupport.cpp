@@ -58,7 +58,8 @@ TImageSourceList::~TImageSourceList()
 
 void TImageSourceList::Load(const QString& Path)
 {
-  LoadWithoutWindow(*this, Path);
+  SetFileName(Path);
+  LoadFile();
   UpdateLayout();
 }
 

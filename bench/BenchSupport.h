@@ -34,7 +34,6 @@ public:
   void Load(const QString& Path);
   void PaintPage(int Page);
 
-  using TSourceList::ScanLineStates;
   using TSourceList::UpdateLayout;
 
 private:

@@ -51,10 +51,14 @@ void SplitLines(benchmark::State& State, const QString& Path)
 
 void ScanLineStates(benchmark::State& State, const QString& Path)
 {
-  TImageSourceList List;
   const TSourceLines Lines = TSourceLines::FromBytes(Read(Path));
-  for (auto _ : State)
-    benchmark::DoNotOptimize(List.ScanLineStates(Lines).data());
+  for (auto _ : State) {
+    State.PauseTiming();
+    TSourceLines Copy = Lines;
+    State.ResumeTiming();
+    const TSourceText Text(std::move(Copy));
+    benchmark::DoNotOptimize(Text.Lines().Count());
+  }
   SetBytesProcessed(State, Path);
 }
 

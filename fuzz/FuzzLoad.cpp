@@ -1,5 +1,5 @@
 // Line splitting, NUL handling, UTF-16 and encoding detection of any bytes.
-#include "view/SourceLines.h"
+#include "page/SourceLines.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,8 +1,8 @@
 #include "shell/About.h"
 
+#include "page/PagePainter.h"
 #include "platform/QtCanvas.h"
 #include "shell/SourceListDesign.h"
-#include "view/SourceList.h"
 
 #include <QFrame>
 #include <QKeyEvent>
@@ -25,30 +25,27 @@ const char* const SampleSource = "{ Prentalo prints Pascal }\n"
                                  "end;\n";
 
 // A page of sample source drawn by the page drawing itself.
-class TSamplePage : public TSourceList {
-public:
-  QImage Render(const QSize& Size)
-  {
-    ApplySourceListDesign(*this);
-    ShowText(SampleSource, QStringLiteral("Greet.pas"));
+QImage SamplePage(const QSize& Size)
+{
+  TPageDesign Design = DesignedPage();
+  Design.Header.Text = QStringLiteral("Greet.pas");
+  TSourceText Text(TSourceLines::FromText(SampleSource));
 
-    QImage Image(Size, QImage::Format_RGB32);
-    Image.fill(Qt::white);
-    QPainter Painter(&Image);
-    TQtCanvas Canvas(&Image, QString());
-    Canvas.Attach(&Painter);
-    SetControlCanvas(&Canvas);
-    resize(Size.width() + 2 * frameWidth(), Size.height() + 2 * frameWidth());
-    UpdateLayout();
-    DrawPage(1);
-    SetControlCanvas(nullptr);
-    return Image;
-  }
-};
+  QImage Image(Size, QImage::Format_RGB32);
+  Image.fill(Qt::white);
+  QPainter Painter(&Image);
+  TQtCanvas Canvas(&Image, QString());
+  Canvas.Attach(&Painter);
+  const TPageArea Area{Size.width(), Size.height(), Size.width()};
+  const TPageLayout Layout = LayOutPages(Text, Design.Options, Design.Header, Design.Footer, Area, Canvas);
+  TPagePainter(Canvas, Text, Design.Options, Design.Header, Design.Footer, Layout).DrawPage(1, {PrintedNow(), {}});
+  Canvas.Detach();
+  return Image;
+}
 
 QPixmap SlantedSample(const QSize& Size)
 {
-  const QImage Page = TSamplePage().Render(QSize(400, 190));
+  const QImage Page = SamplePage(QSize(400, 190));
   QPixmap Picture(Size);
   Picture.fill(QColor(0xF5, 0xF5, 0xF5));
   QPainter Painter(&Picture);

@@ -134,7 +134,7 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
   if (Files.isEmpty())
     return Usage(QStringLiteral("Give the FILE to %1.").arg(ToPdf ? "export" : "print"));
 
-  TPageOptions PageOptions;
+  TPageChoices PageOptions;
   if (Parser.isSet(Paper)) {
     if (!PaperSize(Parser.value(Paper)))
       return Usage(QStringLiteral("--paper takes A4 or Letter."));
@@ -150,9 +150,9 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
       return Usage(QStringLiteral("--font-size takes a whole number of points from 1 to 400."));
     PageOptions.FontSize = *Size;
   }
-  const std::optional<int> Tab = ParseNumber(Parser.value(TabWidth), 1, 16);
+  const std::optional<int> Tab = ParseNumber(Parser.value(TabWidth), MinTabWidth, MaxTabWidth);
   if (!Tab)
-    return Usage(QStringLiteral("--tab-width takes a whole number from 1 to 16."));
+    return Usage(QStringLiteral("--tab-width takes a whole number from %1 to %2.").arg(MinTabWidth).arg(MaxTabWidth));
   PageOptions.TabWidth = *Tab;
   PageOptions.Wrap = Parser.isSet(Wrap);
   std::optional<TPageRange> Range;
@@ -167,7 +167,7 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
   if (ToPrinter) {
     Line.Command = TCommand::Print;
     TPrintOptions& Options = Line.Print;
-    static_cast<TPageOptions&>(Options) = PageOptions;
+    static_cast<TPageChoices&>(Options) = PageOptions;
     Options.Inputs = Files;
     Options.KeepGoing = Parser.isSet(KeepGoing);
     Options.PrinterName = Parser.value(PrinterName);
@@ -181,7 +181,7 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
 
   Line.Command = TCommand::ExportPdf;
   TPdfExportOptions& Export = Line.Export;
-  static_cast<TPageOptions&>(Export) = PageOptions;
+  static_cast<TPageChoices&>(Export) = PageOptions;
   Export.Output = Parser.value(Pdf);
   Export.Inputs = Files;
   Export.KeepGoing = Parser.isSet(KeepGoing);

@@ -1,5 +1,6 @@
 #include "shell/Headless.h"
 
+#include "page/SourceFile.h"
 #include "platform/Exceptions.h"
 #include "platform/FileName.h"
 #include "platform/TextFile.h"
@@ -152,29 +153,26 @@ std::vector<TFileId> InputIds(const std::vector<TInput>& Inputs)
   return Ids;
 }
 
-void LoadWithoutWindow(TSourceList& List, const QString& Path)
+TSourceText LoadWithoutWindow(const QString& Path)
 {
   const TFileKind Kind = FileKind(Path);
   if (Kind == TFileKind::Missing || Kind == TFileKind::Directory)
     throw EFOpenError(QStringLiteral("File not found: %1").arg(Path));
-  List.SetFileName(Path);
-  List.LoadFile();
-  if (List.Lines().CutAtNul())
-    Warn(QStringLiteral("%1: text after line %2 is not shown: it holds a NUL byte")
-           .arg(Path)
-           .arg(List.Lines().Count()));
+  TSourceLines Lines = ReadSourceFile(Path);
+  if (Lines.CutAtNul())
+    Warn(QStringLiteral("%1: text after line %2 is not shown: it holds a NUL byte").arg(Path).arg(Lines.Count()));
+  return TSourceText(std::move(Lines));
 }
 
-bool LoadOrSkip(TSourceList& List, const QString& Path, bool KeepGoing)
+std::optional<TSourceText> LoadOrSkip(const QString& Path, bool KeepGoing)
 {
   try {
-    LoadWithoutWindow(List, Path);
-    return true;
+    return LoadWithoutWindow(Path);
   } catch (const Exception& E) {
     if (!KeepGoing)
       throw;
     Warn(QStringLiteral("skipped: ") + E.Message());
-    return false;
+    return std::nullopt;
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
 #include "shell/OutputFile.h"
-#include "view/SourceList.h"
+#include "page/Printing.h"
+#include "page/SourceText.h"
 
 #include <QStringList>
 #include <optional>
@@ -32,13 +33,13 @@ bool NamedAlone(const QStringList& Arguments, const std::vector<TInput>& Inputs)
 
 std::vector<TFileId> InputIds(const std::vector<TInput>& Inputs);
 
-// Loads Path into List for a command without a window: errors are raised,
-// never shown in a box. Says on standard error when a NUL byte ends the text.
-void LoadWithoutWindow(TSourceList& List, const QString& Path);
+// Loads Path for a command without a window: errors are raised, never
+// shown in a box. Says on standard error when a NUL byte ends the text.
+TSourceText LoadWithoutWindow(const QString& Path);
 
-// Loads Path into List; with KeepGoing a file that cannot be loaded is
-// skipped with a warning (false) instead of raising the error.
-bool LoadOrSkip(TSourceList& List, const QString& Path, bool KeepGoing);
+// Loads Path; with KeepGoing a file that cannot be loaded is skipped with a
+// warning (nothing) instead of raising the error.
+std::optional<TSourceText> LoadOrSkip(const QString& Path, bool KeepGoing);
 
 // A message on standard error, after "prentalo: ", on a line of its own; a
 // message that cannot be written is lost, nothing worse.

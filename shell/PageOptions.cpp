@@ -1,7 +1,6 @@
 #include "shell/PageOptions.h"
 
 #include "shell/Headless.h"
-#include "shell/SourceListDesign.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -15,7 +14,7 @@ std::optional<QPageSize> PaperSize(const QString& Name)
   return std::nullopt;
 }
 
-std::optional<QPageSize> AskedPaper(const TPageOptions& Options)
+std::optional<QPageSize> AskedPaper(const TPageChoices& Options)
 {
   if (Options.Paper.isEmpty())
     return std::nullopt;
@@ -25,23 +24,23 @@ std::optional<QPageSize> AskedPaper(const TPageOptions& Options)
   return Paper;
 }
 
-void ApplyPageOptions(TSourceList& List, const TPageOptions& Options)
+TPageDesign ChosenPage(const TPageChoices& Choices)
 {
-  ApplySourceListDesign(List);
-  List.SetShowLineNumbers(Options.LineNumbers);
-  List.SetTabWidth(Options.TabWidth);
-  List.SetWrap(Options.Wrap);
-  TFont Font = List.Font();
-  if (!Options.FontFamily.isEmpty())
-    Font.Name = Options.FontFamily;
-  if (Options.FontSize > 0)
-    Font.Size = Options.FontSize;
-  List.SetFont(Font);
+  TPageDesign Design = DesignedPage();
+  TPageOptions& Options = Design.Options;
+  Options.ShowLineNumbers = Choices.LineNumbers;
+  Options.TabWidth = ClampTabWidth(Choices.TabWidth);
+  Options.Wrap = Choices.Wrap;
+  if (!Choices.FontFamily.isEmpty())
+    Options.SourceFont.Name = Choices.FontFamily;
+  if (Choices.FontSize > 0)
+    Options.SourceFont.Size = Choices.FontSize;
+  return Design;
 }
 
 // A family that is not installed is drawn in whatever face fontconfig
 // picks, often a proportional one: say which.
-void WarnOfStandInFont(const TPageOptions& Options)
+void WarnOfStandInFont(const TPageChoices& Options)
 {
   if (Options.FontFamily.isEmpty() || QFontDatabase::hasFamily(Options.FontFamily))
     return;

@@ -1,12 +1,15 @@
 #pragma once
 
-#include "view/SourceList.h"
+#include "platform/Printer.h"
+#include "shell/SourceListDesign.h"
 
 #include <QPageSize>
 #include <QString>
+#include <optional>
 
-// How the headless commands draw pages; the same for export and printing.
-struct TPageOptions {
+// What the command line asks of the pages; the same for export and
+// printing.
+struct TPageChoices {
   // A4 or Letter; empty: A4 for an export, the queue's own for printing.
   QString Paper;
   bool LineNumbers = true;
@@ -21,10 +24,10 @@ std::optional<QPageSize> PaperSize(const QString& Name);
 
 // The paper Options ask for; nothing when they leave it to the command.
 // Raises ERefused for a name we do not know.
-std::optional<QPageSize> AskedPaper(const TPageOptions& Options);
+std::optional<QPageSize> AskedPaper(const TPageChoices& Options);
 
-// The designed look of the window's list, then the options over it.
-void ApplyPageOptions(TSourceList& List, const TPageOptions& Options);
+// The designed look of the window's list, then the choices over it.
+TPageDesign ChosenPage(const TPageChoices& Choices);
 
 // Warns when the font asked for is not installed, naming the stand-in.
-void WarnOfStandInFont(const TPageOptions& Options);
+void WarnOfStandInFont(const TPageChoices& Options);

@@ -85,17 +85,17 @@ void ExportPdf(const TPdfExportOptions& Options)
   TPdfPrinter Printer(Output.Fd(), Output.ShownName(), Paper, DocumentTitle(Inputs));
   TProgress Progress(static_cast<int>(Inputs.size()));
   TDocumentOfFiles Document(Printer, Progress, !Alone);
-  // One control for all: each load replaces the lines and states, and the
-  // fonts it has measured serve the next file.
-  TSourceList List;
-  ApplyPageOptions(List, Options);
+  const TPageDesign Page = ChosenPage(Options);
   const TPrintChooser Range = FixedPages(Alone ? Options.Pages : std::nullopt);
   int Exported = 0;
   for (const TInput& Input : Inputs) {
-    if (!LoadOrSkip(List, Input.Path, Options.KeepGoing && !Alone))
+    std::optional<TSourceText> Text = LoadOrSkip(Input.Path, Options.KeepGoing && !Alone);
+    if (!Text)
       continue;
-    Document.StartFile(DisplayText(Input.Path));
-    List.PrintPages(Document, [&](int PageCount) {
+    TBand Header = Page.Header;
+    Header.Text = DisplayText(Input.Path);
+    Document.StartFile(Header.Text);
+    PrintPages(Document, {*Text, Page.Options, Header, Page.Footer}, [&](int PageCount) {
       Progress.StartFile(PageCount);
       return Range(PageCount);
     });

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-struct TPdfExportOptions : TPageOptions {
+struct TPdfExportOptions : TPageChoices {
   // A file, or "-" for standard output.
   QString Output;
   // Files and folders, in order; a folder stands for the units under it.

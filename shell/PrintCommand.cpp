@@ -1,15 +1,16 @@
 #include "shell/PrintCommand.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileName.h"
 #include "platform/PrintQueue.h"
 #include "shell/Headless.h"
 #include "shell/QueuePrinter.h"
 
 namespace {
 
-// Prints the chosen pages of the file loaded into List, then says what of
-// it went out, also when a job fails part of the way.
-void PrintLoaded(TSourceList& List, TQueuePrinter& Printer, TProgress& Progress, const QString& Path,
+// Prints the chosen pages of a file, then says what of it went out, also
+// when a job fails part of the way.
+void PrintLoaded(const TPrintSource& Source, TQueuePrinter& Printer, TProgress& Progress, const QString& Path,
                  const TPrintChooser& Pages, bool JobPerFile)
 {
   Printer.StartFile(Path);
@@ -18,8 +19,8 @@ void PrintLoaded(TSourceList& List, TQueuePrinter& Printer, TProgress& Progress,
       Warn(QStringLiteral("printed %1: %2").arg(Path, Printer.Printed()));
   };
   try {
-    List.PrintPages(
-      Printer,
+    PrintPages(
+      Printer, Source,
       [&](int PageCount) {
         const std::optional<TPageRange> Range = Pages(PageCount);
         Progress.StartFile(PageCount);
@@ -53,14 +54,15 @@ void PrintFile(const TPrintOptions& Options)
   TProgress Progress(static_cast<int>(Inputs.size()));
   TQueuePrinter Printer(Server, Queue.Name, Paper, Options.Copies, Progress);
   const TPrintChooser Pages = FixedPages(Options.Pages);
-  // One list for all: the fonts it has measured serve the next file.
-  TSourceList List;
-  ApplyPageOptions(List, Options);
+  const TPageDesign Page = ChosenPage(Options);
   int Printed = 0;
   for (const TInput& Input : Inputs) {
-    if (!LoadOrSkip(List, Input.Path, Options.KeepGoing))
+    std::optional<TSourceText> Text = LoadOrSkip(Input.Path, Options.KeepGoing);
+    if (!Text)
       continue;
-    PrintLoaded(List, Printer, Progress, Input.Path, Pages, JobPerFile);
+    TBand Header = Page.Header;
+    Header.Text = DisplayText(Input.Path);
+    PrintLoaded({*Text, Page.Options, Header, Page.Footer}, Printer, Progress, Input.Path, Pages, JobPerFile);
     ++Printed;
   }
   if (Printed == 0)

@@ -6,7 +6,7 @@
 #include <QStringList>
 #include <optional>
 
-struct TPrintOptions : TPageOptions {
+struct TPrintOptions : TPageChoices {
   QStringList Inputs;
   bool KeepGoing = false;
   QString PrinterName; // empty: the default printer

@@ -16,23 +16,34 @@ TFont DesignedFont(const char* Name, int Height, TColor Color, TFontStyles Style
 
 } // namespace
 
+TPageDesign DesignedPage()
+{
+  TPageDesign Design;
+  Design.Color = 16119285;
+  Design.Options.SourceFont = DesignedFont("Courier New", -13, clWindowText, 0);
+  Design.Options.SourceFont.Charset = ANSI_CHARSET;
+  Design.Options.ShowLineNumbers = true;
+  Design.Header = {DesignedFont("Arial", -17, clBlue, fsBold), true, QStringLiteral("Header"), 8454143};
+  Design.Footer = {DesignedFont("Arial", -13, clBlack, 0), true, QStringLiteral("Printed 2/16/99 14:07:53"), clSilver};
+  return Design;
+}
+
 void ApplySourceListDesign(TSourceList& List)
 {
-  List.SetColor(16119285);
-  TFont Source = DesignedFont("Courier New", -13, clWindowText, 0);
-  Source.Charset = ANSI_CHARSET;
-  List.SetFont(Source);
-  List.SetShowLineNumbers(true);
+  const TPageDesign Design = DesignedPage();
+  List.SetColor(Design.Color);
+  List.SetFont(Design.Options.SourceFont);
+  List.SetShowLineNumbers(Design.Options.ShowLineNumbers);
 
   THeader& Header = List.Header();
-  Header.SetFont(DesignedFont("Arial", -17, clBlue, fsBold));
-  Header.SetShow(true);
-  Header.SetColor(8454143);
-  Header.SetText(QStringLiteral("Header"));
+  Header.SetFont(Design.Header.Font);
+  Header.SetShow(Design.Header.Show);
+  Header.SetColor(Design.Header.Color);
+  Header.SetText(Design.Header.Text);
 
   THeader& Footer = List.Footer();
-  Footer.SetFont(DesignedFont("Arial", -13, clBlack, 0));
-  Footer.SetShow(true);
-  Footer.SetColor(clSilver);
-  Footer.SetText(QStringLiteral("Printed 2/16/99 14:07:53"));
+  Footer.SetFont(Design.Footer.Font);
+  Footer.SetShow(Design.Footer.Show);
+  Footer.SetColor(Design.Footer.Color);
+  Footer.SetText(Design.Footer.Text);
 }

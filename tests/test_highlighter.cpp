@@ -1,3 +1,4 @@
+#include "page/Lexer.h"
 #include "tests/support/Looks.h"
 #include "tests/support/TestSourceList.h"
 
@@ -215,7 +216,7 @@ TEST_F(Highlighter, TokensPastTheRightEdgeAreNotSent)
                                              Token(4, 1, "c", Plain)}));
 }
 
-TEST(Keywords, AllFiftyNineAreKnownAndLowerCased)
+TEST(Keywords, AllFiftyNineAreKnownInAnyCase)
 {
   const char* All[] = {
     "AND", "ASM", "ARRAY", "BEGIN", "CASE", "CLASS", "CONST", "CONSTRUCTOR", "DESTRUCTOR", "DIV",
@@ -225,16 +226,13 @@ TEST(Keywords, AllFiftyNineAreKnownAndLowerCased)
     "PROTECTED", "PUBLIC", "PUBLISHED", "RECORD", "REPEAT", "SET", "SHL", "SHR", "STATIC",
     "STRING", "THEN", "TO", "TYPE", "UNIT", "UNTIL", "USES", "VAR", "VIRTUAL", "WHILE", "WITH",
     "XOR"};
+  const auto Chars = [](const QString& Word) { return Word.toStdU32String(); };
   for (const char* Word : All) {
-    QString Token = QString::fromLatin1(Word);
-    EXPECT_TRUE(TTestSourceList::IsKeyword(Token)) << Word;
-    EXPECT_EQ(Token, QString::fromLatin1(Word).toLower());
+    EXPECT_TRUE(IsKeyword(Chars(QString::fromLatin1(Word)))) << Word;
+    EXPECT_TRUE(IsKeyword(Chars(QString::fromLatin1(Word).toLower()))) << Word;
   }
-  for (const char* Word : {"try", "except", "finally", "raise", "initialization", "x", "", "ENDé"}) {
-    QString Token = QString::fromUtf8(Word);
-    EXPECT_FALSE(TTestSourceList::IsKeyword(Token)) << Word;
-    EXPECT_EQ(Token, QString::fromUtf8(Word));
-  }
+  for (const char* Word : {"try", "except", "finally", "raise", "initialization", "x", "", "ENDé", "BEGIN1"})
+    EXPECT_FALSE(IsKeyword(Chars(QString::fromUtf8(Word)))) << Word;
 }
 
 } // namespace

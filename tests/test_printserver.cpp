@@ -309,7 +309,7 @@ TEST_F(PrintServer, PageOptionsReachThePrintedJobAsTheyReachAnExport)
     PrintFile(Options);
 
     TPdfExportOptions Export;
-    static_cast<TPageOptions&>(Export) = Options;
+    static_cast<TPageChoices&>(Export) = Options;
     Export.Paper = Case.Sheet;
     Export.Inputs = Options.Inputs;
     Export.Pages = Options.Pages;

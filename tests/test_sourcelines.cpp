@@ -1,4 +1,4 @@
-#include "view/SourceLines.h"
+#include "page/SourceLines.h"
 
 #include "tests/support/RecordingCanvas.h"
 

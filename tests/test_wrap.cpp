@@ -1,7 +1,7 @@
 #include "tests/support/FakePrinter.h"
 #include "tests/support/Looks.h"
 #include "tests/support/TestSourceList.h"
-#include "view/ResumePoints.h"
+#include "page/ResumePoints.h"
 
 #include <gtest/gtest.h>
 #include <set>

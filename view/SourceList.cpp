@@ -4,7 +4,13 @@
 #include "platform/Exceptions.h"
 #include "platform/FileName.h"
 #include "platform/MessageBox.h"
+#include "platform/PrintDialog.h"
+#include "platform/PrintQueue.h"
+#include "platform/ScopeExit.h"
+#include "page/PagePainter.h"
+#include "page/SourceFile.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -23,8 +29,8 @@ TSourceList::TSourceList(QWidget* Owner)
   setLineWidth(1);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
-  FSourceFont.Name = QStringLiteral("Courier new");
-  FSourceFont.Size = 7;
+  FOptions.SourceFont.Name = QStringLiteral("Courier new");
+  FOptions.SourceFont.Size = 7;
   FScrollBar->setRange(1, 1);
   FScrollBar->setSingleStep(1);
   FScrollBar->setPageStep(1);
@@ -37,10 +43,8 @@ TSourceList::~TSourceList() = default;
 
 void TSourceList::Clear()
 {
-  FLines.Clear();
+  FText = TSourceText();
   FShownFileName.clear();
-  FLineStates = {};
-  FResumePoints.Clear();
 }
 
 void TSourceList::LoadFile()
@@ -50,18 +54,9 @@ void TSourceList::LoadFile()
     ErrorBox(QStringLiteral("Error"), QStringLiteral("File not found."));
     return;
   }
-  if (Kind == TFileKind::Special)
-    throw EFOpenError(QStringLiteral("Cannot open file %1: not a regular file").arg(FFileName));
-
   // Read into new storage and swap only once everything has succeeded, so a
   // failed load leaves the view as it was.
-  TSourceLines Lines;
-  try {
-    Lines = TSourceLines::FromBytes(ReadRegularFile(FFileName, TSourceLines::MaxFileSize), FLineLimits);
-  } catch (const ETextTooLarge& E) {
-    throw EOutOfMemory(QStringLiteral("The file %1 is too large to load: %2").arg(FFileName, E.Message()));
-  }
-  ShowLines(std::move(Lines), FFileName);
+  ShowLines(ReadSourceFile(FFileName, FLineLimits), FFileName);
 }
 
 void TSourceList::ShowText(std::string_view Text, const QString& Name)
@@ -71,10 +66,9 @@ void TSourceList::ShowText(std::string_view Text, const QString& Name)
 
 void TSourceList::ShowLines(TSourceLines Lines, const QString& Name)
 {
-  std::vector<std::uint8_t> LineStates = ScanLineStates(Lines);
+  TSourceText Text(std::move(Lines));
   Clear();
-  FLines = std::move(Lines);
-  FLineStates = std::move(LineStates);
+  FText = std::move(Text);
   FMatch.reset();
   FShownFileName = Name;
   FHeader->SetText(DisplayText(Name));
@@ -84,17 +78,17 @@ void TSourceList::ShowLines(TSourceLines Lines, const QString& Name)
 
 void TSourceList::SetFont(const TFont& Value)
 {
-  FSourceFont = Value;
+  FOptions.SourceFont = Value;
   UpdateLayout();
   Invalidate();
 }
 
 void TSourceList::SetShowLineNumbers(bool Value)
 {
-  if (Value != FShowLineNumbers) {
-    FShowLineNumbers = Value;
+  if (Value != FOptions.ShowLineNumbers) {
+    FOptions.ShowLineNumbers = Value;
     // The gutter narrows the rows that wrapped lines fill.
-    if (FWrap)
+    if (FOptions.Wrap)
       FLayoutValid = false;
     Invalidate();
   }
@@ -102,9 +96,9 @@ void TSourceList::SetShowLineNumbers(bool Value)
 
 void TSourceList::SetTabWidth(int Value)
 {
-  Value = std::clamp(Value, 1, MaxTabWidth);
-  if (Value != FTabWidth) {
-    FTabWidth = Value;
+  Value = ClampTabWidth(Value);
+  if (Value != FOptions.TabWidth) {
+    FOptions.TabWidth = Value;
     if (FMatch)
       MeasureMatch();
     FLayoutValid = false;
@@ -114,8 +108,8 @@ void TSourceList::SetTabWidth(int Value)
 
 void TSourceList::SetWrap(bool Value)
 {
-  if (Value != FWrap) {
-    FWrap = Value;
+  if (Value != FOptions.Wrap) {
+    FOptions.Wrap = Value;
     FLayoutValid = false;
     Invalidate();
   }
@@ -176,10 +170,6 @@ void TSourceList::Paint()
     ~TDetach() { Canvas.Detach(); }
   } Detach{FControlCanvas};
 
-  if (FPrinting) {
-    DrawScreenPageWhilePrinting();
-    return;
-  }
   if (!FLayoutValid)
     UpdateLayout();
   DrawPage(FScrollBar->value());
@@ -228,4 +218,115 @@ void TSourceList::keyPressEvent(QKeyEvent* Event)
     return;
   }
   Event->accept();
+}
+
+TCanvas& TSourceList::PageCanvas()
+{
+  return FCanvasOverride ? *FCanvasOverride : FControlCanvas;
+}
+
+void TSourceList::UpdateLayout()
+{
+  const QRect Client = contentsRect();
+  const TPageArea Area{Client.width(), Client.height(), Client.width() - ScrollBarWidth};
+  static_cast<TPageLayout&>(*this) =
+    LayOutPages(FText, FOptions, FHeader->Band(), FFooter->Band(), Area, PageCanvas());
+  FHeader->FTop = FHeaderTop;
+  FHeader->FWidth = FPageWidth;
+  FFooter->FTop = FFooterTop;
+  FFooter->FWidth = FPageWidth;
+  FScrollBar->setMaximum(FPageCount);
+  FLayoutValid = true;
+}
+
+void TSourceList::DrawPage(int Page)
+{
+  FFooter->FBand.Text = PrintedNow();
+  TPagePainter(PageCanvas(), FText, FOptions, FHeader->Band(), FFooter->Band(), *this)
+    .DrawPage(Page, {FFooter->Text(), MatchMark()});
+}
+
+void TSourceList::DrawLine(int LineNumber, int Row)
+{
+  const std::optional<TLineMark> Match = MatchMark();
+  TPagePainter(PageCanvas(), FText, FOptions, FHeader->Band(), FFooter->Band(), *this)
+    .DrawLine(LineNumber, Row, Match && Match->Line == LineNumber - 1 ? Match : std::nullopt);
+}
+
+std::optional<TLineMark> TSourceList::MatchMark() const
+{
+  if (!FMatch)
+    return std::nullopt;
+  return TLineMark{FMatch->Line, FMatch->FirstCell, FMatch->EndCell};
+}
+
+void TSourceList::MeasureMatch()
+{
+  const auto CellOf = [&](int Char) {
+    return FText.Lines().Cells(FMatch->Line, FOptions.TabWidth, static_cast<std::size_t>(std::max(0, Char)));
+  };
+  FMatch->FirstCell = CellOf(FMatch->First);
+  FMatch->EndCell = CellOf(FMatch->First + FMatch->Chars);
+}
+
+void TSourceList::ShowMatch(int LineIndex, int First, int Chars)
+{
+  if (LineIndex < 0 || LineIndex >= LineCount())
+    return;
+  FMatch = TMatch{LineIndex, First, Chars};
+  MeasureMatch();
+  if (!FLayoutValid)
+    UpdateLayout();
+  SetPage(PageOfRow(FRows.RowOf(LineIndex) + (FRows.Wrap() ? FMatch->FirstCell / FRows.Width() : 0)));
+  Invalidate();
+}
+
+void TSourceList::ClearMatch()
+{
+  if (FMatch) {
+    FMatch.reset();
+    Invalidate();
+  }
+}
+
+int TSourceList::FirstLineOfPage(int Page)
+{
+  if (!FLayoutValid)
+    UpdateLayout();
+  return std::min(FRows.LineAt(std::int64_t{std::max(1, Page) - 1} * FLinesPerPage).first, std::max(0, LineCount() - 1));
+}
+
+int TSourceList::PageOfLine(int LineNumber)
+{
+  if (!FLayoutValid)
+    UpdateLayout();
+  const int Line = std::clamp(LineNumber, 1, std::max(1, LineCount())) - 1;
+  return PageOfRow(Lines().Empty() ? 0 : FRows.RowOf(Line));
+}
+
+void TSourceList::Print()
+{
+  // Qt's printer and its dialog wait minutes on a silent print server.
+  CheckPrintServerAnswers();
+  TQtPrinter& Device = ::Printer();
+  Device.Device().setDocName(QFileInfo(FShownFileName).fileName());
+  // One row a page is the most pages any paper can give.
+  const int MaxPage = LineCount() + 1;
+  PrintPages(Device, [&](int PageCount) { return ExecutePrintDialog(Device.Device(), PageCount, MaxPage, this); });
+}
+
+void TSourceList::PrintPages(TPrinter& Printer, const TPrintChooser& Choose, bool OneJob)
+{
+  // A paint or a command while the dialog is open must not start another.
+  if (FPrinting)
+    return;
+  FPrinting = true;
+  const TScopeExit Done([&] { FPrinting = false; });
+  // The lines are shared, not copied; a copy of their index is cheap next
+  // to a job.
+  TSourceText Text = FText;
+  const TPageOptions Options = FOptions;
+  const TBand Header = FHeader->Band();
+  const TBand Footer = FFooter->Band();
+  ::PrintPages(Printer, {Text, Options, Header, Footer}, Choose, OneJob);
 }

@@ -24,11 +24,8 @@ public:
   using TPageLayout::FPageHeight;
   using TPageLayout::FPageWidth;
   using TSourceList::DrawPage;
-  using TSourceList::FInBraceComment;
-  using TSourceList::FInString;
   using TSourceList::FLayoutValid;
   using TSourceList::FLineLimits;
-  using TSourceList::IsKeyword;
   using TSourceList::UpdateLayout;
 
   // Cells 10 wide and rows 15 high with no bands: row r at y = 15 r - 7,

@@ -66,6 +66,8 @@ public:
   std::size_t ByteLength(std::u32string_view Chars) const;
   // The first character of a line, 0 for an empty line.
   char32_t FirstChar(int Index) const;
+  // The first character of the lines after a line, 0 when they are empty.
+  char32_t FirstCharAfter(int Index) const;
   // All the lines' bytes, line breaks included, and the buffer they lie
   // in: holding it keeps them valid on another thread after the lines are
   // replaced.

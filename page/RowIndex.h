@@ -1,6 +1,6 @@
 #pragma once
 
-#include "view/SourceLines.h"
+#include "page/SourceLines.h"
 
 #include <cstdint>
 #include <utility>

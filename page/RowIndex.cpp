@@ -1,4 +1,4 @@
-#include "view/RowIndex.h"
+#include "page/RowIndex.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "view/SourceLines.h"
+#include "page/SourceLines.h"
 
-#include "view/ByteSearch.h"
+#include "page/ByteSearch.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -259,6 +259,14 @@ char32_t TSourceLines::FirstChar(int Index) const
     return Windows1252ToUnicode(*P);
   const int Length = SequenceLength(*P);
   return DecodeUtf8(P, Length);
+}
+
+char32_t TSourceLines::FirstCharAfter(int Index) const
+{
+  for (int I = Index + 1; I < Count(); ++I)
+    if (const char32_t First = FirstChar(I))
+      return First;
+  return 0;
 }
 
 std::string_view TSourceLines::Text() const

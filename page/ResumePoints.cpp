@@ -1,4 +1,4 @@
-#include "view/ResumePoints.h"
+#include "page/ResumePoints.h"
 
 #include <algorithm>
 
