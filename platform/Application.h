@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QApplication>
+#include "platform/FontSetup.h"
 
-// Sets up the fonts before Qt first reads them.
-struct TFontSetup {
-  TFontSetup();
-};
+#include <QApplication>
 
 // The application object: an exception that leaves an event handler is shown
 // in a message box and the program carries on.

@@ -7,6 +7,7 @@
 #include "shell/Headless.h"
 #include "shell/MainForm.h"
 #include "shell/PdfExport.h"
+#include <QGuiApplication>
 #include <cstdio>
 #include <functional>
 
@@ -40,9 +41,16 @@ void QuietQtWarnings()
   });
 }
 
-// Runs a command without a window; errors go to standard error.
-int RunHeadless(const std::function<void()>& Command)
+// Runs a command without a window or a widget; errors go to standard
+// error.
+int RunHeadless(int& QtArgc, char** Argv, const std::function<void()>& Command)
 {
+  // Export and printing need no display, whatever the environment names.
+  qputenv("QT_QPA_PLATFORM", "offscreen");
+  QuietQtWarnings();
+  InstallSignalCleanup();
+  const TFontSetup Fonts;
+  const QGuiApplication Application(QtArgc, Argv);
   try {
     Command();
     return 0;
@@ -71,18 +79,10 @@ int RunWindow(const QString& File)
 
 int main(int Argc, char** Argv)
 {
-  const TCommandLine Line = ParseCommandLine(RawArguments(Argc, Argv));
-  if (RunsHeadless(Line)) {
-    // Export and printing need no display, whatever the environment names.
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QuietQtWarnings();
-    InstallSignalCleanup();
-  }
   // Qt reads options of its own (-platform, -stylesheet) anywhere in what
   // it is given; every argument was ours, so it gets the program name only.
   int QtArgc = 1;
-  TApplication Application(QtArgc, Argv);
-
+  const TCommandLine Line = ParseCommandLine(RawArguments(Argc, Argv));
   switch (Line.Command) {
   case TCommand::Help:
     Print(stdout, Line.Message);
@@ -94,11 +94,12 @@ int main(int Argc, char** Argv)
     Print(stderr, Line.Message);
     return 2;
   case TCommand::ExportPdf:
-    return RunHeadless([&] { ExportPdf(Line.Export); });
+    return RunHeadless(QtArgc, Argv, [&] { ExportPdf(Line.Export); });
   case TCommand::Print:
-    return RunHeadless([&] { PrintFile(Line.Print); });
+    return RunHeadless(QtArgc, Argv, [&] { PrintFile(Line.Print); });
   case TCommand::ShowWindow:
     break;
   }
+  TApplication Application(QtArgc, Argv);
   return RunWindow(Line.File);
 }
