@@ -1,46 +1,52 @@
-// Layout and page drawing for any page size, font metrics, page, tab width
-// and wrapping, with a match marked on it.
+// Layout and page drawing with no widget, for any page size, font metrics,
+// page, tab width and wrapping, with a match marked on it: a page looks the
+// same whatever page was drawn before it.
 #include "fuzz/FuzzSupport.h"
-#include "tests/support/TestSourceList.h"
 
 #include <cstdlib>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size)
 {
-  EnsureApplication();
   TFuzzInput Input(Data, Size);
   const int Width = Input.Range(0, 5000);
   const int Height = Input.Range(0, 5000);
-  const int CellWidth = Input.Range(0, 300);
-  const int CellHeight = Input.Range(0, 300);
-  const int BandHeight = Input.Range(0, 300);
+  TFuzzPages Pages;
+  Pages.Canvas.CellWidth = Input.Range(0, 300);
+  Pages.Canvas.CellHeight = Input.Range(0, 300);
+  Pages.Canvas.BandHeight = Input.Range(0, 300);
   const int Flags = Input.Byte();
   const int PagePick = Input.Range(0, 65535);
-
-  // One control for every run: creating a widget costs more than a run.
-  static TTestSourceList& List = *new TTestSourceList;
-  List.Canvas.CharWidth = [=](const TFont& F) { return F.Size == 7 ? CellWidth : CellWidth / 2; };
-  List.Canvas.CharHeight = [=](const TFont& F) { return F.Size == 7 ? CellHeight : BandHeight; };
-  List.Header().SetShow(Flags & 1);
-  List.Footer().SetShow(Flags & 2);
-  List.SetShowLineNumbers(Flags & 4);
-  List.SetTabWidth(1 + ((Flags >> 3) & 15));
-  List.SetWrap(Flags & 128);
+  Pages.Header.Show = Flags & 1;
+  Pages.Footer.Show = Flags & 2;
+  Pages.Options.ShowLineNumbers = Flags & 4;
+  Pages.Options.TabWidth = 1 + ((Flags >> 3) & 15);
+  Pages.Options.Wrap = Flags & 128;
   const int MatchFirst = Input.Range(0, 300);
   const int MatchChars = Input.Range(0, 300);
-  List.LoadText(Input.Rest());
-  List.LayOut(Width, Height);
+  Pages.Load(Input.Rest());
+  Pages.LayOut(Width, Height);
 
-  if (List.FLinesPerPage < 1 || List.FPageCount < 1 || List.FLineHeight < 1)
+  const TPageLayout& Layout = Pages.Layout;
+  if (Layout.FLinesPerPage < 1 || Layout.FPageCount < 1 || Layout.FLineHeight < 1)
     std::abort();
   // A line takes a row, or more when it wraps.
-  const int Unwrapped = List.LineCount() / List.FLinesPerPage + 1;
-  if (List.Wrap() ? List.FPageCount < Unwrapped : List.FPageCount != Unwrapped)
+  const int LineCount = Pages.Text.Lines().Count();
+  const int Unwrapped = LineCount / Layout.FLinesPerPage + 1;
+  if (Pages.Options.Wrap ? Layout.FPageCount < Unwrapped : Layout.FPageCount != Unwrapped)
     std::abort();
-  if (List.LineCount() > 0)
-    List.ShowMatch(PagePick % List.LineCount(), MatchFirst, MatchChars);
-  const int Page = 1 + PagePick % List.FPageCount;
-  List.PageTexts(Page);
-  List.ClearMatch();
+  std::optional<TLineMark> Match;
+  if (LineCount > 0) {
+    const int Line = PagePick % LineCount;
+    const auto Cell = [&](int Chars) {
+      return Pages.Text.Lines().Cells(Line, Pages.Options.TabWidth, static_cast<std::size_t>(Chars));
+    };
+    Match = TLineMark{Line, Cell(MatchFirst), Cell(MatchFirst + MatchChars)};
+  }
+  const int Page = 1 + PagePick % Layout.FPageCount;
+  TPagePainter Painter(Pages.Canvas, Pages.Text, Pages.Options, Pages.Header, Pages.Footer, Layout);
+  const std::uint64_t First = Pages.PageDigest(Painter, Page, Match);
+  Pages.PageDigest(Painter, Layout.FPageCount + 1 - Page);
+  if (Pages.PageDigest(Painter, Page, Match) != First)
+    std::abort();
   return 0;
 }

@@ -1,19 +1,29 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang (ASan and UBSan on) and runs each
 # for SECONDS (default 30) from the committed seeds. New inputs go to a
-# scratch folder, never into the repository; crashes land in build-fuzz/.
-# Usage: scripts/fuzz.sh [SECONDS] [TARGET...]
+# scratch folder, never into the repository; crashes land in the build
+# folder.
+# With --no-sanitize, builds into build-fuzz-fast without ASan and UBSan,
+# for the speed of the targets themselves.
+# Usage: scripts/fuzz.sh [--no-sanitize] [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
+build_dir=build-fuzz
+sanitize=ON
+if [[ ${1:-} == --no-sanitize ]]; then
+  build_dir=build-fuzz-fast
+  sanitize=OFF
+  shift
+fi
 seconds=${1:-30}
 shift || true
 targets=("$@")
 [[ ${#targets[@]} -gt 0 ]] || targets=(Load Lexer Page PdfPage Settings Font)
 
 scripts/install-deps.sh --test
-cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DPRENTALO_FUZZ=ON -DPRENTALO_TESTS=OFF -DPRENTALO_BENCH=OFF >/dev/null
-cmake --build build-fuzz --parallel
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+  -DPRENTALO_FUZZ=ON -DPRENTALO_FUZZ_SANITIZE=$sanitize -DPRENTALO_TESTS=OFF -DPRENTALO_BENCH=OFF >/dev/null
+cmake --build "$build_dir" --parallel
 
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
@@ -32,8 +42,8 @@ seeds() {
 }
 for target in "${targets[@]}"; do
   mkdir -p "$scratch/$target"
-  log=build-fuzz/Fuzz$target.log
-  (cd build-fuzz && "./fuzz/Fuzz$target" -max_total_time="$seconds" -max_len=65536 -timeout=20 \
+  log=$build_dir/Fuzz$target.log
+  (cd "$build_dir" && "./fuzz/Fuzz$target" -max_total_time="$seconds" -max_len=65536 -timeout=20 \
      -rss_limit_mb=4096 -print_final_stats=1 "$scratch/$target" $(seeds "$target")) >"$log" 2>&1 \
     || { echo "fuzz: Fuzz$target found a problem:"; tail -40 "$log"; exit 1; }
   echo "fuzz: Fuzz$target: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs in ${seconds}s, no findings"
