@@ -33,6 +33,11 @@ TPdfPrinter::TPdfPrinter(int Fd, const QString& ShownName, const QPageSize& Pape
   FFd = Fd;
 }
 
+std::unique_ptr<TCanvas> TPdfPrinter::MeasuringCanvas() const
+{
+  return std::make_unique<TPdfCanvas>(Resolution, QStringLiteral("A measuring canvas does not draw"));
+}
+
 TPdfPrinter::~TPdfPrinter()
 {
   Abort();

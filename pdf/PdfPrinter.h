@@ -29,6 +29,9 @@ public:
   void EndDoc() override;
   void Abort() override;
 
+  // A new canvas that measures text as this printer's canvas does, for
+  // pages drawn ahead elsewhere, on any one thread.
+  std::unique_ptr<TCanvas> MeasuringCanvas() const;
   // Titles the document being written and those after it.
   void SetTitle(const QString& Title) { FTitle = Title; }
 

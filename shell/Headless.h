@@ -34,11 +34,13 @@ bool NamedAlone(const QStringList& Arguments, const std::vector<TInput>& Inputs)
 std::vector<TFileId> InputIds(const std::vector<TInput>& Inputs);
 
 // Loads Path for a command without a window: errors are raised, never
-// shown in a box. Says on standard error when a NUL byte ends the text.
-TSourceText LoadWithoutWindow(const QString& Path);
+// shown in a box. Gives in Warning what to say when a NUL byte ends the
+// text, and leaves it empty otherwise.
+TSourceText LoadWithoutWindow(const QString& Path, QString& Warning);
 
-// Loads Path; with KeepGoing a file that cannot be loaded is skipped with a
-// warning (nothing) instead of raising the error.
+// Loads Path, saying on standard error what LoadWithoutWindow warns of;
+// with KeepGoing a file that cannot be loaded is skipped with a warning
+// (nothing) instead of raising the error.
 std::optional<TSourceText> LoadOrSkip(const QString& Path, bool KeepGoing);
 
 // A message on standard error, after "prentalo: ", on a line of its own; a

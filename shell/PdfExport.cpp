@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileName.h"
 #include "pdf/PdfPrinter.h"
+#include "shell/DrawAhead.h"
 #include "shell/Headless.h"
 #include "shell/OutputFile.h"
 #include "shell/Progress.h"
@@ -85,21 +86,36 @@ void ExportPdf(const TPdfExportOptions& Options)
   TPdfPrinter Printer(Output.Fd(), Output.ShownName(), Paper, DocumentTitle(Inputs));
   TProgress Progress(static_cast<int>(Inputs.size()));
   TDocumentOfFiles Document(Printer, Progress, !Alone);
-  const TPageDesign Page = ChosenPage(Options);
-  const TPrintChooser Range = FixedPages(Alone ? Options.Pages : std::nullopt);
+  TAheadJob Job{Inputs, ChosenPage(Options), Options.KeepGoing && !Alone,
+                FixedPages(Alone ? Options.Pages : std::nullopt), Printer.PageWidth(), Printer.PageHeight(),
+                Printer.MeasuringCanvas()};
+  TPagesAhead Pages(std::move(Job));
   int Exported = 0;
-  for (const TInput& Input : Inputs) {
-    std::optional<TSourceText> Text = LoadOrSkip(Input.Path, Options.KeepGoing && !Alone);
-    if (!Text)
-      continue;
-    TBand Header = Page.Header;
-    Header.Text = DisplayText(Input.Path);
-    Document.StartFile(Header.Text);
-    PrintPages(Document, {*Text, Page.Options, Header, Page.Footer}, [&](int PageCount) {
-      Progress.StartFile(PageCount);
-      return Range(PageCount);
-    });
-    ++Exported;
+  for (TAheadStep Step = Pages.Next(); Step.Kind != TAheadStep::TKind::Finished; Step = Pages.Next()) {
+    switch (Step.Kind) {
+    case TAheadStep::TKind::StartFile:
+      Document.StartFile(Step.Text);
+      Progress.StartFile(Step.PageCount);
+      ++Exported;
+      break;
+    case TAheadStep::TKind::BeginDoc:
+      Document.BeginDoc();
+      break;
+    case TAheadStep::TKind::Page:
+      Step.Calls.Replay(Document.Canvas());
+      break;
+    case TAheadStep::TKind::NewPage:
+      Document.NewPage();
+      break;
+    case TAheadStep::TKind::EndDoc:
+      Document.EndDoc();
+      break;
+    case TAheadStep::TKind::Warning:
+      Warn(Step.Text);
+      break;
+    case TAheadStep::TKind::Finished:
+      break;
+    }
   }
   if (Exported == 0)
     throw Exception(QStringLiteral("None of the files could be exported"));

@@ -1,0 +1,132 @@
+#include "shell/DrawAhead.h"
+
+#include "platform/Exceptions.h"
+#include "platform/FileName.h"
+
+// The worker's printer: each job step and each page's recorded calls
+// become a step for the caller.
+class TPagesAhead::TRecordingPrinter : public TPrinter {
+public:
+  TRecordingPrinter(TPagesAhead& Owner, TCanvas& Measure)
+    : FOwner(Owner), FCanvas(Measure)
+  {
+  }
+
+  int PageWidth() override { return FOwner.FJob.PageWidth; }
+  int PageHeight() override { return FOwner.FJob.PageHeight; }
+  TCanvas& Canvas() override { return FCanvas; }
+  bool Printing() const override { return FInJob; }
+  bool ToFile() const override { return true; }
+  void BeginDoc() override
+  {
+    FCanvas.Take();
+    FOwner.Post(TAheadStep(TAheadStep::TKind::BeginDoc));
+    FInJob = true;
+  }
+  void NewPage() override
+  {
+    PostPage();
+    FOwner.Post(TAheadStep(TAheadStep::TKind::NewPage));
+  }
+  void EndDoc() override
+  {
+    PostPage();
+    FInJob = false;
+    FOwner.Post(TAheadStep(TAheadStep::TKind::EndDoc));
+  }
+  // A job is given up only on an error, which ends the whole run.
+  void Abort() override { FInJob = false; }
+
+private:
+  void PostPage()
+  {
+    TAheadStep Step(TAheadStep::TKind::Page);
+    Step.Calls = FCanvas.Take();
+    FOwner.Post(std::move(Step));
+  }
+
+  TPagesAhead& FOwner;
+  TRecordedCanvas FCanvas;
+  bool FInJob = false;
+};
+
+TPagesAhead::TPagesAhead(TAheadJob Job) : FJob(std::move(Job)), FWorker([this] { Run(); }) {}
+
+TPagesAhead::~TPagesAhead()
+{
+  {
+    const std::lock_guard Lock(FLock);
+    FStop = true;
+  }
+  FTaken.notify_all();
+  FWorker.join();
+}
+
+void TPagesAhead::Post(TAheadStep Step)
+{
+  const bool IsPage = Step.Kind == TAheadStep::TKind::Page;
+  {
+    std::unique_lock Lock(FLock);
+    FTaken.wait(Lock, [&] { return FStop || !IsPage || FPagesWaiting < MaxPagesWaiting; });
+    if (FStop)
+      throw TStopped();
+    FSteps.push_back(std::move(Step));
+    FPagesWaiting += IsPage;
+  }
+  FPosted.notify_one();
+}
+
+TAheadStep TPagesAhead::Next()
+{
+  std::unique_lock Lock(FLock);
+  FPosted.wait(Lock, [&] { return !FSteps.empty() || FError; });
+  if (FSteps.empty())
+    std::rethrow_exception(FError);
+  TAheadStep Step = std::move(FSteps.front());
+  FSteps.pop_front();
+  if (Step.Kind == TAheadStep::TKind::Page) {
+    --FPagesWaiting;
+    Lock.unlock();
+    FTaken.notify_one();
+  }
+  return Step;
+}
+
+void TPagesAhead::Run()
+{
+  try {
+    TRecordingPrinter Printer(*this, *FJob.Measure);
+    for (const TInput& Input : FJob.Inputs)
+      DrawFile(Printer, Input);
+    Post(TAheadStep(TAheadStep::TKind::Finished));
+  } catch (const TStopped&) {
+  } catch (...) {
+    {
+      const std::lock_guard Lock(FLock);
+      FError = std::current_exception();
+    }
+    FPosted.notify_one();
+  }
+}
+
+void TPagesAhead::DrawFile(TRecordingPrinter& Printer, const TInput& Input)
+{
+  std::optional<TSourceText> Text;
+  try {
+    QString Warning;
+    Text = LoadWithoutWindow(Input.Path, Warning);
+    if (!Warning.isEmpty())
+      Post(TAheadStep(TAheadStep::TKind::Warning, Warning));
+  } catch (const Exception& E) {
+    if (!FJob.KeepGoing)
+      throw;
+    Post(TAheadStep(TAheadStep::TKind::Warning, QStringLiteral("skipped: ") + E.Message()));
+    return;
+  }
+  TBand Header = FJob.Page.Header;
+  Header.Text = DisplayText(Input.Path);
+  PrintPages(Printer, {*Text, FJob.Page.Options, Header, FJob.Page.Footer}, [&](int PageCount) {
+    Post(TAheadStep(TAheadStep::TKind::StartFile, Header.Text, PageCount));
+    return FJob.Range(PageCount);
+  });
+}

@@ -1,0 +1,82 @@
+#pragma once
+
+#include "page/Printing.h"
+#include "page/RecordedCanvas.h"
+#include "shell/Headless.h"
+#include "shell/SourceListDesign.h"
+
+#include <QString>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+// What the worker that draws ahead hands over, in the order of a print run
+// on a single printer.
+struct TAheadStep {
+  enum class TKind { StartFile, BeginDoc, Page, NewPage, EndDoc, Warning, Finished };
+
+  explicit TAheadStep(TKind Kind, QString Text = {}, int PageCount = 0)
+    : Kind(Kind), Text(std::move(Text)), PageCount(PageCount)
+  {
+  }
+
+  TKind Kind;
+  // The file's title, or the warning.
+  QString Text;
+  // The file's page count.
+  int PageCount = 0;
+  TRecordedCalls Calls;
+};
+
+// What there is to draw.
+struct TAheadJob {
+  std::vector<TInput> Inputs;
+  TPageDesign Page;
+  bool KeepGoing = false;
+  TPrintChooser Range;
+  // The page of the printer the steps are for, and a canvas that measures
+  // as its canvas does, for the worker's own use.
+  int PageWidth = 0;
+  int PageHeight = 0;
+  std::unique_ptr<TCanvas> Measure;
+};
+
+// Files loaded, laid out and drawn on a worker thread while the caller
+// writes the pages drawn before: the worker records each page's drawing
+// calls, and Next hands them over in order, to be made on the printer's
+// canvas. A few dozen pages at most wait; dropping it stops the worker.
+class TPagesAhead {
+public:
+  explicit TPagesAhead(TAheadJob Job);
+  ~TPagesAhead();
+  TPagesAhead(const TPagesAhead&) = delete;
+  TPagesAhead& operator=(const TPagesAhead&) = delete;
+
+  // The next step; raises what stopped the worker, once the steps before
+  // it are taken.
+  TAheadStep Next();
+
+private:
+  class TStopped {};
+  class TRecordingPrinter;
+
+  void Run();
+  void DrawFile(TRecordingPrinter& Printer, const TInput& Input);
+  void Post(TAheadStep Step);
+
+  static constexpr int MaxPagesWaiting = 32;
+
+  TAheadJob FJob;
+  std::mutex FLock;
+  std::condition_variable FPosted;
+  std::condition_variable FTaken;
+  std::deque<TAheadStep> FSteps;
+  int FPagesWaiting = 0;
+  bool FStop = false;
+  std::exception_ptr FError;
+  std::thread FWorker;
+};
