@@ -58,7 +58,7 @@ ours=$(median_ms "$prentalo --pdf $work/small.pdf $small")
 a2ps=$(median_ms "a2ps -q --pretty-print=pascal -1 -C -o $work/a2ps.ps $small && ps2pdf $work/a2ps.ps $work/a2ps.pdf")
 enscript=$(median_ms "enscript -q -Epascal --color -C -o $work/enscript.ps $small && ps2pdf $work/enscript.ps $work/enscript.pdf")
 echo "small.pas: prentalo $ours ms ($(pages "$work/small.pdf") pages); a2ps+ps2pdf $a2ps ms; enscript+ps2pdf $enscript ms"
-echo "  prentalo / a2ps+ps2pdf = $(ratio "$ours" "$a2ps")   (target at most 0.25)"
+echo "  prentalo / a2ps+ps2pdf = $(ratio "$ours" "$a2ps")   (target at most 0.15)"
 
 echo "== A project to one PDF: the units of fpc-source's compiler/ folder"
 project=(/usr/share/fpcsrc/3.2.2/compiler/*.pas)
@@ -68,7 +68,17 @@ a2ps_project=$(RUNS=3 median_ms "a2ps -q --pretty-print=pascal -1 -C -o $work/pr
 # twenty minutes: it is left out here.
 project_kb=$(rss_kb "$prentalo" --pdf "$work/project.pdf" "${project[@]}")
 echo "${#project[@]} files: prentalo $ours_project ms ($(pages "$work/project.pdf") pages, peak resident $project_kb KB); a2ps+ps2pdf $a2ps_project ms ($(pages "$work/project-a2ps.pdf") pages)"
-echo "  prentalo / a2ps+ps2pdf = $(ratio "$ours_project" "$a2ps_project")   (target at most 0.10)"
+echo "  prentalo / a2ps+ps2pdf = $(ratio "$ours_project" "$a2ps_project")   (target at most 0.04; peak under 100 MB)"
+# Wall time against the CPU time of the whole process: below 1 when more
+# than one core works. The median of five runs.
+wall_cpu=$(for _ in 1 2 3 4 5; do
+  /usr/bin/time -f "%e %U %S" "$prentalo" --pdf "$work/project.pdf" "${project[@]}" 2>&1 >/dev/null | tail -1
+done | python3 -c 'import sys, statistics; print("%.2f" % statistics.median(float(w) / (float(u) + float(s)) for w, u, s in (l.split() for l in sys.stdin)))')
+echo "  wall / CPU time = $wall_cpu   (target at most 0.6)"
+
+echo "== Start-up without a window"
+version=$(RUNS=30 median_ms "$prentalo --version")
+echo "prentalo --version $version ms   (target at most 10)"
 
 echo "== Export scaling: pages per second"
 unit_ms=$(RUNS=3 median_ms "$prentalo --pdf $work/unit.pdf $unit")
