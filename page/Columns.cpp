@@ -1,5 +1,7 @@
 #include "page/Columns.h"
 
+#include "page/PageOptions.h"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -14,7 +16,7 @@ void TCharColumns::Find(const char32_t* Text, int Length, int FirstCell, int Tab
   std::int64_t Column = FirstCell;
   for (int I = 0; I < Length; ++I) {
     FColumns[static_cast<std::size_t>(I)] = static_cast<int>(Column);
-    Column += Text[I] == U'\t' ? TabWidth - Column % TabWidth : 1;
+    Column += Text[I] == U'\t' ? TabCells(Column, TabWidth) : 1;
     Column = std::min<std::int64_t>(Column, std::numeric_limits<int>::max() / 2);
   }
   FColumns[static_cast<std::size_t>(Length)] = static_cast<int>(Column);

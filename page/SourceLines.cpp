@@ -1,6 +1,7 @@
 #include "page/SourceLines.h"
 
 #include "page/ByteSearch.h"
+#include "page/PageOptions.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -295,7 +296,7 @@ std::int64_t TSourceLines::Cells(int Index, int TabWidth, std::size_t MaxChars) 
       continue;
     if (Chars++ == MaxChars)
       break;
-    Result += Code == '\t' ? TabWidth - Result % TabWidth : 1;
+    Result += Code == '\t' ? TabCells(Result, TabWidth) : 1;
   }
   return Result;
 }
@@ -311,7 +312,7 @@ TCharPlace TSourceLines::LastCharAtOrBefore(int Index, TCharPlace From, std::int
     if (Utf8 && (Code & 0xC0u) == 0x80u)
       continue;
     Last = {Byte, Next};
-    Next += Code == '\t' ? TabWidth - Next % TabWidth : 1;
+    Next += Code == '\t' ? TabCells(Next, TabWidth) : 1;
   }
   return Last;
 }

@@ -111,7 +111,7 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   SpeedButton5 = SpeedButton(117, QStringLiteral(":/forms/preview.xpm"), QStringLiteral("Print preview (Ctrl+Shift+P)"));
   TabWidthBox = new QSpinBox(Panel1);
   TabWidthBox->setObjectName(QStringLiteral("TabWidthBox"));
-  TabWidthBox->setRange(1, 16);
+  TabWidthBox->setRange(MinTabWidth, MaxTabWidth);
   TabWidthBox->setPrefix(QStringLiteral("Tab "));
   TabWidthBox->setToolTip(QStringLiteral("Tab width: a tab goes to the next multiple of this many cells"));
   TabWidthBox->setFocusPolicy(Qt::ClickFocus);

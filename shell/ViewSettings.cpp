@@ -1,5 +1,6 @@
 #include "shell/ViewSettings.h"
 
+#include "page/PageOptions.h"
 #include "platform/Exceptions.h"
 #include "platform/RegIniFile.h"
 
@@ -90,7 +91,7 @@ TViewSettings ReadViewSettings(const QString& Key, const TViewSettings& Defaults
   Result.Font.Size = ReadInteger(Settings, QStringLiteral("FontSize"), 1, 400, Defaults.Font.Size);
   Result.Font.Style = ReadStyle(Settings).value_or(Defaults.Font.Style);
   Result.LineNumbers = ReadBoolean(Settings, QStringLiteral("LineNumbers"), Defaults.LineNumbers);
-  Result.TabWidth = ReadInteger(Settings, QStringLiteral("TabWidth"), 1, 16, Defaults.TabWidth);
+  Result.TabWidth = ReadInteger(Settings, QStringLiteral("TabWidth"), MinTabWidth, MaxTabWidth, Defaults.TabWidth);
   Result.Wrap = ReadBoolean(Settings, QStringLiteral("Wrap"), Defaults.Wrap);
   Result.OpenFolder = Read(Settings, QStringLiteral("OpenFolder")).value_or(Defaults.OpenFolder);
   Result.Recent.clear();
