@@ -268,3 +268,53 @@ TEST_F(Printing, PrintToFileInTheDialogWritesOneDocument)
 }
 
 } // namespace
+
+namespace {
+
+// A printer that runs something between the pages of a job, as the
+// preview's printer lets the window's events run, and keeps the texts of
+// the job's pages.
+class TBusyPrinter : public TFakePrinter {
+public:
+  std::function<void()> BetweenPages;
+  QStringList Texts;
+
+  void NewPage() override
+  {
+    Texts << FakeCanvas.Texts();
+    FakeCanvas.Log.clear();
+    TFakePrinter::NewPage();
+    BetweenPages();
+  }
+  void EndDoc() override
+  {
+    Texts << FakeCanvas.Texts();
+    TFakePrinter::EndDoc();
+  }
+};
+
+// A load, a reload or an option change while a job draws (the preview
+// lets them happen) cannot reach the job: it draws its own copy to the end.
+TEST_F(Printing, LoadsAndChangesDuringAJobLeaveItsPagesAsTheyBegan)
+{
+  LoadLines(160);
+  TBusyPrinter Busy;
+  Busy.FakeCanvas.CharHeight = [](const TFont&) { return 10; };
+  int Changes = 0;
+  Busy.BetweenPages = [&] {
+    ++Changes;
+    List.LoadText(Changes % 2 ? QByteArray("x\n") : QByteArray(100000, '\n'));
+    List.SetWrap(Changes % 2);
+    List.SetTabWidth(1 + Changes % 8);
+    List.SetShowLineNumbers(Changes % 2);
+    QApplication::processEvents();
+  };
+  List.PrintPages(Busy, [](int) { return std::optional<TPageRange>(TPageRange::All()); }, true);
+  EXPECT_EQ(Changes, 2);
+  EXPECT_EQ(Busy.Events, (QStringList{"begin", "new page", "new page", "Page 3/3", "end"}));
+  const QString All = Busy.Texts.join('\n');
+  for (const QString Text : {"\"Page 1/3\"", "\"Page 2/3\"", "\"{ 1 }\"", "\"{ 55 }\"", "\"{ 56 }\"", "\"{ 160 }\""})
+    EXPECT_TRUE(All.contains(Text)) << Text.toStdString();
+}
+
+} // namespace
