@@ -8,6 +8,7 @@
 #include "platform/TextFile.h"
 #include "shell/About.h"
 #include "shell/FindBar.h"
+#include "shell/PrintPreview.h"
 #include "shell/ReposApp.h"
 #include "shell/SourceListDesign.h"
 #include "shell/ViewSettings.h"
@@ -24,7 +25,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QPrintPreviewDialog>
 #include <QShortcut>
 #include <QSpinBox>
 #include <QTimer>
@@ -365,39 +365,16 @@ void TMainForm::GoToLine()
   FLineMarkTimer->start();
 }
 
-// The preview draws through the printing path on the printer it lends, so
-// it shows the pages the printer gets. Printing from it goes the way Print
-// goes: the print dialog, then a job per page.
+// The preview shows the pages the printer gets, drawn by the page engine as
+// they are shown. Printing from it goes the way Print goes: the print
+// dialog, then a job per page.
 void TMainForm::PrintPreview()
 {
   // Qt's printer waits minutes on a silent print server.
   CheckPrintServerAnswers();
-  QPrintPreviewDialog Dialog(&::Printer().Device(), this);
-  Dialog.setWindowTitle(QStringLiteral("Print Preview"));
-  bool Closed = false;
-  connect(&Dialog, &QDialog::finished, this, [&] { Closed = true; });
-  connect(&Dialog, &QPrintPreviewDialog::paintRequested, this, [&](QPrinter* Device) {
-    try {
-      TLentPrinter Lent(*Device, [&] { return Closed; });
-      SourceList1->PrintPages(Lent, [](int) { return std::optional<TPageRange>(TPageRange::All()); }, true);
-    } catch (const EAbort&) {
-      // Closed while its pages were drawn.
-    } catch (const Exception& E) {
-      TApplication::ShowException(E.Message());
-    }
-  });
-  bool PrintAfter = false;
-  for (QAction* Action : Dialog.findChildren<QAction*>()) {
-    if (Action->text() != QStringLiteral("Print"))
-      continue;
-    disconnect(Action, &QAction::triggered, nullptr, nullptr);
-    connect(Action, &QAction::triggered, &Dialog, [&] {
-      PrintAfter = true;
-      Dialog.accept();
-    });
-  }
+  TPrintPreview Dialog(*SourceList1, ::Printer(), this);
   Dialog.exec();
-  if (PrintAfter)
+  if (Dialog.PrintChosen())
     SpeedButton2Click();
 }
 

@@ -2,6 +2,7 @@
 #include "shell/About.h"
 #include "shell/FindBar.h"
 #include "shell/MainForm.h"
+#include "shell/PrintPreview.h"
 #include "shell/ViewSettings.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/SettingsDir.h"
@@ -13,8 +14,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QSpinBox>
@@ -197,11 +196,28 @@ TEST_F(Viewer, FindGoesFromMatchToMatchAndWraps)
   EXPECT_EQ(Form.SourceList1->Page(), Page);
 }
 
-TEST_F(Viewer, PreviewShowsThePrintersPagesAndGivesTheScreenBack)
+// The first and last rows of a picture that hold a pixel Wanted takes.
+std::pair<int, int> RowsWith(const QImage& Picture, const std::function<bool(const QColor&)>& Wanted)
 {
-  TLentPrinter Lent(::Printer().Device());
+  int First = -1;
+  int Last = -1;
+  for (int Y = 0; Y < Picture.height(); ++Y)
+    for (int X = 0; X < Picture.width(); ++X)
+      if (Wanted(Picture.pixelColor(X, Y))) {
+        First = First < 0 ? Y : First;
+        Last = Y;
+        break;
+      }
+  return {First, Last};
+}
+
+// The preview lays the pages out for the printer and draws the one shown
+// from its own copy of the text: a file opened in the window meanwhile
+// changes nothing in it.
+TEST_F(Viewer, PreviewShowsThePrintersPagesFromItsOwnCopy)
+{
   int PrinterPages = 0;
-  Form.SourceList1->PrintPages(Lent, [&](int Count) {
+  Form.SourceList1->PrintPages(::Printer(), [&](int Count) {
     PrinterPages = Count;
     return std::optional<TPageRange>();
   });
@@ -209,19 +225,50 @@ TEST_F(Viewer, PreviewShowsThePrintersPagesAndGivesTheScreenBack)
   Form.SourceList1->SetPage(3);
   const int ScreenPages = Form.SourceList1->PageCount();
 
-  int Shown = 0;
   QString Title;
-  TModalAnswerer<QPrintPreviewDialog> Answer([&](QPrintPreviewDialog& Dialog) {
+  std::vector<int> Pages;
+  QImage Fit, Wide;
+  TModalAnswerer<TPrintPreview> Answer([&](TPrintPreview& Dialog) {
     Title = Dialog.windowTitle();
-    Shown = Dialog.findChild<QPrintPreviewWidget*>()->pageCount();
+    Pages.push_back(Dialog.PageCount());
+    Fit = Dialog.Picture();
+    Open(Settings.Write("short.pas", "x\n"));
+    QTest::keyClick(&Dialog, Qt::Key_End);
+    Pages.push_back(Dialog.Page());
+    QTest::keyClick(&Dialog, Qt::Key_PageUp);
+    Pages.push_back(Dialog.Page());
+    QTest::keyClick(&Dialog, Qt::Key_PageDown);
+    QTest::keyClick(&Dialog, Qt::Key_PageDown);
+    Pages.push_back(Dialog.Page());
+    QTest::keyClick(&Dialog, Qt::Key_Home);
+    Pages.push_back(Dialog.Page());
+    Dialog.SetZoom(TPrintPreview::TZoom::FitWidth);
+    Wide = Dialog.Picture();
     Dialog.reject();
   });
   Form.PreviewAction->trigger();
   EXPECT_EQ(Title, QStringLiteral("Print Preview"));
-  EXPECT_EQ(Shown, PrinterPages);
-  EXPECT_EQ(Form.SourceList1->Page(), 3);
-  EXPECT_EQ(Form.SourceList1->PageCount(), ScreenPages);
+  EXPECT_EQ(Pages, (std::vector<int>{PrinterPages, PrinterPages, PrinterPages - 1, PrinterPages, 1}));
+  EXPECT_EQ(Form.SourceList1->LineCount(), 1) << "the window did open the other file";
+  Open(Source);
   EXPECT_FALSE(Form.SourceList1->Printing());
+
+  // The page whole, its rows under the header band and over the footer.
+  ASSERT_FALSE(Fit.isNull());
+  EXPECT_GT(Wide.width(), Fit.width()) << Fit.width() << " x " << Fit.height();
+  // The header band is yellow, the gutter's numbers maroon (pink where
+  // smoothed), the footer band silver.
+  const auto [HeaderTop, HeaderBottom] =
+    RowsWith(Wide, [](const QColor& C) { return C.red() > 230 && C.green() > 230 && C.blue() < 160; });
+  const auto [FirstRow, LastRow] =
+    RowsWith(Wide, [](const QColor& C) { return C.red() - C.green() > 50 && C.red() - C.blue() > 50; });
+  const auto [FooterTop, FooterBottom] = RowsWith(
+    Wide, [](const QColor& C) { return C == QColor(192, 192, 192); });
+  ASSERT_GE(HeaderTop, 0);
+  EXPECT_GT(FirstRow, HeaderBottom);
+  EXPECT_LT(LastRow, FooterTop);
+  EXPECT_LT(FooterBottom, Wide.height() - 1);
+  EXPECT_EQ(Form.SourceList1->PageCount(), ScreenPages) << "the window's own pages are left alone";
 }
 
 TEST_F(Viewer, ViewSettingsLastAndRecentFilesAreKept)

@@ -1,0 +1,203 @@
+#include "shell/PrintPreview.h"
+
+#include "page/PagePainter.h"
+#include "platform/Printer.h"
+#include "platform/QtCanvas.h"
+#include "view/SourceList.h"
+
+#include <QBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPainter>
+#include <QPrinter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QToolButton>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Room around the page in the view.
+constexpr int Margin = 12;
+
+QToolButton* Button(QWidget* Owner, const QString& Text, const QString& Tip)
+{
+  auto* Result = new QToolButton(Owner);
+  Result->setText(Text);
+  Result->setToolTip(Tip);
+  Result->setAutoRaise(true);
+  Result->setFocusPolicy(Qt::NoFocus);
+  return Result;
+}
+
+} // namespace
+
+TPrintPreview::TPrintPreview(const TSourceList& List, TQtPrinter& Printer, QWidget* Owner)
+  : QDialog(Owner),
+    FPrinter(Printer),
+    FText(List.Text()),
+    FOptions(List.Options()),
+    FHeader(List.Header().Band()),
+    FFooter(List.Footer().Band())
+{
+  setWindowTitle(QStringLiteral("Print Preview"));
+  const int Width = Printer.PageWidth();
+  FLayout = LayOutPages(FText, FOptions, FHeader, FFooter, {Width, Printer.PageHeight(), Width}, Printer.Canvas());
+
+  FFirstButton = Button(this, QStringLiteral("|<"), QStringLiteral("First page (Home)"));
+  FPreviousButton = Button(this, QStringLiteral("<"), QStringLiteral("Previous page (Page Up)"));
+  FPageBox = new QSpinBox(this);
+  FPageBox->setRange(1, PageCount());
+  FPageBox->setPrefix(QStringLiteral("Page "));
+  FPageBox->setKeyboardTracking(false);
+  // The page keys turn pages unless the box is clicked to type a number.
+  FPageBox->setFocusPolicy(Qt::ClickFocus);
+  FPageCountLabel = new QLabel(QStringLiteral("of %1").arg(PageCount()), this);
+  FNextButton = Button(this, QStringLiteral(">"), QStringLiteral("Next page (Page Down)"));
+  FLastButton = Button(this, QStringLiteral(">|"), QStringLiteral("Last page (End)"));
+  FFitWidthButton = Button(this, QStringLiteral("Fit width"), QStringLiteral("Fit the page's width to the window"));
+  FFitPageButton = Button(this, QStringLiteral("Fit page"), QStringLiteral("Show the whole page"));
+  for (QToolButton* Fit : {FFitWidthButton, FFitPageButton})
+    Fit->setCheckable(true);
+  FPrintButton = Button(this, QStringLiteral("Print..."), QStringLiteral("Print as the window's Print does"));
+
+  auto* Bar = new QHBoxLayout;
+  for (QWidget* Item : std::initializer_list<QWidget*>{FFirstButton, FPreviousButton, FPageBox, FPageCountLabel,
+                                                       FNextButton, FLastButton})
+    Bar->addWidget(Item);
+  Bar->addSpacing(16);
+  Bar->addWidget(FFitWidthButton);
+  Bar->addWidget(FFitPageButton);
+  Bar->addStretch();
+  Bar->addWidget(FPrintButton);
+
+  FPageLabel = new QLabel;
+  FPageLabel->setAlignment(Qt::AlignCenter);
+  FScroll = new QScrollArea(this);
+  FScroll->setWidget(FPageLabel);
+  FScroll->setWidgetResizable(true);
+  FScroll->setAlignment(Qt::AlignCenter);
+  FScroll->setBackgroundRole(QPalette::Dark);
+  FScroll->setFocusPolicy(Qt::NoFocus);
+
+  auto* Layout = new QVBoxLayout(this);
+  Layout->addLayout(Bar);
+  Layout->addWidget(FScroll, 1);
+
+  connect(FFirstButton, &QToolButton::clicked, this, [this] { SetPage(1); });
+  connect(FPreviousButton, &QToolButton::clicked, this, [this] { SetPage(FPage - 1); });
+  connect(FNextButton, &QToolButton::clicked, this, [this] { SetPage(FPage + 1); });
+  connect(FLastButton, &QToolButton::clicked, this, [this] { SetPage(PageCount()); });
+  connect(FPageBox, &QSpinBox::valueChanged, this, [this](int Value) { SetPage(Value); });
+  connect(FFitWidthButton, &QToolButton::clicked, this, [this] { SetZoom(TZoom::FitWidth); });
+  connect(FFitPageButton, &QToolButton::clicked, this, [this] { SetZoom(TZoom::FitPage); });
+  connect(FPrintButton, &QToolButton::clicked, this, [this] {
+    FPrintChosen = true;
+    accept();
+  });
+
+  if (Owner)
+    resize(Owner->size() * 9 / 10);
+  FFitPageButton->setChecked(true);
+  FScroll->viewport()->installEventFilter(this);
+  ShowPage();
+}
+
+void TPrintPreview::SetPage(int Value)
+{
+  Value = std::clamp(Value, 1, PageCount());
+  if (Value == FPage)
+    return;
+  FPage = Value;
+  ShowPage();
+}
+
+void TPrintPreview::SetZoom(TZoom Value)
+{
+  FZoom = Value;
+  FFitWidthButton->setChecked(Value == TZoom::FitWidth);
+  FFitPageButton->setChecked(Value == TZoom::FitPage);
+  ShowPage();
+}
+
+void TPrintPreview::keyPressEvent(QKeyEvent* Event)
+{
+  switch (Event->key()) {
+  case Qt::Key_PageUp:
+    SetPage(FPage - 1);
+    break;
+  case Qt::Key_PageDown:
+    SetPage(FPage + 1);
+    break;
+  case Qt::Key_Home:
+    SetPage(1);
+    break;
+  case Qt::Key_End:
+    SetPage(PageCount());
+    break;
+  default:
+    QDialog::keyPressEvent(Event);
+    return;
+  }
+  Event->accept();
+}
+
+bool TPrintPreview::eventFilter(QObject* Watched, QEvent* Event)
+{
+  if (Watched == FScroll->viewport() && Event->type() == QEvent::Resize)
+    ShowPage();
+  return QDialog::eventFilter(Watched, Event);
+}
+
+// The page at the scale the zoom gives for the view's size: only this one
+// page is drawn, and it replaces the one shown before.
+void TPrintPreview::ShowPage()
+{
+  const QSizeF Paper = FPrinter.Device().paperRect(QPrinter::DevicePixel).size();
+  const QSize View = FScroll->viewport()->size() - QSize(2 * Margin, 2 * Margin);
+  const double ToWidth = View.width() / Paper.width();
+  const double Scale = FZoom == TZoom::FitWidth
+                         ? ToWidth - (FScroll->verticalScrollBar()->sizeHint().width() + 0.0) / Paper.width()
+                         : std::min(ToWidth, View.height() / Paper.height());
+  FPicture = DrawPage(std::max(Scale, 0.01));
+  FPageLabel->setPixmap(QPixmap::fromImage(FPicture));
+  const QSignalBlocker Quiet(FPageBox);
+  FPageBox->setValue(FPage);
+  FFirstButton->setEnabled(FPage > 1);
+  FPreviousButton->setEnabled(FPage > 1);
+  FNextButton->setEnabled(FPage < PageCount());
+  FLastButton->setEnabled(FPage < PageCount());
+}
+
+// Drawn as on the printer, in its pixels and with its fonts' metrics, and
+// scaled to the screen: the printable area where the printer puts it on
+// the paper.
+QImage TPrintPreview::DrawPage(double Scale) const
+{
+  QPrinter& Device = FPrinter.Device();
+  const QRectF Paper = Device.paperRect(QPrinter::DevicePixel);
+  const QRectF Printable = Device.pageRect(QPrinter::DevicePixel);
+  const qreal Ratio = devicePixelRatioF();
+  const QSize Size(static_cast<int>(std::ceil(Paper.width() * Scale * Ratio)),
+                   static_cast<int>(std::ceil(Paper.height() * Scale * Ratio)));
+  QImage Image(Size, QImage::Format_RGB32);
+  Image.setDevicePixelRatio(Ratio);
+  // Text the painter sets in its own font takes the device's resolution:
+  // the printer's, as the layout measured it.
+  const int DotsPerMeter = qRound(Device.resolution() / 0.0254);
+  Image.setDotsPerMeterX(DotsPerMeter);
+  Image.setDotsPerMeterY(DotsPerMeter);
+  Image.fill(Qt::white);
+  QPainter Painter(&Image);
+  Painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+  Painter.scale(Scale, Scale);
+  Painter.translate(Printable.topLeft() - Paper.topLeft());
+  TQtCanvas Canvas(&Device, QStringLiteral("The preview is not drawing"));
+  Canvas.Brush.Style = TBrushStyle::bsClear;
+  Canvas.Attach(&Painter);
+  TPagePainter(Canvas, FText, FOptions, FHeader, FFooter, FLayout).DrawPage(FPage, {PrintedNow(), std::nullopt});
+  Canvas.Detach();
+  return Image;
+}

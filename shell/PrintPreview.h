@@ -1,0 +1,73 @@
+#pragma once
+
+#include "page/Band.h"
+#include "page/PageLayout.h"
+#include "page/PageOptions.h"
+#include "page/SourceText.h"
+
+#include <QDialog>
+#include <QImage>
+
+class QLabel;
+class QPrinter;
+class QScrollArea;
+class QSpinBox;
+class QToolButton;
+class TQtPrinter;
+class TSourceList;
+
+// The pages as the printer gets them: laid out for the printer's paper and
+// drawn with its metrics, one page at a time as it is shown, at screen
+// resolution. It draws from its own copy of the text and options, so the
+// window may load another file meanwhile; and it holds one page picture,
+// however long the file.
+class TPrintPreview : public QDialog {
+  Q_OBJECT
+
+public:
+  enum class TZoom { FitWidth, FitPage };
+
+  TPrintPreview(const TSourceList& List, TQtPrinter& Printer, QWidget* Owner = nullptr);
+
+  int Page() const { return FPage; }
+  int PageCount() const { return FLayout.FPageCount; }
+  void SetPage(int Value);
+  TZoom Zoom() const { return FZoom; }
+  void SetZoom(TZoom Value);
+  // Whether Print was chosen: the caller then prints as the window does.
+  bool PrintChosen() const { return FPrintChosen; }
+  // The page shown, as drawn.
+  const QImage& Picture() const { return FPicture; }
+
+protected:
+  void keyPressEvent(QKeyEvent* Event) override;
+  // The view's resize draws the page again at the new scale.
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+  void ShowPage();
+  QImage DrawPage(double Scale) const;
+
+  TQtPrinter& FPrinter;
+  TSourceText FText;
+  TPageOptions FOptions;
+  TBand FHeader;
+  TBand FFooter;
+  TPageLayout FLayout;
+  int FPage = 1;
+  TZoom FZoom = TZoom::FitPage;
+  bool FPrintChosen = false;
+  QImage FPicture;
+
+  QToolButton* FFirstButton;
+  QToolButton* FPreviousButton;
+  QSpinBox* FPageBox;
+  QLabel* FPageCountLabel;
+  QToolButton* FNextButton;
+  QToolButton* FLastButton;
+  QToolButton* FFitWidthButton;
+  QToolButton* FFitPageButton;
+  QToolButton* FPrintButton;
+  QScrollArea* FScroll;
+  QLabel* FPageLabel;
+};
