@@ -53,7 +53,7 @@ TFindBar::~TFindBar()
 
 void TFindBar::Open()
 {
-  show();
+  FList->KeepReading([this] { show(); });
   Edit->setFocus();
   Edit->selectAll();
 }
@@ -85,7 +85,7 @@ void TFindBar::keyPressEvent(QKeyEvent* Event)
 void TFindBar::Close()
 {
   StopSearch();
-  hide();
+  FList->KeepReading([this] { hide(); });
   FList->ClearMatch();
   FList->setFocus();
 }

@@ -234,7 +234,8 @@ void TMainForm::BuildMenus()
   WrapAction->setCheckable(true);
   WrapAction->setIconText(QStringLiteral("Wrap"));
   WrapAction->setToolTip(QStringLiteral("Wrap long lines"));
-  connect(WrapAction, &QAction::toggled, SourceList1, &TSourceList::SetWrap);
+  connect(WrapAction, &QAction::toggled, SourceList1,
+          [this](bool Wrap) { SourceList1->KeepReading([&] { SourceList1->SetWrap(Wrap); }); });
 
   About1 = menuBar()->addAction(QStringLiteral("&About"));
   UpdateRecentMenu();

@@ -196,6 +196,38 @@ TEST_F(Viewer, FindGoesFromMatchToMatchAndWraps)
   EXPECT_EQ(Form.SourceList1->Page(), Page);
 }
 
+// Closing or opening the find bar and switching wrapping move the rows;
+// the line being read stays on the page shown: the match found, or the
+// page's first line.
+TEST_F(Viewer, BarsAndWrappingKeepTheLineBeingRead)
+{
+  const auto Shows = [&](int Line) {
+    const auto [First, Last] = LinesShown();
+    return First <= Line && Line <= Last;
+  };
+  Form.FindBar1->Open();
+  Form.FindBar1->Edit->setText(QStringLiteral("needle"));
+  Find(true);
+  Find(true);
+  ASSERT_TRUE(Shows(400));
+  QTest::keyClick(Form.FindBar1->Edit, Qt::Key_Escape);
+  EXPECT_FALSE(Form.FindBar1->isVisible());
+  EXPECT_TRUE(Shows(400)) << "the match";
+
+  Form.SourceList1->SetPage(Form.SourceList1->PageOfLine(333));
+  for (const auto& [What, Change] : std::initializer_list<std::pair<const char*, std::function<void()>>>{
+         {"find bar opened", [&] { Form.FindBar1->Open(); }},
+         {"wrapping on", [&] { Form.WrapAction->setChecked(true); }},
+         {"find bar closed", [&] { Form.FindBar1->Close(); }},
+         {"wrapping off", [&] { Form.WrapAction->setChecked(false); }}}) {
+    const int Reading = LinesShown().first;
+    Change();
+    QApplication::processEvents();
+    EXPECT_TRUE(Shows(Reading)) << What;
+    EXPECT_GT(Reading, 250) << What;
+  }
+}
+
 // The first and last rows of a picture that hold a pixel Wanted takes.
 std::pair<int, int> RowsWith(const QImage& Picture, const std::function<bool(const QColor&)>& Wanted)
 {

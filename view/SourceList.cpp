@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QScrollBar>
 #include <QWheelEvent>
@@ -279,6 +280,28 @@ void TSourceList::ShowMatch(int LineIndex, int First, int Chars)
     UpdateLayout();
   SetPage(PageOfRow(FRows.RowOf(LineIndex) + (FRows.Wrap() ? FMatch->FirstCell / FRows.Width() : 0)));
   Invalidate();
+}
+
+void TSourceList::KeepReading(const std::function<void()>& Change)
+{
+  if (!FLayoutValid)
+    UpdateLayout();
+  const auto RowOf = [&](int Line, std::int64_t Cell) {
+    return FRows.RowOf(Line) + (FRows.Wrap() ? Cell / FRows.Width() : 0);
+  };
+  const auto [First, Within] = FRows.LineAt(std::int64_t{Page() - 1} * FLinesPerPage);
+  std::pair<int, std::int64_t> Reading{First, std::int64_t{Within} * FRows.Width()};
+  if (FMatch && PageOfRow(RowOf(FMatch->Line, FMatch->FirstCell)) == Page())
+    Reading = {FMatch->Line, FMatch->FirstCell};
+  Change();
+  // The room the change gives or takes reaches the list now, not at the
+  // next turn of the event loop.
+  if (parentWidget() && parentWidget()->layout())
+    parentWidget()->layout()->activate();
+  if (!FLayoutValid)
+    UpdateLayout();
+  if (Reading.first < LineCount())
+    SetPage(PageOfRow(RowOf(Reading.first, Reading.second)));
 }
 
 void TSourceList::ClearMatch()

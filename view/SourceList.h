@@ -13,6 +13,7 @@
 #include <QFrame>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -73,6 +74,11 @@ public:
   // on the screen only, and turns to the page that shows them.
   void ShowMatch(int LineIndex, int First, int Chars);
   void ClearMatch();
+  // Runs Change, which moves the rows (wrapping, a bar beside the list that
+  // takes or gives back room), and turns to the page that then shows the
+  // line being read: the found text when it is marked on the page shown,
+  // else the page's first row.
+  void KeepReading(const std::function<void()>& Change);
   // The lines shown, for searching them.
   const TSourceLines& Lines() const { return FText.Lines(); }
   const TSourceText& Text() const { return FText; }
