@@ -3,6 +3,7 @@
 
 #include "platform/PrintDialog.h"
 #include "platform/PrintQueue.h"
+#include "platform/QtPrinter.h"
 #include "platform/ScopeExit.h"
 
 #include <QFileInfo>
