@@ -68,30 +68,6 @@ bool HasBoxes(const QGlyphRun& Run)
 // line runs far past any page, and its boxes stay unmarked.
 constexpr qsizetype MarkedBoxesUpTo = 4096;
 
-// How far Qt's PDF writer slants a face that has no italic of its own.
-constexpr double SyntheticSlant = 0.3;
-
-// A byte of a literal string; a carriage return would be read as a line end.
-char* PutStringByte(char* Out, unsigned char Byte)
-{
-  if (Byte == '(' || Byte == ')' || Byte == '\\')
-    *Out++ = '\\';
-  if (Byte == '\r') {
-    *Out++ = '\\';
-    *Out++ = 'r';
-    return Out;
-  }
-  *Out++ = static_cast<char>(Byte);
-  return Out;
-}
-
-// Two bytes a glyph, as the faces' encoding reads them; at most six.
-char* PutGlyph(char* Out, quint32 Glyph)
-{
-  return PutStringByte(PutStringByte(Out, static_cast<unsigned char>(Glyph >> 8)),
-                       static_cast<unsigned char>(Glyph & 0xFF));
-}
-
 } // namespace
 
 TPdfCanvas::TPdfCanvas(int Dpi, QString NotDrawingError)
@@ -106,28 +82,19 @@ TPdfCanvas::~TPdfCanvas() = default;
 void TPdfCanvas::BeginPage(TPdfDocument& Document, const QByteArray& Setup)
 {
   FDocument = &Document;
-  // The buffer keeps its capacity from page to page.
-  FContent.assign(Setup.constData(), static_cast<std::size_t>(Setup.size()));
-  FInText = false;
-  FTextFace = nullptr;
-  FTextSpacing = 0;
-  FFillSet = false;
-  FStrokeSet = false;
-  FLineWidth = -1;
-  FLineCap = -1;
+  FContent.Begin(Setup);
 }
 
 std::string_view TPdfCanvas::EndPage()
 {
-  EndText();
   FDocument = nullptr;
-  return FContent;
+  return FContent.Finish();
 }
 
 void TPdfCanvas::Reset()
 {
   FDocument = nullptr;
-  FContent.clear();
+  FContent.Clear();
   FFaces.clear();
   FRefusedFaces.clear();
   FCellFonts.clear();
@@ -213,35 +180,27 @@ void TPdfCanvas::DrawBackground(int X, int Baseline, qreal Width, const TDeviceF
   if (Brush.Style != TBrushStyle::bsSolid)
     return;
   const QFontMetricsF Metrics(Device.Font, FDevice.get());
-  FillRect(X, Baseline - Metrics.ascent(), Width, Metrics.ascent() + Metrics.descent(), Brush.Color);
+  FContent.FillRect(X, Baseline - Metrics.ascent(), Width, Metrics.ascent() + Metrics.descent(), Brush.Color);
 }
 
 // Text whose every character is one cell of the grid: one show operator.
 bool TPdfCanvas::DrawCells(int X, int Y, QStringView Text, const TDeviceFont& Device)
 {
-  for (const QChar Ch : Text)
-    if (Device.CellGlyph(Ch.unicode()) == 0)
+  FGlyphs.clear();
+  for (const QChar Ch : Text) {
+    const quint32 Glyph = Device.CellGlyph(Ch.unicode());
+    if (Glyph == 0)
       return false;
+    FGlyphs.push_back(Glyph);
+  }
   const TCellFont& Cell = CellFontFor(Device);
   if (!Cell.Face)
     return false;
+  for (qsizetype I = 0; I < Text.size(); ++I)
+    Cell.Face->Use(FGlyphs[I], Text[I].unicode());
   DrawBackground(X, Y + Device.Ascent, Text.size() * Device.Advance, Device);
-  BeginText();
-  SelectFace(*Cell.Face, Device.Raw.pixelSize(), Cell.Spacing);
-  SetFill(Font.Color);
-  PlaceText(X, Y + Device.Ascent);
-  const std::size_t Start = FContent.size();
-  FContent.resize(Start + 6 * static_cast<std::size_t>(Text.size()) + 2);
-  char* Out = FContent.data() + Start;
-  *Out++ = '(';
-  for (const QChar Ch : Text) {
-    const quint32 Glyph = Device.CellGlyph(Ch.unicode());
-    Cell.Face->Use(Glyph, Ch.unicode());
-    Out = PutGlyph(Out, Glyph);
-  }
-  *Out++ = ')';
-  FContent.resize(static_cast<std::size_t>(Out - FContent.data()));
-  Show(Start, X, Y + Device.Ascent, Device.Raw);
+  const TTextLook Look{*Cell.Face, Device.Raw.pixelSize(), Cell.Spacing, Font.Color, Device.Raw.lineThickness() / 2};
+  FContent.Show(Look, X, Y + Device.Ascent, FGlyphs);
   return true;
 }
 
@@ -275,7 +234,7 @@ void TPdfCanvas::DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFont& 
   const int Baseline = Y + Device.Ascent;
   const QPointF Origin(X, Baseline - Line.ascent());
   DrawBackground(X, Baseline, Line.naturalTextWidth(), Device);
-  SetFill(Font.Color);
+  FContent.SetFill(Font.Color);
   const QList<QGlyphRun> Runs = Line.glyphRuns();
   if (Text.size() <= MarkedBoxesUpTo && std::any_of(Runs.begin(), Runs.end(), HasBoxes)) {
     DrawByCharacter(Text, Line, Origin, Device);
@@ -354,57 +313,24 @@ void TPdfCanvas::DrawBox(const QRawFont& Raw, char32_t Shows, QPointF At)
     DrawGlyph(Raw, 0, 0, At);
     return;
   }
-  EndText();
-  FContent += "/Span << /ActualText <FEFF" + Utf16Hex(Shows).toStdString() + "> >> BDC\n";
+  FContent.BeginActualText(Shows);
   DrawGlyph(Raw, 0, 0, At);
-  EndText();
-  FContent += "EMC\n";
+  FContent.EndActualText();
 }
 
 void TPdfCanvas::DrawGlyph(const QRawFont& Raw, quint32 Glyph, char32_t Shows, QPointF At)
 {
   if (TPdfFont* Face = FaceFor(Raw)) {
-    BeginText();
-    SelectFace(*Face, Raw.pixelSize(), 0);
-    PlaceText(At.x(), At.y());
     if (Shows != 0)
       Face->Use(Glyph, Shows);
     else
       Face->Use(Glyph);
-    char Shown[16] = {'('};
-    char* Out = PutGlyph(Shown + 1, Glyph);
-    *Out++ = ')';
-    const std::size_t Start = FContent.size();
-    FContent.append(Shown, static_cast<std::size_t>(Out - Shown));
-    Show(Start, At.x(), At.y(), Raw);
+    const quint32 Glyphs[] = {Glyph};
+    FContent.Show({*Face, Raw.pixelSize(), 0, Font.Color, Raw.lineThickness() / 2}, At.x(), At.y(), Glyphs);
     return;
   }
   // A face a PDF cannot embed: its outline, filled.
-  EndText();
-  const QPainterPath Path = Raw.pathForGlyph(Glyph).translated(At);
-  if (Path.isEmpty())
-    return;
-  for (int I = 0; I < Path.elementCount(); ++I) {
-    const QPainterPath::Element Element = Path.elementAt(I);
-    Number(Element.x);
-    FContent += ' ';
-    Number(Element.y);
-    switch (Element.type) {
-    case QPainterPath::MoveToElement:
-      FContent += " m\n";
-      break;
-    case QPainterPath::LineToElement:
-      FContent += " l\n";
-      break;
-    case QPainterPath::CurveToElement:
-    case QPainterPath::CurveToDataElement:
-      FContent += (I + 1 < Path.elementCount() && Path.elementAt(I + 1).type == QPainterPath::CurveToDataElement)
-                    ? " "
-                    : " c\n";
-      break;
-    }
-  }
-  FContent += "f\n";
+  FContent.FillPath(Raw.pathForGlyph(Glyph).translated(At));
 }
 
 // Lines under and through text where Qt draws them: the underline a
@@ -415,10 +341,6 @@ void TPdfCanvas::DrawDecorations(int X, int Baseline, qreal Width, const TDevice
   if (!Device.Font.underline() && !Device.Font.strikeOut())
     return;
   const QFontMetricsF Metrics(Device.Font, FDevice.get());
-  EndText();
-  SetStroke(Font.Color);
-  SetLineWidth(Metrics.lineWidth());
-  SetLineCap(0);
   const double Left = std::floor(X);
   const double Right = std::floor(X + Width);
   if (Device.Font.underline()) {
@@ -426,198 +348,21 @@ void TPdfCanvas::DrawDecorations(int X, int Baseline, qreal Width, const TDevice
     qreal Adjusted = std::ceil(Offset) + 0.5;
     if (Offset <= Metrics.descent())
       Adjusted = std::min(Adjusted, Metrics.descent() - 0.5);
-    StrokeLine(Left, Baseline + Adjusted, Right, Baseline + Adjusted);
+    FContent.Line(Left, Baseline + Adjusted, Right, Baseline + Adjusted, Font.Color, Metrics.lineWidth());
   }
   if (Device.Font.strikeOut())
-    StrokeLine(Left, Baseline - Metrics.ascent() / 3, Right, Baseline - Metrics.ascent() / 3);
-}
-
-void TPdfCanvas::StrokeLine(double X1, double Y1, double X2, double Y2)
-{
-  Number(X1);
-  FContent += ' ';
-  Number(Y1);
-  FContent += " m ";
-  Number(X2);
-  FContent += ' ';
-  Number(Y2);
-  FContent += " l S\n";
-}
-
-void TPdfCanvas::SetLineCap(int Cap)
-{
-  if (FLineCap != Cap) {
-    FContent += Cap == 2 ? "2 J 0 j\n" : "0 J\n";
-    FLineCap = Cap;
-  }
-}
-
-void TPdfCanvas::FillRect(double X, double Y, double Width, double Height, TColor Color)
-{
-  EndText();
-  SetFill(Color);
-  Number(X);
-  FContent += ' ';
-  Number(Y);
-  FContent += ' ';
-  Number(Width);
-  FContent += ' ';
-  Number(Height);
-  FContent += " re f\n";
+    FContent.Line(Left, Baseline - Metrics.ascent() / 3, Right, Baseline - Metrics.ascent() / 3, Font.Color,
+                  Metrics.lineWidth());
 }
 
 void TPdfCanvas::Rectangle(int X1, int Y1, int X2, int Y2)
 {
   CheckDrawing();
-  EndText();
-  const bool Filled = Brush.Style == TBrushStyle::bsSolid;
-  if (Filled)
-    SetFill(Brush.Color);
-  SetStroke(Pen.Color);
-  SetLineWidth(Pen.Width);
-  SetLineCap(2);
-  // The outline lies inside the rectangle, right and bottom edges excluded.
-  Number(X1);
-  FContent += ' ';
-  Number(Y1);
-  FContent += ' ';
-  Number(X2 - X1 - 1);
-  FContent += ' ';
-  Number(Y2 - Y1 - 1);
-  FContent += Filled ? " re B\n" : " re S\n";
+  FContent.Rectangle(X1, Y1, X2, Y2, Pen, Brush);
 }
 
 void TPdfCanvas::Line(int X1, int Y1, int X2, int Y2)
 {
   CheckDrawing();
-  EndText();
-  SetStroke(Pen.Color);
-  SetLineWidth(Pen.Width);
-  SetLineCap(0);
-  StrokeLine(X1, Y1, X2, Y2);
-}
-
-void TPdfCanvas::BeginText()
-{
-  if (!FInText) {
-    FContent += "BT\n";
-    FInText = true;
-    FTextFace = nullptr;
-    FLinePlaced = false;
-  }
-}
-
-void TPdfCanvas::EndText()
-{
-  if (FInText) {
-    FContent += "ET\n";
-    FInText = false;
-  }
-}
-
-void TPdfCanvas::SelectFace(const TPdfFont& Face, qreal Size, double Spacing)
-{
-  if (FTextFace != &Face || FTextSize != Size) {
-    FContent.append(Face.Name().constData(), static_cast<std::size_t>(Face.Name().size()));
-    FContent += ' ';
-    Number(Size);
-    FContent += " Tf\n";
-    FTextFace = &Face;
-    FTextSize = Size;
-  }
-  if (Spacing != FTextSpacing) {
-    Number(Spacing);
-    FContent += " Tc\n";
-    FTextSpacing = Spacing;
-  }
-}
-
-// The text origin at a baseline point, y pointing down the page as the
-// device's does, slanted for a face Qt slants.
-void TPdfCanvas::PlaceText(double X, double Y)
-{
-  const bool Slanted = FTextFace && FTextFace->SyntheticItalic();
-  if (FLinePlaced && !Slanted) {
-    Number(X - FLineX);
-    FContent += ' ';
-    Number(FLineY - Y);
-    FContent += " Td ";
-  } else {
-    FContent += "1 0 ";
-    Number(Slanted ? SyntheticSlant : 0.0);
-    FContent += " -1 ";
-    Number(X);
-    FContent += ' ';
-    Number(Y);
-    FContent += " Tm ";
-  }
-  FLinePlaced = !Slanted;
-  FLineX = X;
-  FLineY = Y;
-}
-
-// Shows the string written from Start, placed at (X, Y). Qt's writer
-// thickens a face that has no bold of its own by showing the text again half
-// a line's thickness to the left, marked as no text of its own; so does this.
-void TPdfCanvas::Show(std::size_t Start, double X, double Y, const QRawFont& Raw)
-{
-  if (!FTextFace->SyntheticBold()) {
-    FContent += " Tj\n";
-    return;
-  }
-  const std::string Shown = FContent.substr(Start);
-  FContent += " Tj\n/Span << /ActualText <> >> BDC\n";
-  PlaceText(X - Raw.lineThickness() / 2, Y);
-  FContent += Shown;
-  FContent += " Tj\nEMC\n";
-}
-
-void TPdfCanvas::SetFill(TColor Color)
-{
-  SetColor(Color, " rg\n", FFillSet, FFill);
-}
-
-void TPdfCanvas::SetStroke(TColor Color)
-{
-  SetColor(Color, " RG\n", FStrokeSet, FStroke);
-}
-
-// Writes Color with Operator unless it is the colour already Set.
-void TPdfCanvas::SetColor(TColor Color, const char* Operator, bool& Set, TColor& Current)
-{
-  if (Set && Color == Current)
-    return;
-  WriteColor(Color);
-  FContent += Operator;
-  Current = Color;
-  Set = true;
-}
-
-void TPdfCanvas::WriteColor(TColor Color)
-{
-  const QColor Resolved = ColorToQColor(Color);
-  Number(Resolved.redF());
-  FContent += ' ';
-  Number(Resolved.greenF());
-  FContent += ' ';
-  Number(Resolved.blueF());
-}
-
-void TPdfCanvas::SetLineWidth(double Width)
-{
-  if (Width == FLineWidth)
-    return;
-  Number(Width);
-  FContent += " w\n";
-  FLineWidth = Width;
-}
-
-void TPdfCanvas::Number(double Value)
-{
-  AppendPdfNumber(FContent, Value);
-}
-
-void TPdfCanvas::Number(int Value)
-{
-  AppendPdfNumber(FContent, Value);
+  FContent.Line(X1, Y1, X2, Y2, Pen.Color, Pen.Width);
 }

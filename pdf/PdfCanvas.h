@@ -2,6 +2,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/DeviceFont.h"
+#include "pdf/PdfContent.h"
 #include "pdf/PdfFont.h"
 
 #include <QByteArray>
@@ -65,23 +66,6 @@ private:
   void DrawByCharacter(QStringView Text, const QTextLine& Line, QPointF Origin, const TDeviceFont& Device);
   void DrawBackground(int X, int Baseline, qreal Width, const TDeviceFont& Device);
   void DrawDecorations(int X, int Baseline, qreal Width, const TDeviceFont& Device);
-  void StrokeLine(double X1, double Y1, double X2, double Y2);
-  void FillRect(double X, double Y, double Width, double Height, TColor Color);
-
-  void BeginText();
-  void EndText();
-  void SelectFace(const TPdfFont& Face, qreal Size, double Spacing);
-  void SetFill(TColor Color);
-  void SetStroke(TColor Color);
-  void SetColor(TColor Color, const char* Operator, bool& Set, TColor& Current);
-  void WriteColor(TColor Color);
-  void SetLineWidth(double Width);
-  // 0 flat ends; 2 square ends with mitred corners.
-  void SetLineCap(int Cap);
-  void PlaceText(double X, double Y);
-  void Show(std::size_t Start, double X, double Y, const QRawFont& Raw);
-  void Number(double Value);
-  void Number(int Value);
 
   std::unique_ptr<QPaintDevice> FDevice;
   QString FNotDrawingError;
@@ -101,20 +85,7 @@ private:
   std::vector<TLaidOut> FLaidOut;
   TPdfDocument* FDocument = nullptr;
 
-  // The page being written and the graphics state it has set.
-  std::string FContent;
-  bool FInText = false;
-  // Where the text line starts when FLinePlaced, for moves relative to it.
-  bool FLinePlaced = false;
-  double FLineX = 0;
-  double FLineY = 0;
-  const TPdfFont* FTextFace = nullptr;
-  qreal FTextSize = 0;
-  double FTextSpacing = 0;
-  bool FFillSet = false;
-  TColor FFill = clBlack;
-  bool FStrokeSet = false;
-  TColor FStroke = clBlack;
-  double FLineWidth = -1;
-  int FLineCap = -1;
+  TPdfContent FContent;
+  // The glyphs of the text being drawn on the cell grid.
+  std::vector<quint32> FGlyphs;
 };
