@@ -48,14 +48,6 @@ private:
   int FDpi;
 };
 
-// Whether Qt found a face at all: for a script no installed face covers it
-// hands out a stand-in box font that reports valid, has no descent and no
-// font tables, and crashes when asked its family.
-bool HasFace(const QRawFont& Raw)
-{
-  return Raw.isValid() && (Raw.descent() > 0 || !Raw.fontTable("head").isEmpty());
-}
-
 // Whether a run shows missing-glyph boxes: glyph 0, or no face at all.
 bool HasBoxes(const QGlyphRun& Run)
 {
@@ -82,6 +74,7 @@ TPdfCanvas::~TPdfCanvas() = default;
 void TPdfCanvas::BeginPage(TPdfDocument& Document, const QByteArray& Setup)
 {
   FDocument = &Document;
+  FFaces.Bind(Document);
   FContent.Begin(Setup);
 }
 
@@ -95,19 +88,13 @@ void TPdfCanvas::Reset()
 {
   FDocument = nullptr;
   FContent.Clear();
-  FFaces.clear();
-  FRefusedFaces.clear();
+  FFaces.Clear();
   FCellFonts.clear();
 }
 
 QByteArray TPdfCanvas::WriteFonts(TPdfDocument& Document)
 {
-  QByteArray Resources = "<< ";
-  for (const auto& Face : FFaces) {
-    Face->Write(Document);
-    Resources += Face->Name() + " " + QByteArray::number(Face->Object()) + " 0 R ";
-  }
-  return Resources + ">>";
+  return FFaces.Write(Document);
 }
 
 const TDeviceFont& TPdfCanvas::CurrentFont()
@@ -131,26 +118,6 @@ int TPdfCanvas::TextHeight(QStringView)
   return CurrentFont().Metrics.height();
 }
 
-TPdfFont* TPdfCanvas::FaceFor(const QRawFont& Raw)
-{
-  if (!HasFace(Raw))
-    return nullptr;
-  for (const auto& Face : FFaces)
-    if (Face->Shows(Raw))
-      return Face.get();
-  for (const QRawFont& Refused : FRefusedFaces)
-    if (SameFace(Raw, Refused))
-      return nullptr;
-  THbFace Face = TPdfFont::EmbeddableFace(Raw);
-  if (!Face) {
-    FRefusedFaces.push_back(Raw);
-    return nullptr;
-  }
-  FFaces.push_back(
-    std::make_unique<TPdfFont>(Raw, std::move(Face), static_cast<int>(FFaces.size()) + 1, FDocument->Reserve()));
-  return FFaces.back().get();
-}
-
 const TPdfCanvas::TCellFont& TPdfCanvas::CellFontFor(const TDeviceFont& Device)
 {
   const auto Known = FCellFonts.find(&Device);
@@ -158,7 +125,7 @@ const TPdfCanvas::TCellFont& TPdfCanvas::CellFontFor(const TDeviceFont& Device)
     return Known->second;
   TCellFont Cell;
   if (Device.Raw.isValid()) {
-    Cell.Face = FaceFor(Device.Raw);
+    Cell.Face = FFaces.FaceFor(Device.Raw);
     const QList<quint32> Zero{Device.CellGlyph(u'0')};
     Cell.Spacing = Device.Advance - Device.Raw.advancesForGlyphIndexes(Zero, QRawFont::UseDesignMetrics)[0].x();
   }
@@ -320,7 +287,7 @@ void TPdfCanvas::DrawBox(const QRawFont& Raw, char32_t Shows, QPointF At)
 
 void TPdfCanvas::DrawGlyph(const QRawFont& Raw, quint32 Glyph, char32_t Shows, QPointF At)
 {
-  if (TPdfFont* Face = FaceFor(Raw)) {
+  if (TPdfFont* Face = FFaces.FaceFor(Raw)) {
     if (Shows != 0)
       Face->Use(Glyph, Shows);
     else

@@ -3,7 +3,7 @@
 #include "platform/Canvas.h"
 #include "platform/DeviceFont.h"
 #include "pdf/PdfContent.h"
-#include "pdf/PdfFont.h"
+#include "pdf/PdfFaces.h"
 
 #include <QByteArray>
 #include <QString>
@@ -55,7 +55,6 @@ private:
 
   const TDeviceFont& CurrentFont();
   void CheckDrawing() const;
-  TPdfFont* FaceFor(const QRawFont& Raw);
   const TCellFont& CellFontFor(const TDeviceFont& Device);
   bool DrawCells(int X, int Y, QStringView Text, const TDeviceFont& Device);
   QTextLine LaidOut(QStringView Text, const TDeviceFont& Device);
@@ -70,9 +69,7 @@ private:
   std::unique_ptr<QPaintDevice> FDevice;
   QString FNotDrawingError;
   TDeviceFonts FFonts;
-  std::vector<std::unique_ptr<TPdfFont>> FFaces;
-  // Faces a PDF cannot embed, drawn as outlines.
-  std::vector<QRawFont> FRefusedFaces;
+  TPdfFaces FFaces;
   std::map<const TDeviceFont*, TCellFont> FCellFonts;
   // Text laid out lately, the latest first: the bands draw the same text on
   // page after page.
