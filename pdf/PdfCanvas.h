@@ -4,20 +4,14 @@
 #include "platform/DeviceFont.h"
 #include "pdf/PdfContent.h"
 #include "pdf/PdfFaces.h"
+#include "pdf/PdfTextDrawer.h"
 
 #include <QByteArray>
 #include <QString>
-#include <map>
 #include <memory>
-#include <string>
 #include <string_view>
-#include <vector>
 
-class QGlyphRun;
 class QPaintDevice;
-class QTextLayout;
-class QTextLine;
-class QRawFont;
 class TPdfDocument;
 
 // A canvas that writes PDF page content. It measures as a Qt device of the
@@ -46,43 +40,14 @@ public:
   void Line(int X1, int Y1, int X2, int Y2) override;
 
 private:
-  // A device font drawn on the cell grid: its embedded face and the spacing
-  // that turns the face's own advance into the grid's.
-  struct TCellFont {
-    TPdfFont* Face = nullptr;
-    double Spacing = 0;
-  };
-
   const TDeviceFont& CurrentFont();
   void CheckDrawing() const;
-  const TCellFont& CellFontFor(const TDeviceFont& Device);
-  bool DrawCells(int X, int Y, QStringView Text, const TDeviceFont& Device);
-  QTextLine LaidOut(QStringView Text, const TDeviceFont& Device);
-  void DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFont& Device);
-  void DrawGlyph(const QRawFont& Raw, quint32 Glyph, char32_t Shows, QPointF At);
-  void DrawBox(const QRawFont& Raw, char32_t Shows, QPointF At);
-  void DrawRun(const QGlyphRun& Run, QStringView Text, QPointF Origin, const TDeviceFont& Device);
-  void DrawByCharacter(QStringView Text, const QTextLine& Line, QPointF Origin, const TDeviceFont& Device);
-  void DrawBackground(int X, int Baseline, qreal Width, const TDeviceFont& Device);
-  void DrawDecorations(int X, int Baseline, qreal Width, const TDeviceFont& Device);
 
   std::unique_ptr<QPaintDevice> FDevice;
   QString FNotDrawingError;
   TDeviceFonts FFonts;
   TPdfFaces FFaces;
-  std::map<const TDeviceFont*, TCellFont> FCellFonts;
-  // Text laid out lately, the latest first: the bands draw the same text on
-  // page after page.
-  struct TLaidOut {
-    const TDeviceFont* Device;
-    QString Text;
-    std::unique_ptr<QTextLayout> Layout;
-  };
-  static constexpr std::size_t LaidOutKept = 4;
-  std::vector<TLaidOut> FLaidOut;
-  TPdfDocument* FDocument = nullptr;
-
   TPdfContent FContent;
-  // The glyphs of the text being drawn on the cell grid.
-  std::vector<quint32> FGlyphs;
+  TPdfTextDrawer FText;
+  TPdfDocument* FDocument = nullptr;
 };
