@@ -1,6 +1,6 @@
-// Compressing the page streams of an export: zlib at the level the PDF
-// writer used first against libdeflate at levels 1 to 6, on the streams
-// the export of --source (a file or a folder) writes. Each reports the
+// Compressing the page streams of an export: zlib at level 1, which the
+// PDF writer used before, against libdeflate at levels 1 to 6, on the
+// streams the export of --source (a file or a folder) writes. Each reports the
 // bytes in and out; the streams are compressed one after another with one
 // compressor, as the writer thread does.
 #include "bench/BenchSupport.h"
