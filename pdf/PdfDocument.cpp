@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <cmath>
 #include <new>
-#include <zlib.h>
+#include <libdeflate.h>
 
 namespace {
 
@@ -19,6 +19,10 @@ namespace {
 constexpr std::size_t MaxQueuedBytes = std::size_t{8} << 20;
 constexpr std::size_t WakeWriterAt = std::size_t{1} << 20;
 
+// libdeflate's fastest level makes smaller page streams than zlib's fastest
+// in about half the time (bench/bench_deflate.cpp).
+constexpr int CompressionLevel = 1;
+
 QString SystemReason()
 {
   return QString::fromLocal8Bit(std::strerror(errno));
@@ -26,8 +30,7 @@ QString SystemReason()
 
 } // namespace
 
-TPdfDocument::TPdfDocument(const QString& FileName)
-  : FFileName(FileName), FDeflater(std::make_unique<z_stream_s>())
+TPdfDocument::TPdfDocument(const QString& FileName) : FFileName(FileName)
 {
   FFd = ::open(PathToBytes(FileName).constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (FFd < 0)
@@ -37,7 +40,7 @@ TPdfDocument::TPdfDocument(const QString& FileName)
 }
 
 TPdfDocument::TPdfDocument(int Fd, const QString& ShownName)
-  : FFileName(ShownName), FFd(Fd), FDeflater(std::make_unique<z_stream_s>())
+  : FFileName(ShownName), FFd(Fd)
 {
   Start();
 }
@@ -46,7 +49,8 @@ void TPdfDocument::Start()
 {
   // The binary comment tells transfer programs that the file is not text.
   Write("%PDF-1.6\n%\xE2\xE3\xCF\xD3\n");
-  if (deflateInit(FDeflater.get(), Z_BEST_SPEED) != Z_OK)
+  FCompressor.reset(libdeflate_alloc_compressor(CompressionLevel));
+  if (!FCompressor)
     Fail(QStringLiteral("out of memory"));
   FWriter = std::thread([this] { WriteObjects(); });
 }
@@ -62,9 +66,13 @@ TPdfDocument::~TPdfDocument()
     FQueued.notify_all();
     FWriter.join();
   }
-  deflateEnd(FDeflater.get());
   if (FOwnsFd)
     ::close(FFd);
+}
+
+void TPdfDocument::TCompressorDeleter::operator()(libdeflate_compressor* Compressor) const
+{
+  libdeflate_free_compressor(Compressor);
 }
 
 void TPdfDocument::Fail(const QString& Reason) const
@@ -140,8 +148,7 @@ void TPdfDocument::WriteOne(const TObject& Object)
     Write(Number + " 0 obj\n" + Object.Head + "\nendobj\n");
     return;
   }
-  Deflate(Object.Stream);
-  const auto Size = static_cast<qint64>(FDeflater->total_out);
+  const auto Size = static_cast<qint64>(Deflate(Object.Stream));
   Write(Number + " 0 obj\n<< " + Object.Head + " /Filter /FlateDecode /Length " + QByteArray::number(Size) +
         " >>\nstream\n");
   Write(FDeflated.constData(), Size);
@@ -185,19 +192,17 @@ void TPdfDocument::WriteOut(const char* Bytes, qint64 Size)
   }
 }
 
-void TPdfDocument::Deflate(std::string_view Data)
+// With the zlib wrapper, as FlateDecode reads it.
+std::size_t TPdfDocument::Deflate(std::string_view Data)
 {
-  z_stream& Stream = *FDeflater;
-  deflateReset(&Stream);
-  const auto Bound = static_cast<qsizetype>(deflateBound(&Stream, static_cast<uLong>(Data.size())));
-  if (FDeflated.size() < Bound)
-    FDeflated.resize(Bound);
-  Stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Data.data()));
-  Stream.avail_in = static_cast<uInt>(Data.size());
-  Stream.next_out = reinterpret_cast<Bytef*>(FDeflated.data());
-  Stream.avail_out = static_cast<uInt>(FDeflated.size());
-  if (deflate(&Stream, Z_FINISH) != Z_STREAM_END)
+  const std::size_t Bound = libdeflate_zlib_compress_bound(FCompressor.get(), Data.size());
+  if (static_cast<std::size_t>(FDeflated.size()) < Bound)
+    FDeflated.resize(static_cast<qsizetype>(Bound));
+  const std::size_t Size = libdeflate_zlib_compress(FCompressor.get(), Data.data(), Data.size(), FDeflated.data(),
+                                                    static_cast<std::size_t>(FDeflated.size()));
+  if (Size == 0)
     Fail(QStringLiteral("compression failed"));
+  return Size;
 }
 
 void TPdfDocument::WriteObject(int Number, const QByteArray& Body)

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-struct z_stream_s;
+struct libdeflate_compressor;
 
 // A PDF file written object by object. Objects may be written in any
 // order once their numbers are reserved; Finish writes the cross-reference
@@ -56,7 +56,8 @@ private:
   void Flush();
   void WriteOut(const char* Bytes, qint64 Size);
   void Start();
-  void Deflate(std::string_view Data);
+  // Compresses Data into FDeflated; gives the size.
+  std::size_t Deflate(std::string_view Data);
   [[noreturn]] void Fail(const QString& Reason) const;
 
   QString FFileName;
@@ -78,7 +79,10 @@ private:
   std::string FBuffer;
   std::vector<qint64> FOffsets{0};
   // One compressor for every stream, and its output, kept between streams.
-  std::unique_ptr<z_stream_s> FDeflater;
+  struct TCompressorDeleter {
+    void operator()(libdeflate_compressor* Compressor) const;
+  };
+  std::unique_ptr<libdeflate_compressor, TCompressorDeleter> FCompressor;
   QByteArray FDeflated;
   std::thread FWriter;
 };

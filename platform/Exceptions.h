@@ -31,7 +31,3 @@ class EInvalidOperation : public Exception {
 class ERegistryException : public Exception {
   using Exception::Exception;
 };
-// The user stopped the work; nothing to report.
-class EAbort : public Exception {
-  using Exception::Exception;
-};

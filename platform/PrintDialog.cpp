@@ -1,6 +1,7 @@
 #include "platform/PrintDialog.h"
 
 #include <QPrintDialog>
+#include <QPrinter>
 #include <algorithm>
 
 std::optional<TPageRange> ExecutePrintDialog(QPrinter& Printer, int PageCount, int MaxPage, QWidget* Parent)

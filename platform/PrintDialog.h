@@ -4,6 +4,7 @@
 
 #include <optional>
 
+class QPrinter;
 class QWidget;
 
 // Shows a new print dialog for Printer with all pages preselected and the

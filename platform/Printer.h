@@ -1,12 +1,8 @@
 #pragma once
 
-#include "platform/QtCanvas.h"
+#include "platform/Canvas.h"
 
-#include <QPainter>
-#include <QPrinter>
-#include <functional>
 #include <limits>
-#include <optional>
 
 // Pages to print, 1-based and inclusive.
 struct TPageRange {
@@ -39,74 +35,3 @@ public:
   // Ends the job, discarding what it holds where the device allows.
   virtual void Abort() = 0;
 };
-
-// A printer that paints its pages on a Qt paged device owned by the class
-// that derives from it.
-class TPagedPrinter : public TPrinter {
-public:
-  TCanvas& Canvas() override { return *FCanvas; }
-  bool Printing() const override { return FPainter.isActive(); }
-  void BeginDoc() override;
-  void NewPage() override;
-  void EndDoc() override;
-  void Abort() override;
-
-protected:
-  // Called by the deriving class's constructor once its device exists.
-  void Bind(QPagedPaintDevice* Device);
-  // What a job is about to go to, for messages.
-  virtual QString Target() const = 0;
-  // Raises EPrinter when a job cannot start now.
-  virtual void CheckReady() {}
-  // Throws away what the device holds of the current job.
-  virtual void Discard() {}
-
-private:
-  QPagedPaintDevice* FDevice = nullptr;
-  std::optional<TQtCanvas> FCanvas;
-  QPainter FPainter;
-};
-
-class TQtPrinter : public TPagedPrinter {
-public:
-  TQtPrinter();
-  ~TQtPrinter() override;
-
-  QPrinter& Device() { return FPrinter; }
-
-  int PageWidth() override;
-  int PageHeight() override;
-  bool ToFile() const override { return !FPrinter.outputFileName().isEmpty(); }
-
-protected:
-  QString Target() const override;
-  void CheckReady() override;
-  void Discard() override;
-
-private:
-  QPrinter FPrinter;
-};
-
-// A printer that paints on a device it is lent for the time of a job, as
-// Qt's print preview lends its printer; it never checks a queue. A preview
-// may hold thousands of pages: between pages the application's events are
-// handled, and once Stopped says so the next page raises EAbort.
-class TLentPrinter : public TPagedPrinter {
-public:
-  explicit TLentPrinter(QPrinter& Device, std::function<bool()> Stopped = {});
-
-  int PageWidth() override;
-  int PageHeight() override;
-  bool ToFile() const override { return false; }
-  void NewPage() override;
-
-protected:
-  QString Target() const override;
-
-private:
-  QPrinter& FPrinter;
-  std::function<bool()> FStopped;
-};
-
-// The application's printer; it keeps the printer chosen last.
-TQtPrinter& Printer();

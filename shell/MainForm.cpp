@@ -4,7 +4,7 @@
 #include "platform/Exceptions.h"
 #include "platform/MessageBox.h"
 #include "platform/PrintQueue.h"
-#include "platform/Printer.h"
+#include "platform/QtPrinter.h"
 #include "platform/TextFile.h"
 #include "shell/About.h"
 #include "shell/FindBar.h"

@@ -1,7 +1,7 @@
 #include "shell/PrintPreview.h"
 
 #include "page/PagePainter.h"
-#include "platform/Printer.h"
+#include "platform/QtPrinter.h"
 #include "platform/QtCanvas.h"
 #include "view/SourceList.h"
 

@@ -1,7 +1,7 @@
 #include "platform/Exceptions.h"
 #include "pdf/PdfFont.h"
 #include "pdf/PdfPrinter.h"
-#include "platform/Printer.h"
+#include "platform/QtPrinter.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/TempDir.h"
 

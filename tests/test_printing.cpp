@@ -1,4 +1,5 @@
 #include "platform/PrintDialog.h"
+#include "platform/QtPrinter.h"
 #include "tests/support/FakePrinter.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/PdfText.h"

@@ -2,6 +2,7 @@
 // and against a server that takes connections and never answers.
 #include "platform/Exceptions.h"
 #include "platform/PrintQueue.h"
+#include "platform/QtPrinter.h"
 #include "platform/ScopeExit.h"
 #include "shell/PdfExport.h"
 #include "shell/PrintCommand.h"

@@ -1,4 +1,4 @@
-#include "platform/Printer.h"
+#include "platform/QtPrinter.h"
 #include "shell/About.h"
 #include "shell/FindBar.h"
 #include "shell/MainForm.h"

@@ -6,6 +6,7 @@
 #include "platform/MessageBox.h"
 #include "platform/PrintDialog.h"
 #include "platform/PrintQueue.h"
+#include "platform/QtPrinter.h"
 #include "platform/ScopeExit.h"
 #include "page/PagePainter.h"
 #include "page/SourceFile.h"

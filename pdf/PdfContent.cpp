@@ -1,0 +1,291 @@
+#include "pdf/PdfContent.h"
+
+#include "pdf/PdfDocument.h"
+#include "pdf/PdfFont.h"
+
+#include <QPainterPath>
+
+namespace {
+
+// How far Qt's PDF writer slants a face that has no italic of its own.
+constexpr double SyntheticSlant = 0.3;
+
+// A byte of a literal string; a carriage return would be read as a line end.
+char* PutStringByte(char* Out, unsigned char Byte)
+{
+  if (Byte == '(' || Byte == ')' || Byte == '\\')
+    *Out++ = '\\';
+  if (Byte == '\r') {
+    *Out++ = '\\';
+    *Out++ = 'r';
+    return Out;
+  }
+  *Out++ = static_cast<char>(Byte);
+  return Out;
+}
+
+// Two bytes a glyph, as the faces' encoding reads them; at most six.
+char* PutGlyph(char* Out, quint32 Glyph)
+{
+  return PutStringByte(PutStringByte(Out, static_cast<unsigned char>(Glyph >> 8)),
+                       static_cast<unsigned char>(Glyph & 0xFF));
+}
+
+} // namespace
+
+void TPdfContent::Begin(const QByteArray& Setup)
+{
+  FContent.assign(Setup.constData(), static_cast<std::size_t>(Setup.size()));
+  FInText = false;
+  FTextFace = nullptr;
+  FTextSpacing = 0;
+  FFillSet = false;
+  FStrokeSet = false;
+  FLineWidth = -1;
+  FLineCap = -1;
+}
+
+std::string_view TPdfContent::Finish()
+{
+  EndText();
+  return FContent;
+}
+
+void TPdfContent::StrokeLine(double X1, double Y1, double X2, double Y2)
+{
+  Number(X1);
+  FContent += ' ';
+  Number(Y1);
+  FContent += " m ";
+  Number(X2);
+  FContent += ' ';
+  Number(Y2);
+  FContent += " l S\n";
+}
+
+void TPdfContent::SetLineCap(int Cap)
+{
+  if (FLineCap != Cap) {
+    FContent += Cap == 2 ? "2 J 0 j\n" : "0 J\n";
+    FLineCap = Cap;
+  }
+}
+
+void TPdfContent::FillRect(double X, double Y, double Width, double Height, TColor Color)
+{
+  EndText();
+  SetFill(Color);
+  Number(X);
+  FContent += ' ';
+  Number(Y);
+  FContent += ' ';
+  Number(Width);
+  FContent += ' ';
+  Number(Height);
+  FContent += " re f\n";
+}
+
+void TPdfContent::Rectangle(int X1, int Y1, int X2, int Y2, const TPen& Pen, const TBrush& Brush)
+{
+  EndText();
+  const bool Filled = Brush.Style == TBrushStyle::bsSolid;
+  if (Filled)
+    SetFill(Brush.Color);
+  SetStroke(Pen.Color);
+  SetLineWidth(Pen.Width);
+  SetLineCap(2);
+  Number(X1);
+  FContent += ' ';
+  Number(Y1);
+  FContent += ' ';
+  Number(X2 - X1 - 1);
+  FContent += ' ';
+  Number(Y2 - Y1 - 1);
+  FContent += Filled ? " re B\n" : " re S\n";
+}
+
+void TPdfContent::Line(double X1, double Y1, double X2, double Y2, TColor Color, double Width)
+{
+  EndText();
+  SetStroke(Color);
+  SetLineWidth(Width);
+  SetLineCap(0);
+  StrokeLine(X1, Y1, X2, Y2);
+}
+
+void TPdfContent::FillPath(const QPainterPath& Path)
+{
+  EndText();
+  if (Path.isEmpty())
+    return;
+  for (int I = 0; I < Path.elementCount(); ++I) {
+    const QPainterPath::Element Element = Path.elementAt(I);
+    Number(Element.x);
+    FContent += ' ';
+    Number(Element.y);
+    switch (Element.type) {
+    case QPainterPath::MoveToElement:
+      FContent += " m\n";
+      break;
+    case QPainterPath::LineToElement:
+      FContent += " l\n";
+      break;
+    case QPainterPath::CurveToElement:
+    case QPainterPath::CurveToDataElement:
+      FContent += (I + 1 < Path.elementCount() && Path.elementAt(I + 1).type == QPainterPath::CurveToDataElement)
+                    ? " "
+                    : " c\n";
+      break;
+    }
+  }
+  FContent += "f\n";
+}
+
+// Qt's writer thickens a face that has no bold of its own by showing the
+// text again a little to the left, marked as no text of its own; so does
+// this.
+void TPdfContent::Show(const TTextLook& Look, double X, double Y, std::span<const quint32> Glyphs)
+{
+  BeginText();
+  SelectFace(Look.Face, Look.Size, Look.Spacing);
+  SetFill(Look.Color);
+  PlaceText(X, Y);
+  const std::size_t Start = FContent.size();
+  FContent.resize(Start + 6 * Glyphs.size() + 2);
+  char* Out = FContent.data() + Start;
+  *Out++ = '(';
+  for (const quint32 Glyph : Glyphs)
+    Out = PutGlyph(Out, Glyph);
+  *Out++ = ')';
+  FContent.resize(static_cast<std::size_t>(Out - FContent.data()));
+  if (!Look.Face.SyntheticBold()) {
+    FContent += " Tj\n";
+    return;
+  }
+  const std::string Shown = FContent.substr(Start);
+  FContent += " Tj\n/Span << /ActualText <> >> BDC\n";
+  PlaceText(X - Look.BoldShift, Y);
+  FContent += Shown;
+  FContent += " Tj\nEMC\n";
+}
+
+void TPdfContent::BeginActualText(char32_t Shows)
+{
+  EndText();
+  FContent += "/Span << /ActualText <FEFF" + Utf16Hex(Shows).toStdString() + "> >> BDC\n";
+}
+
+void TPdfContent::EndActualText()
+{
+  EndText();
+  FContent += "EMC\n";
+}
+
+void TPdfContent::BeginText()
+{
+  if (!FInText) {
+    FContent += "BT\n";
+    FInText = true;
+    FTextFace = nullptr;
+    FLinePlaced = false;
+  }
+}
+
+void TPdfContent::EndText()
+{
+  if (FInText) {
+    FContent += "ET\n";
+    FInText = false;
+  }
+}
+
+void TPdfContent::SelectFace(const TPdfFont& Face, qreal Size, double Spacing)
+{
+  if (FTextFace != &Face || FTextSize != Size) {
+    FContent.append(Face.Name().constData(), static_cast<std::size_t>(Face.Name().size()));
+    FContent += ' ';
+    Number(Size);
+    FContent += " Tf\n";
+    FTextFace = &Face;
+    FTextSize = Size;
+  }
+  if (Spacing != FTextSpacing) {
+    Number(Spacing);
+    FContent += " Tc\n";
+    FTextSpacing = Spacing;
+  }
+}
+
+// The text origin at a baseline point, y pointing down the page as the
+// device's does, slanted for a face Qt slants.
+void TPdfContent::PlaceText(double X, double Y)
+{
+  const bool Slanted = FTextFace && FTextFace->SyntheticItalic();
+  if (FLinePlaced && !Slanted) {
+    Number(X - FLineX);
+    FContent += ' ';
+    Number(FLineY - Y);
+    FContent += " Td ";
+  } else {
+    FContent += "1 0 ";
+    Number(Slanted ? SyntheticSlant : 0.0);
+    FContent += " -1 ";
+    Number(X);
+    FContent += ' ';
+    Number(Y);
+    FContent += " Tm ";
+  }
+  FLinePlaced = !Slanted;
+  FLineX = X;
+  FLineY = Y;
+}
+
+void TPdfContent::SetFill(TColor Color)
+{
+  SetColor(Color, " rg\n", FFillSet, FFill);
+}
+
+void TPdfContent::SetStroke(TColor Color)
+{
+  SetColor(Color, " RG\n", FStrokeSet, FStroke);
+}
+
+// Writes Color with Operator unless it is the colour already Set.
+void TPdfContent::SetColor(TColor Color, const char* Operator, bool& Set, TColor& Current)
+{
+  if (Set && Color == Current)
+    return;
+  WriteColor(Color);
+  FContent += Operator;
+  Current = Color;
+  Set = true;
+}
+
+void TPdfContent::WriteColor(TColor Color)
+{
+  const QColor Resolved = ColorToQColor(Color);
+  Number(Resolved.redF());
+  FContent += ' ';
+  Number(Resolved.greenF());
+  FContent += ' ';
+  Number(Resolved.blueF());
+}
+
+void TPdfContent::SetLineWidth(double Width)
+{
+  if (Width == FLineWidth)
+    return;
+  Number(Width);
+  FContent += " w\n";
+  FLineWidth = Width;
+}
+
+void TPdfContent::Number(double Value)
+{
+  AppendPdfNumber(FContent, Value);
+}
+
+void TPdfContent::Number(int Value)
+{
+  AppendPdfNumber(FContent, Value);
+}

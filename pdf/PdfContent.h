@@ -1,0 +1,83 @@
+#pragma once
+
+#include "platform/Canvas.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+
+class QPainterPath;
+class TPdfFont;
+
+// How a string of glyphs is shown: a face at a size, the spacing added
+// after each glyph (the cell grid's), the fill, and how far to the left a
+// face that Qt thickens is shown again.
+struct TTextLook {
+  const TPdfFont& Face;
+  qreal Size;
+  double Spacing;
+  TColor Color;
+  double BoldShift;
+};
+
+// The content stream of one page: PDF operators in device pixels, y down
+// the page. It keeps the graphics and text state it has set, so that a
+// colour, line width, face or text line already in force is not written
+// again.
+class TPdfContent {
+public:
+  // Starts a page with Setup (the device transform). The buffer keeps its
+  // capacity from page to page.
+  void Begin(const QByteArray& Setup);
+  // The content of the page, valid until the next page begins.
+  std::string_view Finish();
+  void Clear() { FContent.clear(); }
+
+  void SetFill(TColor Color);
+  void FillRect(double X, double Y, double Width, double Height, TColor Color);
+  // The outline lies inside the rectangle, right and bottom edges excluded.
+  void Rectangle(int X1, int Y1, int X2, int Y2, const TPen& Pen, const TBrush& Brush);
+  // A line with flat ends.
+  void Line(double X1, double Y1, double X2, double Y2, TColor Color, double Width);
+  // Fills Path with the current fill.
+  void FillPath(const QPainterPath& Path);
+  // Glyphs from the baseline point (X, Y), as one show operator.
+  void Show(const TTextLook& Look, double X, double Y, std::span<const quint32> Glyphs);
+  // What is drawn until EndActualText reads back as the character Shows.
+  void BeginActualText(char32_t Shows);
+  void EndActualText();
+
+private:
+  void BeginText();
+  void EndText();
+  void SelectFace(const TPdfFont& Face, qreal Size, double Spacing);
+  void PlaceText(double X, double Y);
+  void SetStroke(TColor Color);
+  void SetColor(TColor Color, const char* Operator, bool& Set, TColor& Current);
+  void WriteColor(TColor Color);
+  void SetLineWidth(double Width);
+  // 0 flat ends; 2 square ends with mitred corners.
+  void SetLineCap(int Cap);
+  void StrokeLine(double X1, double Y1, double X2, double Y2);
+  void Number(double Value);
+  void Number(int Value);
+
+  std::string FContent;
+  bool FInText = false;
+  // Where the text line starts when FLinePlaced, for moves relative to it.
+  bool FLinePlaced = false;
+  double FLineX = 0;
+  double FLineY = 0;
+  const TPdfFont* FTextFace = nullptr;
+  qreal FTextSize = 0;
+  double FTextSpacing = 0;
+  bool FFillSet = false;
+  TColor FFill = clBlack;
+  bool FStrokeSet = false;
+  TColor FStroke = clBlack;
+  double FLineWidth = -1;
+  int FLineCap = -1;
+};

@@ -1,0 +1,45 @@
+#include "pdf/PdfFaces.h"
+
+#include "pdf/PdfDocument.h"
+
+bool HasFace(const QRawFont& Raw)
+{
+  return Raw.isValid() && (Raw.descent() > 0 || !Raw.fontTable("head").isEmpty());
+}
+
+TPdfFont* TPdfFaces::FaceFor(const QRawFont& Raw)
+{
+  if (!HasFace(Raw))
+    return nullptr;
+  for (const auto& Face : FFaces)
+    if (Face->Shows(Raw))
+      return Face.get();
+  for (const QRawFont& Refused : FRefused)
+    if (SameFace(Raw, Refused))
+      return nullptr;
+  THbFace Face = TPdfFont::EmbeddableFace(Raw);
+  if (!Face) {
+    FRefused.push_back(Raw);
+    return nullptr;
+  }
+  FFaces.push_back(
+    std::make_unique<TPdfFont>(Raw, std::move(Face), static_cast<int>(FFaces.size()) + 1, FDocument->Reserve()));
+  return FFaces.back().get();
+}
+
+QByteArray TPdfFaces::Write(TPdfDocument& Document) const
+{
+  QByteArray Resources = "<< ";
+  for (const auto& Face : FFaces) {
+    Face->Write(Document);
+    Resources += Face->Name() + " " + QByteArray::number(Face->Object()) + " 0 R ";
+  }
+  return Resources + ">>";
+}
+
+void TPdfFaces::Clear()
+{
+  FDocument = nullptr;
+  FFaces.clear();
+  FRefused.clear();
+}
