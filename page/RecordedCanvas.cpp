@@ -21,6 +21,10 @@ void TRecordedCalls::Replay(TCanvas& Canvas) const
     case TKind::Font:
       Canvas.Font = FFonts[static_cast<std::size_t>(Call.A)];
       break;
+    case TKind::FontLook:
+      Canvas.Font.Color = static_cast<TColor>(Call.A);
+      Canvas.Font.Style = static_cast<TFontStyles>(Call.B);
+      break;
     case TKind::Brush:
       Canvas.Brush = FBrushes[static_cast<std::size_t>(Call.A)];
       break;
@@ -46,11 +50,19 @@ void TRecordedCanvas::Keep(TRecordedCalls::TKind Kind, qsizetype A, qsizetype B,
 }
 
 // A font, brush or pen is kept only when it differs from the one kept
-// last: tokens of a kind share them.
+// last: tokens of a kind share them, and tokens of other kinds differ in
+// colour and style alone, kept without copying the font's name.
 void TRecordedCanvas::KeepFont()
 {
-  if (FFont && *FFont == Font)
+  if (FFont && FFont->Size == Font.Size && FFont->Pitch == Font.Pitch && FFont->Charset == Font.Charset &&
+      (FFont->Name.constData() == Font.Name.constData() || FFont->Name == Font.Name)) {
+    if (FFont->Color != Font.Color || FFont->Style != Font.Style) {
+      FFont->Color = Font.Color;
+      FFont->Style = Font.Style;
+      Keep(TRecordedCalls::TKind::FontLook, Font.Color, Font.Style, 0, 0);
+    }
     return;
+  }
   FFont = Font;
   Keep(TRecordedCalls::TKind::Font, static_cast<qsizetype>(FCalls.FFonts.size()), 0, 0, 0);
   FCalls.FFonts.push_back(Font);

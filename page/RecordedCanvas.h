@@ -19,11 +19,12 @@ public:
 private:
   friend class TRecordedCanvas;
 
-  enum class TKind : std::uint8_t { Font, Brush, Pen, Text, Rectangle, Line };
+  // FontLook changes only the font's colour and style.
+  enum class TKind : std::uint8_t { Font, FontLook, Brush, Pen, Text, Rectangle, Line };
   struct TCall {
     TKind Kind;
     // A text's place in FTexts, its length and its X and Y; the index of
-    // a font, brush or pen; or the coordinates.
+    // a font, brush or pen; a font's colour and style; or the coordinates.
     qsizetype A, B;
     int C, D;
   };

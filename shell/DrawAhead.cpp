@@ -58,37 +58,55 @@ TPagesAhead::~TPagesAhead()
     const std::lock_guard Lock(FLock);
     FStop = true;
   }
-  FTaken.notify_all();
+  FRoom.notify_all();
   FWorker.join();
 }
 
 void TPagesAhead::Post(TAheadStep Step)
 {
   const bool IsPage = Step.Kind == TAheadStep::TKind::Page;
+  bool Wake = false;
   {
     std::unique_lock Lock(FLock);
-    FTaken.wait(Lock, [&] { return FStop || !IsPage || FPagesWaiting < MaxPagesWaiting; });
+    if (IsPage && FPagesWaiting >= MaxPagesWaiting && !FStop) {
+      FPosterWaits = true;
+      FRoom.wait(Lock, [&] { return FStop || FPagesWaiting < MaxPagesWaiting; });
+      FPosterWaits = false;
+    }
     if (FStop)
       throw TStopped();
     FSteps.push_back(std::move(Step));
     FPagesWaiting += IsPage;
+    Wake = FTakerWaits;
   }
-  FPosted.notify_one();
+  if (Wake)
+    FPosted.notify_one();
 }
 
+// Takes every step posted so far at once: a wake for each would cost more
+// than the step.
 TAheadStep TPagesAhead::Next()
 {
-  std::unique_lock Lock(FLock);
-  FPosted.wait(Lock, [&] { return !FSteps.empty() || FError; });
-  if (FSteps.empty())
-    std::rethrow_exception(FError);
-  TAheadStep Step = std::move(FSteps.front());
-  FSteps.pop_front();
-  if (Step.Kind == TAheadStep::TKind::Page) {
-    --FPagesWaiting;
-    Lock.unlock();
-    FTaken.notify_one();
+  if (FTaken.empty()) {
+    bool Wake = false;
+    {
+      std::unique_lock Lock(FLock);
+      if (FSteps.empty() && !FError) {
+        FTakerWaits = true;
+        FPosted.wait(Lock, [&] { return !FSteps.empty() || FError; });
+        FTakerWaits = false;
+      }
+      if (FSteps.empty())
+        std::rethrow_exception(FError);
+      FTaken.swap(FSteps);
+      FPagesWaiting = 0;
+      Wake = FPosterWaits;
+    }
+    if (Wake)
+      FRoom.notify_one();
   }
+  TAheadStep Step = std::move(FTaken.front());
+  FTaken.pop_front();
   return Step;
 }
 
@@ -101,10 +119,8 @@ void TPagesAhead::Run()
     Post(TAheadStep(TAheadStep::TKind::Finished));
   } catch (const TStopped&) {
   } catch (...) {
-    {
-      const std::lock_guard Lock(FLock);
-      FError = std::current_exception();
-    }
+    const std::lock_guard Lock(FLock);
+    FError = std::current_exception();
     FPosted.notify_one();
   }
 }

@@ -73,10 +73,15 @@ private:
   TAheadJob FJob;
   std::mutex FLock;
   std::condition_variable FPosted;
-  std::condition_variable FTaken;
+  std::condition_variable FRoom;
   std::deque<TAheadStep> FSteps;
   int FPagesWaiting = 0;
+  // Who sleeps on a condition, so that the other wakes it only then.
+  bool FTakerWaits = false;
+  bool FPosterWaits = false;
   bool FStop = false;
+  // The caller's own: steps taken over at once, handed out one by one.
+  std::deque<TAheadStep> FTaken;
   std::exception_ptr FError;
   std::thread FWorker;
 };
