@@ -18,7 +18,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -49,13 +51,46 @@ std::optional<QString> ExecuteOpenDialog(QWidget* Parent, const QString& Folder)
   return Dialog.selectedFiles().first();
 }
 
+// The font as it is drawn: the family and face fontconfig resolves the name
+// to ("Courier New" is Liberation Mono here). The dialog lists only
+// installed families, and offered a name it does not list it opens at the
+// application's font.
+QFont DrawnFont(const TFont& Font)
+{
+  QFont Result = FontToQFont(Font);
+  const QFontInfo Drawn(Result);
+  Result.setFamilies({Drawn.family()});
+  Result.setStyleName(Drawn.styleName());
+  return Result;
+}
+
+// Whether the dialog's answer is what it was opened with, in the terms of
+// its own lists and boxes.
+bool SameChoice(const QFont& Chosen, const QFont& Shown)
+{
+  return Chosen.family() == Shown.family() &&
+         QFontDatabase::styleString(Chosen) == QFontDatabase::styleString(Shown) &&
+         Chosen.pointSize() == Shown.pointSize() && Chosen.underline() == Shown.underline() &&
+         Chosen.strikeOut() == Shown.strikeOut();
+}
+
 std::optional<TFont> ExecuteFontDialog(const TFont& Current, QWidget* Parent)
 {
+  const QFont Shown = DrawnFont(Current);
   bool Ok = false;
-  const QFont Chosen = QFontDialog::getFont(&Ok, FontToQFont(Current), Parent);
+  const QFont Chosen = QFontDialog::getFont(&Ok, Shown, Parent);
   if (!Ok)
     return std::nullopt;
+  // OK without a change: the font stays exactly as it was, by name too.
+  if (SameChoice(Chosen, Shown))
+    return Current;
   TFont Result = QFontToFont(Chosen, Current.Color);
+  // Another size or style of the same face keeps the name the face was
+  // asked for by.
+  if (Result.Name == Shown.family()) {
+    Result.Name = Current.Name;
+    Result.Pitch = Current.Pitch;
+  }
   Result.Charset = Current.Charset;
   return Result;
 }

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
@@ -112,6 +114,59 @@ TEST_F(MainWindow, FontDialogSetsTheSourceFontAndCancelKeepsIt)
   Form.FontDialog = [](const TFont&) { return std::optional<TFont>(); };
   Form.SpeedButton3Click();
   EXPECT_EQ(Form.SourceList1->Font().Size, 12);
+}
+
+// The real dialog opens at the face the source font is drawn in, and OK
+// without a change gives the font back as it was, by name too.
+TEST_F(MainWindow, FontDialogAcceptedUnchangedKeepsTheFont)
+{
+  struct TCase {
+    const char* Name;
+    int Size;
+    TFontStyles Style;
+  };
+  const TCase Cases[] = {{"Courier New", 7, 0},
+                         {"Courier New", 10, fsBold},
+                         {"DejaVu Sans Mono", 9, 0},
+                         {"Liberation Mono", 12, fsItalic},
+                         {"Liberation Sans", 11, fsBold | fsItalic | fsUnderline | fsStrikeOut},
+                         {"No Such Family", 8, 0}};
+  for (const auto& [Name, Size, Style] : Cases) {
+    TFont Start = Form.SourceList1->Font();
+    Start.Name = Name;
+    Start.Size = Size;
+    Start.Style = Style;
+    Form.SourceList1->SetFont(Start);
+    std::optional<TFont> Shown;
+    const TModalAnswerer<QFontDialog> Answerer([&](QFontDialog& Dialog) {
+      Shown = QFontToFont(Dialog.currentFont(), Start.Color);
+      Dialog.accept();
+    });
+    Form.SpeedButton3Click();
+    ASSERT_TRUE(Shown) << Name;
+    EXPECT_EQ(Shown->Name, QFontInfo(FontToQFont(Start)).family()) << Name;
+    EXPECT_EQ(Shown->Size, Size) << Name;
+    EXPECT_EQ(int(Shown->Style), int(Style)) << Name;
+    EXPECT_EQ(Form.SourceList1->Font().Name, Start.Name) << Name;
+    EXPECT_TRUE(Form.SourceList1->Font() == Start) << Name;
+  }
+}
+
+// Another size of the face shown keeps the name it was asked for by.
+TEST_F(MainWindow, FontDialogSizeChangeKeepsTheName)
+{
+  const TFont Start = Form.SourceList1->Font();
+  const TModalAnswerer<QFontDialog> Answerer([&](QFontDialog& Dialog) {
+    QFont Bigger = Dialog.currentFont();
+    Bigger.setPointSize(14);
+    Dialog.setCurrentFont(Bigger);
+    Dialog.accept();
+  });
+  Form.SpeedButton3Click();
+  TFont Expected = Start;
+  Expected.Size = 14;
+  EXPECT_EQ(Form.SourceList1->Font().Name, "Courier New");
+  EXPECT_TRUE(Form.SourceList1->Font() == Expected);
 }
 
 TEST_F(MainWindow, LineNumberButtonToggles)
