@@ -33,7 +33,13 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <iterator>
 #include <limits>
+#include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -117,6 +123,46 @@ QString DroppedFile(const QMimeData* Data)
   return Data->urls().first().toLocalFile();
 }
 
+// Seconds since the process started, by the kernel's start time (in clock
+// ticks, so to a hundredth of a second): loading the libraries counts.
+double SecondsSinceProcessStart()
+{
+  std::ifstream Stat("/proc/self/stat");
+  const std::string Text{std::istreambuf_iterator<char>(Stat), std::istreambuf_iterator<char>()};
+  // Fields count on from the command name, which may hold blanks and ')'.
+  std::istringstream Fields(Text.substr(std::min(Text.size(), Text.rfind(')') + 1)));
+  std::string Skipped;
+  for (int Field = 3; Field < 22; ++Field)
+    Fields >> Skipped;
+  long long StartTicks = 0;
+  Fields >> StartTicks;
+  timespec Now{};
+  clock_gettime(CLOCK_BOOTTIME, &Now);
+  return double(Now.tv_sec) + double(Now.tv_nsec) / 1e9 - double(StartTicks) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Says on standard error when the first page of a file has been painted,
+// for measuring start-up (PRENTALO_FIRST_PAINT).
+class TFirstPaintClock : public QObject {
+public:
+  explicit TFirstPaintClock(TSourceList* List) : QObject(List), FList(List) { List->installEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override
+  {
+    if (Watched != FList || Event->type() != QEvent::Paint || FList->ShownFileName().isEmpty())
+      return false;
+    FList->removeEventFilter(this);
+    // Painted here, so that the time is taken at the paint's end.
+    static_cast<QObject*>(FList)->event(Event);
+    std::fprintf(stderr, "first paint %.3f\n", SecondsSinceProcessStart());
+    return true;
+  }
+
+private:
+  TSourceList* FList;
+};
+
 } // namespace
 
 TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
@@ -196,6 +242,8 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   // Enter or Esc in the box gives the keyboard back to the page.
   connect(TabWidthBox, &QSpinBox::editingFinished, SourceList1, qOverload<>(&QWidget::setFocus));
   connect(SpeedButton5, &QToolButton::clicked, this, &TMainForm::PrintPreview);
+  if (qEnvironmentVariableIsSet("PRENTALO_FIRST_PAINT"))
+    new TFirstPaintClock(SourceList1);
 
   connect(SpeedButton1, &QToolButton::clicked, this, &TMainForm::SpeedButton1Click);
   connect(SpeedButton2, &QToolButton::clicked, this, &TMainForm::SpeedButton2Click);
