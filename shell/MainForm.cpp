@@ -259,6 +259,8 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   resize(Scaled(588), Scaled(470));
 }
 
+TMainForm::~TMainForm() = default;
+
 // The menus beyond the designed About: the file menu with the files opened
 // last, and the view menu with finding, going to a line and wrapping.
 void TMainForm::BuildMenus()
@@ -378,6 +380,11 @@ void TMainForm::SpeedButton4Click()
 
 void TMainForm::About1Click()
 {
+  // Drawing its sample page would slow the start: it is made when needed.
+  if (!FAboutBox) {
+    FOwnAboutBox = std::make_unique<TAboutBox>();
+    FAboutBox = FOwnAboutBox.get();
+  }
   FAboutBox->exec();
 }
 

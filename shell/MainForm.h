@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QFileSystemWatcher;
@@ -26,7 +27,9 @@ class TMainForm : public QMainWindow {
 
 public:
   // SettingsKey names the settings; by default the executable's base name.
+  // Without an About box one is made when About is first chosen.
   explicit TMainForm(TAboutBox* AboutBox, const QString& SettingsKey = QString());
+  ~TMainForm() override;
 
   QFrame* Panel1;
   QToolButton* SpeedButton1;
@@ -100,6 +103,7 @@ private:
   void ReloadShownFile();
 
   TAboutBox* FAboutBox;
+  std::unique_ptr<TAboutBox> FOwnAboutBox;
   QString FSettingsKey;
   QStringList FRecent;
   QString FOpenFolder;

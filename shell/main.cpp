@@ -2,7 +2,6 @@
 #include "platform/Exceptions.h"
 #include "platform/FileName.h"
 #include "platform/TemporaryFile.h"
-#include "shell/About.h"
 #include "shell/CommandLine.h"
 #include "shell/Headless.h"
 #include "shell/MainForm.h"
@@ -59,8 +58,7 @@ int RunHeadless(const std::function<void()>& Command)
 
 int RunWindow(const QString& File)
 {
-  TAboutBox AboutBox;
-  TMainForm MainForm(&AboutBox);
+  TMainForm MainForm(nullptr);
   MainForm.show();
   if (!File.isEmpty())
     MainForm.OpenWhenShown(File);

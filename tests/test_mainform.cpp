@@ -223,6 +223,20 @@ TEST_F(MainWindow, AboutBoxClosesOnOkButNotOnEscape)
   EXPECT_EQ(AboutBox.Comments->text(), "Delphi & Pascal sourcecode printing program.");
 }
 
+TEST(AboutBox, IsMadeWhenFirstChosenWithoutOne)
+{
+  TSettingsDir Settings;
+  TMainForm Form(nullptr, "main-window-test");
+  int Shown = 0;
+  const TModalAnswerer<TAboutBox> Answerer([&](TAboutBox& Box) {
+    ++Shown;
+    Box.OKButton->click();
+  });
+  Form.About1->trigger();
+  Form.About1->trigger();
+  EXPECT_EQ(Shown, 2);
+}
+
 TEST(AboutBox, IsLaidOutAsDesigned)
 {
   TAboutBox Box;
