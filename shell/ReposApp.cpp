@@ -114,8 +114,9 @@ bool TRePosApp::eventFilter(QObject* Watched, QEvent* Event)
     Window->installEventFilter(this);
   } else if (Watched == Window && Event->type() == QEvent::Expose && Window->isExposed()) {
     Window->removeEventFilter(this);
-    if (!(Owner->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)))
-      Owner->setGeometry(OnScreen(Owner->geometry(), Window->frameMargins()));
+    const QRect Fitted = OnScreen(Owner->geometry(), Window->frameMargins());
+    if (!(Owner->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && Fitted != Owner->geometry())
+      Owner->setGeometry(Fitted);
   }
   return QObject::eventFilter(Watched, Event);
 }
