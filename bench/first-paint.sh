@@ -95,6 +95,7 @@ for run in $(seq "$runs"); do
 done
 
 of() { tr ' ' '\n' <<<"$1" | grep . | median; }
+missing=0
 echo "median of $runs starts under Xvfb and openbox, seconds from launch (load $(cut -d' ' -f1-3 /proc/loadavg)):"
 printf '%-50s %8s %12s\n' "" mapped "first page"
 printf '%-50s %8s\n' "xmessage (the floor)" "$(of "${mapped[xmessage]}")"
@@ -102,5 +103,8 @@ for program in "${programs[@]}"; do
   for file in "${files[@]}"; do
     printf '%-50s %8s %12s\n' "$program $(basename "$file") ($(du -h "$file" | cut -f1))" \
       "$(of "${mapped[$program,$file]}")" "$(of "${painted[$program,$file]}")"
+    [[ ${painted[$program,$file]} != *-* ]] || missing=1
   done
 done
+# A start that never said its first page was painted is a fault.
+((missing == 0)) || { echo "first-paint: a start gave no first paint" >&2; exit 1; }
