@@ -1,5 +1,6 @@
 #include "shell/MainForm.h"
 
+#include "page/SourceFile.h"
 #include "platform/Application.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageBox.h"
@@ -19,7 +20,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QFontDatabase>
 #include <QFontDialog>
+#include <QFontInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
 #include <QMenu>
@@ -31,7 +34,14 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <fstream>
+#include <future>
+#include <iterator>
 #include <limits>
+#include <sstream>
+#include <unistd.h>
 
 namespace {
 
@@ -49,13 +59,46 @@ std::optional<QString> ExecuteOpenDialog(QWidget* Parent, const QString& Folder)
   return Dialog.selectedFiles().first();
 }
 
+// The font as it is drawn: the family and face fontconfig resolves the name
+// to ("Courier New" is Liberation Mono here). The dialog lists only
+// installed families, and offered a name it does not list it opens at the
+// application's font.
+QFont DrawnFont(const TFont& Font)
+{
+  QFont Result = FontToQFont(Font);
+  const QFontInfo Drawn(Result);
+  Result.setFamilies({Drawn.family()});
+  Result.setStyleName(Drawn.styleName());
+  return Result;
+}
+
+// Whether the dialog's answer is what it was opened with, in the terms of
+// its own lists and boxes.
+bool SameChoice(const QFont& Chosen, const QFont& Shown)
+{
+  return Chosen.family() == Shown.family() &&
+         QFontDatabase::styleString(Chosen) == QFontDatabase::styleString(Shown) &&
+         Chosen.pointSize() == Shown.pointSize() && Chosen.underline() == Shown.underline() &&
+         Chosen.strikeOut() == Shown.strikeOut();
+}
+
 std::optional<TFont> ExecuteFontDialog(const TFont& Current, QWidget* Parent)
 {
+  const QFont Shown = DrawnFont(Current);
   bool Ok = false;
-  const QFont Chosen = QFontDialog::getFont(&Ok, FontToQFont(Current), Parent);
+  const QFont Chosen = QFontDialog::getFont(&Ok, Shown, Parent);
   if (!Ok)
     return std::nullopt;
+  // OK without a change: the font stays exactly as it was, by name too.
+  if (SameChoice(Chosen, Shown))
+    return Current;
   TFont Result = QFontToFont(Chosen, Current.Color);
+  // Another size or style of the same face keeps the name the face was
+  // asked for by.
+  if (Result.Name == Shown.family()) {
+    Result.Name = Current.Name;
+    Result.Pitch = Current.Pitch;
+  }
   Result.Charset = Current.Charset;
   return Result;
 }
@@ -80,6 +123,69 @@ QString DroppedFile(const QMimeData* Data)
   if (!Data || !Data->hasUrls() || Data->urls().isEmpty() || !Data->urls().first().isLocalFile())
     return QString();
   return Data->urls().first().toLocalFile();
+}
+
+// Seconds since the process started, by the kernel's start time (in clock
+// ticks, so to a hundredth of a second): loading the libraries counts.
+double SecondsSinceProcessStart()
+{
+  std::ifstream Stat("/proc/self/stat");
+  const std::string Text{std::istreambuf_iterator<char>(Stat), std::istreambuf_iterator<char>()};
+  // Fields count on from the command name, which may hold blanks and ')'.
+  std::istringstream Fields(Text.substr(std::min(Text.size(), Text.rfind(')') + 1)));
+  std::string Skipped;
+  for (int Field = 3; Field < 22; ++Field)
+    Fields >> Skipped;
+  long long StartTicks = 0;
+  Fields >> StartTicks;
+  timespec Now{};
+  clock_gettime(CLOCK_BOOTTIME, &Now);
+  return double(Now.tv_sec) + double(Now.tv_nsec) / 1e9 - double(StartTicks) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Says on standard error when the first page of a file has been painted,
+// for measuring start-up (PRENTALO_FIRST_PAINT).
+class TFirstPaintClock : public QObject {
+public:
+  explicit TFirstPaintClock(TSourceList* List) : QObject(List), FList(List) { List->installEventFilter(this); }
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override
+  {
+    if (Watched != FList || Event->type() != QEvent::Paint || FList->ShownFileName().isEmpty())
+      return false;
+    FList->removeEventFilter(this);
+    // Painted here, so that the time is taken at the paint's end.
+    static_cast<QObject*>(FList)->event(Event);
+    std::fprintf(stderr, "first paint %.3f\n", SecondsSinceProcessStart());
+    return true;
+  }
+
+private:
+  TSourceList* FList;
+};
+
+// The file read ahead, until the first Open of it takes its lines.
+struct TReadAhead {
+  QString File;
+  std::future<std::optional<TSourceLines>> Lines;
+};
+
+TReadAhead& ReadAheadSlot()
+{
+  static TReadAhead Slot;
+  return Slot;
+}
+
+// The lines read ahead for File, waiting for them if need be; nothing when
+// File was not read ahead or could not be: the load then says why.
+std::optional<TSourceLines> TakeReadAhead(const QString& File)
+{
+  TReadAhead Taken = std::move(ReadAheadSlot());
+  ReadAheadSlot() = {};
+  if (Taken.File != File || !Taken.Lines.valid())
+    return std::nullopt;
+  return Taken.Lines.get();
 }
 
 } // namespace
@@ -161,6 +267,8 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   // Enter or Esc in the box gives the keyboard back to the page.
   connect(TabWidthBox, &QSpinBox::editingFinished, SourceList1, qOverload<>(&QWidget::setFocus));
   connect(SpeedButton5, &QToolButton::clicked, this, &TMainForm::PrintPreview);
+  if (qEnvironmentVariableIsSet("PRENTALO_FIRST_PAINT"))
+    new TFirstPaintClock(SourceList1);
 
   connect(SpeedButton1, &QToolButton::clicked, this, &TMainForm::SpeedButton1Click);
   connect(SpeedButton2, &QToolButton::clicked, this, &TMainForm::SpeedButton2Click);
@@ -175,6 +283,8 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
 
   resize(Scaled(588), Scaled(470));
 }
+
+TMainForm::~TMainForm() = default;
 
 // The menus beyond the designed About: the file menu with the files opened
 // last, and the view menu with finding, going to a line and wrapping.
@@ -296,13 +406,21 @@ void TMainForm::SpeedButton4Click()
 
 void TMainForm::About1Click()
 {
+  // Drawing its sample page would slow the start: it is made when needed.
+  if (!FAboutBox) {
+    FOwnAboutBox = std::make_unique<TAboutBox>();
+    FAboutBox = FOwnAboutBox.get();
+  }
   FAboutBox->exec();
 }
 
 void TMainForm::Open(const QString& File)
 {
   SourceList1->SetFileName(File);
-  SourceList1->LoadFile();
+  if (std::optional<TSourceLines> Lines = TakeReadAhead(File))
+    SourceList1->ShowLines(std::move(*Lines), File);
+  else
+    SourceList1->LoadFile();
   if (SourceList1->ShownFileName() != File || FileKind(File) != TFileKind::Regular)
     return;
   const QString Absolute = QFileInfo(File).absoluteFilePath();
@@ -382,6 +500,19 @@ void TMainForm::PrintPreview()
 void TMainForm::OpenWhenShown(const QString& File)
 {
   QTimer::singleShot(0, this, [this, File] { Open(File); });
+}
+
+void TMainForm::ReadAhead(const QString& File)
+{
+  ReadAheadSlot() = {File, std::async(std::launch::async, [File]() -> std::optional<TSourceLines> {
+                       if (FileKind(File) != TFileKind::Regular)
+                         return std::nullopt;
+                       try {
+                         return ReadSourceFile(File);
+                       } catch (const std::exception&) {
+                         return std::nullopt;
+                       }
+                     })};
 }
 
 void TMainForm::FormShow()

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QFileSystemWatcher;
@@ -26,7 +27,9 @@ class TMainForm : public QMainWindow {
 
 public:
   // SettingsKey names the settings; by default the executable's base name.
+  // Without an About box one is made when About is first chosen.
   explicit TMainForm(TAboutBox* AboutBox, const QString& SettingsKey = QString());
+  ~TMainForm() override;
 
   QFrame* Panel1;
   QToolButton* SpeedButton1;
@@ -78,6 +81,9 @@ public:
 
   // Loads File once the window is shown.
   void OpenWhenShown(const QString& File);
+  // Reads File on a thread of its own for the first Open of it: reading
+  // and splitting a large file then overlaps the building of the window.
+  static void ReadAhead(const QString& File);
 
   void setVisible(bool Visible) override;
 
@@ -100,6 +106,7 @@ private:
   void ReloadShownFile();
 
   TAboutBox* FAboutBox;
+  std::unique_ptr<TAboutBox> FOwnAboutBox;
   QString FSettingsKey;
   QStringList FRecent;
   QString FOpenFolder;

@@ -6,6 +6,9 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -15,25 +18,39 @@ bool CanPlaceWindows()
   return !QGuiApplication::platformName().startsWith(QStringLiteral("wayland"));
 }
 
-// Bounds come back within reach: no larger than the screen, and moved onto
-// the nearest screen when they lie on none (a monitor went away).
-QRect Reachable(const QRect& Bounds)
+// The screen that holds the most of Bounds; the primary one when none
+// holds any of it (a monitor went away).
+const QScreen* ScreenOf(const QRect& Bounds)
 {
-  const QScreen* Screen = nullptr;
-  for (const QScreen* Candidate : QGuiApplication::screens())
-    if (Candidate->availableGeometry().intersects(Bounds))
-      Screen = Candidate;
-  const bool OnScreen = Screen != nullptr;
-  if (!Screen)
-    Screen = QGuiApplication::primaryScreen();
+  const QScreen* Best = QGuiApplication::primaryScreen();
+  qint64 BestArea = 0;
+  for (const QScreen* Candidate : QGuiApplication::screens()) {
+    const QRect Shared = Candidate->availableGeometry().intersected(Bounds);
+    const qint64 Area = qint64(Shared.width()) * Shared.height();
+    if (Area > BestArea) {
+      Best = Candidate;
+      BestArea = Area;
+    }
+  }
+  return Best;
+}
+
+// Client bounds whose frame (Frame around them) lies wholly on a screen:
+// no larger than the screen's free area, and moved onto it.
+QRect OnScreen(const QRect& Bounds, const QMargins& Frame)
+{
+  const QScreen* Screen = ScreenOf(Bounds.marginsAdded(Frame));
   if (!Screen)
     return Bounds;
-  const QRect Area = Screen->availableGeometry();
-  QRect Result(Bounds.topLeft(), Bounds.size().boundedTo(Area.size()));
-  if (!OnScreen)
-    Result.moveTopLeft(QPoint(std::clamp(Bounds.left(), Area.left(), Area.right() - Result.width() + 1),
-                              std::clamp(Bounds.top(), Area.top(), Area.bottom() - Result.height() + 1)));
-  return Result;
+  // At a fractional scale the far edge of a logical pixel can round one
+  // device pixel further out.
+  const qreal Ratio = Screen->devicePixelRatio();
+  const int Spare = Ratio == std::floor(Ratio) ? 0 : 1;
+  const QRect Room = Screen->availableGeometry().marginsRemoved(Frame).adjusted(0, 0, -Spare, -Spare);
+  const QSize Size = Bounds.size().boundedTo(Room.size()).expandedTo(QSize(1, 1));
+  return QRect(std::max(Room.left(), std::min(Bounds.left(), Room.right() + 1 - Size.width())),
+               std::max(Room.top(), std::min(Bounds.top(), Room.bottom() + 1 - Size.height())), Size.width(),
+               Size.height());
 }
 
 } // namespace
@@ -71,17 +88,37 @@ void TRePosApp::LoadAppPosition()
   // Far beyond any screen, so that no arithmetic on the bounds overflows.
   const auto Sane = [](int Value, int Low) { return std::clamp(Value, Low, 1 << 20); };
   const QRect Bounds =
-    Reachable(QRect(Sane(Left, -(1 << 20)), Sane(Top, -(1 << 20)), Sane(Width, 1), Sane(Height, 1)));
-  if (Stored && CanPlaceWindows())
+    OnScreen(QRect(Sane(Left, -(1 << 20)), Sane(Top, -(1 << 20)), Sane(Width, 1), Sane(Height, 1)), QMargins());
+  if (Stored && CanPlaceWindows()) {
     Owner->setGeometry(Bounds);
-  else
+    // The frame the window manager puts around the window is known once
+    // it is shown: the window is then brought wholly onto the screen.
+    Owner->installEventFilter(this);
+  } else {
     Owner->resize(Bounds.size());
+  }
 
   const QString State = Settings.ReadString(FSection, FStateName, QStringLiteral("False"));
   if (State.compare(QStringLiteral("True"), Qt::CaseInsensitive) == 0)
     Owner->setWindowState(Owner->windowState() | Qt::WindowMaximized);
   else
     Owner->setWindowState(Owner->windowState() & ~Qt::WindowMaximized);
+}
+
+bool TRePosApp::eventFilter(QObject* Watched, QEvent* Event)
+{
+  QWidget* Owner = Form();
+  QWindow* Window = Owner->windowHandle();
+  if (Watched == Owner && Event->type() == QEvent::Show && Window) {
+    Owner->removeEventFilter(this);
+    Window->installEventFilter(this);
+  } else if (Watched == Window && Event->type() == QEvent::Expose && Window->isExposed()) {
+    Window->removeEventFilter(this);
+    const QRect Fitted = OnScreen(Owner->geometry(), Window->frameMargins());
+    if (!(Owner->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen)) && Fitted != Owner->geometry())
+      Owner->setGeometry(Fitted);
+  }
+  return QObject::eventFilter(Watched, Event);
 }
 
 void TRePosApp::SaveAppPosition()

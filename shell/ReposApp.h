@@ -15,6 +15,9 @@ public:
   void LoadAppPosition();
   void SaveAppPosition();
 
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
 private:
   QWidget* Form() const;
 

@@ -2,7 +2,6 @@
 #include "platform/Exceptions.h"
 #include "platform/FileName.h"
 #include "platform/TemporaryFile.h"
-#include "shell/About.h"
 #include "shell/CommandLine.h"
 #include "shell/Headless.h"
 #include "shell/MainForm.h"
@@ -67,8 +66,7 @@ int RunHeadless(int& QtArgc, char** Argv, const std::function<void()>& Command)
 
 int RunWindow(const QString& File)
 {
-  TAboutBox AboutBox;
-  TMainForm MainForm(&AboutBox);
+  TMainForm MainForm(nullptr);
   MainForm.show();
   if (!File.isEmpty())
     MainForm.OpenWhenShown(File);
@@ -100,6 +98,8 @@ int main(int Argc, char** Argv)
   case TCommand::ShowWindow:
     break;
   }
+  if (!Line.File.isEmpty())
+    TMainForm::ReadAhead(Line.File);
   TApplication Application(QtArgc, Argv);
   return RunWindow(Line.File);
 }

@@ -9,6 +9,8 @@
 #include <QApplication>
 #include <QDropEvent>
 #include <QFileDialog>
+#include <QFontDialog>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenuBar>
 #include <QMimeData>
@@ -114,6 +116,95 @@ TEST_F(MainWindow, FontDialogSetsTheSourceFontAndCancelKeepsIt)
   EXPECT_EQ(Form.SourceList1->Font().Size, 12);
 }
 
+// The real dialog opens at the face the source font is drawn in, and OK
+// without a change gives the font back as it was, by name too.
+TEST_F(MainWindow, FontDialogAcceptedUnchangedKeepsTheFont)
+{
+  struct TCase {
+    const char* Name;
+    int Size;
+    TFontStyles Style;
+  };
+  const TCase Cases[] = {{"Courier New", 7, 0},
+                         {"Courier New", 10, fsBold},
+                         {"DejaVu Sans Mono", 9, 0},
+                         {"Liberation Mono", 12, fsItalic},
+                         {"Liberation Sans", 11, fsBold | fsItalic | fsUnderline | fsStrikeOut},
+                         {"No Such Family", 8, 0}};
+  for (const auto& [Name, Size, Style] : Cases) {
+    TFont Start = Form.SourceList1->Font();
+    Start.Name = Name;
+    Start.Size = Size;
+    Start.Style = Style;
+    Form.SourceList1->SetFont(Start);
+    std::optional<TFont> Shown;
+    const TModalAnswerer<QFontDialog> Answerer([&](QFontDialog& Dialog) {
+      Shown = QFontToFont(Dialog.currentFont(), Start.Color);
+      Dialog.accept();
+    });
+    Form.SpeedButton3Click();
+    ASSERT_TRUE(Shown) << Name;
+    EXPECT_EQ(Shown->Name, QFontInfo(FontToQFont(Start)).family()) << Name;
+    EXPECT_EQ(Shown->Size, Size) << Name;
+    EXPECT_EQ(int(Shown->Style), int(Style)) << Name;
+    EXPECT_EQ(Form.SourceList1->Font().Name, Start.Name) << Name;
+    EXPECT_TRUE(Form.SourceList1->Font() == Start) << Name;
+  }
+}
+
+// Another size of the face shown keeps the name it was asked for by.
+TEST_F(MainWindow, FontDialogSizeChangeKeepsTheName)
+{
+  const TFont Start = Form.SourceList1->Font();
+  const TModalAnswerer<QFontDialog> Answerer([&](QFontDialog& Dialog) {
+    QFont Bigger = Dialog.currentFont();
+    Bigger.setPointSize(14);
+    Dialog.setCurrentFont(Bigger);
+    Dialog.accept();
+  });
+  Form.SpeedButton3Click();
+  TFont Expected = Start;
+  Expected.Size = 14;
+  EXPECT_EQ(Form.SourceList1->Font().Name, "Courier New");
+  EXPECT_TRUE(Form.SourceList1->Font() == Expected);
+}
+
+// Reading ahead changes nothing but the time: the window shows what the
+// load shows, and says what the load says.
+TEST_F(MainWindow, FileReadAheadShowsWhatTheLoadShows)
+{
+  struct TSeen {
+    QString Header;
+    int Lines;
+    QString FirstLine;
+    QString Box;
+  };
+  const auto OpenShown = [&](const QString& File, bool Ahead) {
+    Form.SpeedButton1Click();
+    if (Ahead)
+      TMainForm::ReadAhead(File);
+    const std::optional<TSeenBox> Box = AnswerMessageBox([&] {
+      Form.OpenWhenShown(File);
+      QApplication::processEvents();
+    });
+    TSourceList& List = *Form.SourceList1;
+    return TSeen{List.Header().Text(), List.LineCount(),
+                 List.LineCount() > 0 ? QString::fromUtf8(List.Lines().Line(0)) : QString(),
+                 Box ? Box->Text : QString()};
+  };
+  const QString Files[] = {Settings.Write("unit.pas", "unit A;\r\ninterface\rend.\n"),
+                           Settings.Write("empty.pas", ""), Settings.Write("utf16.pas", "\xFF\xFEu\0n\0i\0t\0"),
+                           Settings.Path("missing.pas"), Settings.Path(".")};
+  for (const QString& File : Files) {
+    const TSeen Loaded = OpenShown(File, false);
+    const TSeen ReadAhead = OpenShown(File, true);
+    EXPECT_EQ(ReadAhead.Header, Loaded.Header) << File.toStdString();
+    EXPECT_EQ(ReadAhead.Lines, Loaded.Lines) << File.toStdString();
+    EXPECT_EQ(ReadAhead.FirstLine, Loaded.FirstLine) << File.toStdString();
+    EXPECT_EQ(ReadAhead.Box, Loaded.Box) << File.toStdString();
+  }
+}
+
 TEST_F(MainWindow, LineNumberButtonToggles)
 {
   Form.SpeedButton4->click();
@@ -166,6 +257,20 @@ TEST_F(MainWindow, AboutBoxClosesOnOkButNotOnEscape)
   EXPECT_EQ(AboutBox.ProductName->text(), "Prentalo");
   EXPECT_EQ(AboutBox.Version->text(), "Version 1.0");
   EXPECT_EQ(AboutBox.Comments->text(), "Delphi & Pascal sourcecode printing program.");
+}
+
+TEST(AboutBox, IsMadeWhenFirstChosenWithoutOne)
+{
+  TSettingsDir Settings;
+  TMainForm Form(nullptr, "main-window-test");
+  int Shown = 0;
+  const TModalAnswerer<TAboutBox> Answerer([&](TAboutBox& Box) {
+    ++Shown;
+    Box.OKButton->click();
+  });
+  Form.About1->trigger();
+  Form.About1->trigger();
+  EXPECT_EQ(Shown, 2);
 }
 
 TEST(AboutBox, IsLaidOutAsDesigned)

@@ -130,6 +130,33 @@ TEST_F(WindowPosition, BoundsOffEveryScreenComeBackIntoView)
   EXPECT_EQ(Form.size(), QSize(300, 200));
 }
 
+// Partly off an edge, larger than the screen, a pixel too wide: moved on
+// and shrunk to fit, never more than that.
+TEST_F(WindowPosition, BoundsComeBackWhollyOnTheScreen)
+{
+  const QRect Area = QGuiApplication::primaryScreen()->availableGeometry();
+  const std::pair<QRect, QRect> Cases[] = {
+    {QRect(Area.right() - 99, 60, 300, 200), QRect(Area.right() - 299, 60, 300, 200)},
+    {QRect(50, Area.top() - 50, 300, 200), QRect(50, Area.top(), 300, 200)},
+    {QRect(Area.left() - 10, Area.bottom() - 10, 300, 200), QRect(Area.left(), Area.bottom() - 199, 300, 200)},
+    {QRect(Area.left() + 10, Area.top() + 10, 5000, 5000), Area},
+    {QRect(Area.left() - 10, Area.top() + 20, Area.width() + 1, 100),
+     QRect(Area.left(), Area.top() + 20, Area.width(), 100)}};
+  int Run = 0;
+  for (const auto& [Stored, Expected] : Cases) {
+    const QString Key = QStringLiteral("viewer-%1").arg(++Run);
+    Store(QStringLiteral("Left=%1\nTop=%2\nWidth=%3\nHeight=%4\n")
+            .arg(Stored.left())
+            .arg(Stored.top())
+            .arg(Stored.width())
+            .arg(Stored.height())
+            .toLatin1(),
+          Key);
+    TRePosApp(&Form, Key).LoadAppPosition();
+    EXPECT_EQ(Form.geometry(), Expected) << "case " << Run;
+  }
+}
+
 TEST_F(WindowPosition, EachExecutableNameKeepsItsOwnSettings)
 {
   TRePosApp Other(&Form, "other-viewer");
