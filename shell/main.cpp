@@ -24,8 +24,8 @@ QStringList RawArguments(int Argc, char** Argv)
 
 void Print(std::FILE* Stream, const QString& Text)
 {
-  std::fputs(DisplayText(Text).toLocal8Bit().constData(), Stream);
-  std::fputc('\n', Stream);
+  const QByteArray Line = OutputLine(Text);
+  std::fwrite(Line.constData(), 1, Line.size(), Stream);
 }
 
 // Qt's own warnings (a missing runtime folder, fonts without OpenType
@@ -85,10 +85,8 @@ int main(int Argc, char** Argv)
   const TCommandLine Line = ParseCommandLine(RawArguments(Argc, Argv));
   switch (Line.Command) {
   case TCommand::Help:
-    Print(stdout, Line.Message);
-    return 0;
   case TCommand::Version:
-    Print(stdout, QStringLiteral("prentalo " PRENTALO_VERSION));
+    Print(stdout, Line.Message);
     return 0;
   case TCommand::Usage:
     Print(stderr, Line.Message);
