@@ -77,7 +77,11 @@ int RunWindow(const QString& File)
 
 } // namespace
 
-int main(int Argc, char** Argv)
+// The program proper, in libprentalo-app.so. The prentalo executable is a
+// launcher without Qt (launcher/Launcher.cpp) that answers --help or
+// --version given alone, and calls this with its arguments untouched for
+// everything else.
+extern "C" __attribute__((visibility("default"))) int PrentaloMain(int Argc, char** Argv)
 {
   // Qt reads options of its own (-platform, -stylesheet) anywhere in what
   // it is given; every argument was ours, so it gets the program name only.
