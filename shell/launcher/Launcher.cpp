@@ -39,7 +39,8 @@ int main(int Argc, char** Argv)
 
   // The library is found from where this executable is, never through the
   // environment, the current folder or argv[0], which others can change:
-  // in a build it lies beside the executable, installed in ../lib/prentalo.
+  // in a build it lies beside the executable; installed, in
+  // PRENTALO_LIBRARY_DIR under the prefix that holds bin.
   char Folder[PATH_MAX];
   const ssize_t Length = ::readlink("/proc/self/exe", Folder, sizeof Folder);
   if (Length < 0 || Length >= ssize_t(sizeof Folder)) {
@@ -51,9 +52,10 @@ int main(int Argc, char** Argv)
   *std::strrchr(Folder, '/') = '\0';
   const char* const Up = std::strrchr(Folder, '/');
   char Beside[PATH_MAX + sizeof Library];
-  char Installed[PATH_MAX + sizeof Library + sizeof "/lib/prentalo/"];
+  char Installed[PATH_MAX + sizeof "/" PRENTALO_LIBRARY_DIR "/" + sizeof Library];
   std::snprintf(Beside, sizeof Beside, "%s/%s", Folder, Library);
-  std::snprintf(Installed, sizeof Installed, "%.*s/lib/prentalo/%s", int(Up ? Up - Folder : 0), Folder, Library);
+  std::snprintf(Installed, sizeof Installed, "%.*s/" PRENTALO_LIBRARY_DIR "/%s", int(Up ? Up - Folder : 0), Folder,
+                Library);
   const char* const Path = ::access(Beside, F_OK) == 0 ? Beside : Installed;
 
   // Bound lazily, as when the program was linked into the executable.
