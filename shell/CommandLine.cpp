@@ -1,5 +1,6 @@
 #include "shell/CommandLine.h"
 
+#include "platform/FileName.h"
 #include "platform/PrintQueue.h"
 #include "platform/TextFile.h"
 
@@ -105,6 +106,7 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
   }
   if (Parser.isSet(Version)) {
     Line.Command = TCommand::Version;
+    Line.Message = QStringLiteral("prentalo " PRENTALO_VERSION);
     return Line;
   }
   const QStringList Files = Parser.positionalArguments();
@@ -187,6 +189,11 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
   Export.KeepGoing = Parser.isSet(KeepGoing);
   Export.Pages = Range;
   return Line;
+}
+
+QByteArray OutputLine(const QString& Text)
+{
+  return DisplayText(Text).toLocal8Bit() + '\n';
 }
 
 bool RunsHeadless(const TCommandLine& Line)

@@ -3,6 +3,7 @@
 #include "shell/PdfExport.h"
 #include "shell/PrintCommand.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -14,10 +15,14 @@ struct TCommandLine {
   QString File;
   TPdfExportOptions Export;
   TPrintOptions Print;
-  QString Message; // help text, or what was wrong with the arguments
+  QString Message; // help text, version line, or what was wrong with the arguments
 };
 
 TCommandLine ParseCommandLine(const QStringList& Arguments);
+
+// Text as the program writes it out: bytes of names that are not UTF-8
+// shown as U+FFFD, in the local encoding, with the line ended.
+QByteArray OutputLine(const QString& Text);
 
 // Whether the command needs no display.
 bool RunsHeadless(const TCommandLine& Line);

@@ -23,8 +23,8 @@ QStringList RawArguments(int Argc, char** Argv)
 
 void Print(std::FILE* Stream, const QString& Text)
 {
-  std::fputs(DisplayText(Text).toLocal8Bit().constData(), Stream);
-  std::fputc('\n', Stream);
+  const QByteArray Line = OutputLine(Text);
+  std::fwrite(Line.constData(), 1, Line.size(), Stream);
 }
 
 // Qt's own warnings (a missing runtime folder, fonts without OpenType
@@ -75,7 +75,11 @@ int RunWindow(const QString& File)
 
 } // namespace
 
-int main(int Argc, char** Argv)
+// The program proper, in libprentalo-app.so. The prentalo executable is a
+// launcher without Qt (launcher/Launcher.cpp) that answers --help or
+// --version given alone, and calls this with its arguments untouched for
+// everything else.
+extern "C" __attribute__((visibility("default"))) int PrentaloMain(int Argc, char** Argv)
 {
   // Qt reads options of its own (-platform, -stylesheet) anywhere in what
   // it is given; every argument was ours, so it gets the program name only.
@@ -83,10 +87,8 @@ int main(int Argc, char** Argv)
   const TCommandLine Line = ParseCommandLine(RawArguments(Argc, Argv));
   switch (Line.Command) {
   case TCommand::Help:
-    Print(stdout, Line.Message);
-    return 0;
   case TCommand::Version:
-    Print(stdout, QStringLiteral("prentalo " PRENTALO_VERSION));
+    Print(stdout, Line.Message);
     return 0;
   case TCommand::Usage:
     Print(stderr, Line.Message);

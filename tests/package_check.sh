@@ -12,6 +12,7 @@ fail() { echo "package check: FAIL: $*" >&2; exit 1; }
 
 expected=(
   usr/bin/prentalo
+  usr/lib/x86_64-linux-gnu/prentalo/libprentalo-app.so
   usr/share/applications/org.prentalo.Prentalo.desktop
   usr/share/icons/hicolor/48x48/apps/prentalo.png
   usr/share/icons/hicolor/scalable/apps/prentalo.svg
@@ -27,6 +28,9 @@ depends=$(dpkg-deb --field "$deb" Depends)
 for needed in fonts-liberation libcups2 libqt6widgets6 libqt6printsupport6 libharfbuzz-subset0; do
   [[ $depends == *"$needed"* ]] || fail "Depends lacks $needed: $depends"
 done
+# The executable is a launcher that loads the program from its library.
+linked=$(readelf -d "$root/usr/bin/prentalo" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | tr '\n' ' ')
+[[ $linked != *Qt* ]] || fail "usr/bin/prentalo links $linked"
 control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '^$' | LC_ALL=C sort | tr '\n' ' ')
 [[ $control == "control md5sums " ]] || fail "control files beyond control and md5sums: $control"
 

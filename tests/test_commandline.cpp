@@ -1,11 +1,13 @@
 // The headless commands as a user runs them: the built program, real files,
 // the exit status, what standard error says, and what must stay as it was.
+#include "shell/CommandLine.h"
 #include "tests/support/PdfText.h"
 
 #include <QByteArray>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cerrno>
@@ -100,13 +102,14 @@ public:
   std::vector<QByteArray> Unset;
   bool AsNobody = false;
   QByteArray StandardOutput; // a file for standard output, else captured
+  QByteArray Binary = PRENTALO_BINARY;
 
   pid_t Start(const TPlace& Place, const std::vector<QByteArray>& Arguments)
   {
     std::vector<QByteArray> Argv;
     if (AsNobody)
       Argv = {"setpriv", "--reuid=65534", "--regid=65534", "--clear-groups", "--"};
-    Argv.push_back(PRENTALO_BINARY);
+    Argv.push_back(QByteArray(Binary).replace("{D}/", Place.Path("")));
     for (QByteArray Argument : Arguments)
       Argv.push_back(Argument.replace("{D}/", Place.Path("")));
     std::vector<QByteArray> Env;
@@ -316,6 +319,25 @@ const TCase Cases[] = {
    }},
   {"after -- every argument is a file", {"--pdf", "{D}/out.pdf", "--", "-platform", "xcb"}, 1,
    "File not found: -platform", {}},
+  // The executable finds the program from where it is, as the kernel says.
+  {"started through a link", {"--pdf", "{D}/out.pdf", "{D}/first.pas"}, 0, "", {},
+   [](const TPlace& P) { P.Link(PRENTALO_BINARY, "link"); },
+   [](const TPlace& P, const TRun&) { EXPECT_TRUE(IsPdf(P.Read("out.pdf"))); },
+   [](TProgram& Program) { Program.Binary = "{D}/link"; }},
+  {"the program's library missing", {"--pdf", "{D}/out.pdf", "{D}/first.pas"}, 1,
+   "prentalo: cannot load the program: " + QByteArray("{D}/lib/"), {},
+   [](const TPlace& P) {
+     P.Folder("bin");
+     P.Write("bin/prentalo", ReadBytes(PRENTALO_BINARY), 0755);
+   },
+   [](const TPlace& P, const TRun& Run) {
+     EXPECT_TRUE(Run.Err.contains("/libprentalo-app.so: cannot open shared object file")) << Run.Err.constData();
+     EXPECT_EQ(P.State("out.pdf"), "missing");
+   },
+   [](TProgram& Program) {
+     Program.Binary = "{D}/bin/prentalo";
+     Program.Environment["LD_LIBRARY_PATH"] = QFileInfo(PRENTALO_BINARY).path().toLocal8Bit();
+   }},
   {"no runtime folder, no noise", {"--pdf", "{D}/out.pdf", "{D}/script.pas"}, 0, "", {},
    [](const TPlace& P) {
      P.Write("script.pas", "s := '\xe0\xb4\xae\xe0\xb4\xb2\xe0\xb4\xaf\xe0\xb4\xbe\xe0\xb4\xb3\xe0\xb4\x82 "
@@ -364,6 +386,32 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLine, ::testing::ValuesIn(Cases), [](cons
     Name += std::isalnum(static_cast<unsigned char>(Ch)) ? Ch : '_';
   return Name.toStdString();
 });
+
+// --help and --version print the same, answered by the executable alone or,
+// with other arguments, by the program.
+TEST(CommandLineAnswers, SameWhoeverAnswers)
+{
+  const QByteArray Help = OutputLine(ParseCommandLine({"prentalo", "--help"}).Message);
+  const QByteArray Version = OutputLine(ParseCommandLine({"prentalo", "--version"}).Message);
+  ASSERT_TRUE(Help.startsWith("Usage: prentalo ")) << Help.constData();
+  ASSERT_TRUE(Version.startsWith("prentalo ")) << Version.constData();
+  const std::pair<std::vector<QByteArray>, QByteArray> Answers[] = {
+    {{"-h"}, Help},
+    {{"--help"}, Help},
+    {{"--help", "--wrap"}, Help},
+    {{"-v"}, Version},
+    {{"--version"}, Version},
+    {{"--version", "{D}/first.pas"}, Version},
+  };
+  TPlace Place;
+  MakeFixture(Place);
+  for (const auto& [Arguments, Expected] : Answers) {
+    const TRun Run = TProgram().Run(Place, Arguments);
+    EXPECT_EQ(Run.Status, 0) << Arguments.back().constData();
+    EXPECT_EQ(Run.Out, Expected) << Arguments.back().constData();
+    EXPECT_EQ(Run.Err, QByteArray()) << Arguments.back().constData();
+  }
+}
 
 // Permission problems, seen as a user who is not root.
 TEST(CommandLineAsUser, UnreadableEntriesAreNamed)

@@ -1,0 +1,70 @@
+// The prentalo executable: a launcher that links no Qt. Mapping and
+// relocating Qt and the fifty libraries under it is most of what a start
+// costs, so --help and --version alone are answered here; everything else
+// goes to the program proper, libprentalo-app.so, with the arguments as
+// given. The process stays this executable, so Qt's application path, and
+// with it the program's name, is still prentalo.
+#include "HelpText.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <dlfcn.h>
+#include <string_view>
+#include <unistd.h>
+
+namespace {
+
+constexpr char Library[] = "libprentalo-app.so";
+
+template <std::size_t Size>
+int Answer(const char (&Text)[Size])
+{
+  std::fwrite(Text, 1, Size - 1, stdout);
+  return 0;
+}
+
+} // namespace
+
+int main(int Argc, char** Argv)
+{
+  if (Argc == 2) {
+    const std::string_view Argument = Argv[1];
+    if (Argument == "-h" || Argument == "--help")
+      return Answer(HelpText);
+    if (Argument == "-v" || Argument == "--version")
+      return Answer(VersionText);
+  }
+
+  // The library is found from where this executable is, never through the
+  // environment, the current folder or argv[0], which others can change:
+  // in a build it lies beside the executable; installed, in
+  // PRENTALO_LIBRARY_DIR under the prefix that holds bin.
+  char Folder[PATH_MAX];
+  const ssize_t Length = ::readlink("/proc/self/exe", Folder, sizeof Folder);
+  if (Length < 0 || Length >= ssize_t(sizeof Folder)) {
+    std::fprintf(stderr, "prentalo: cannot find the program's folder: /proc/self/exe: %s\n",
+                 std::strerror(Length < 0 ? errno : ENAMETOOLONG));
+    return 1;
+  }
+  Folder[Length] = '\0';
+  *std::strrchr(Folder, '/') = '\0';
+  const char* const Up = std::strrchr(Folder, '/');
+  char Beside[PATH_MAX + sizeof Library];
+  char Installed[PATH_MAX + sizeof "/" PRENTALO_LIBRARY_DIR "/" + sizeof Library];
+  std::snprintf(Beside, sizeof Beside, "%s/%s", Folder, Library);
+  std::snprintf(Installed, sizeof Installed, "%.*s/" PRENTALO_LIBRARY_DIR "/%s", int(Up ? Up - Folder : 0), Folder,
+                Library);
+  const char* const Path = ::access(Beside, F_OK) == 0 ? Beside : Installed;
+
+  // Bound lazily, as when the program was linked into the executable.
+  void* const Handle = ::dlopen(Path, RTLD_LAZY | RTLD_LOCAL);
+  using TMain = int (*)(int, char**);
+  const auto Main = Handle ? reinterpret_cast<TMain>(::dlsym(Handle, "PrentaloMain")) : nullptr;
+  if (!Main) {
+    std::fprintf(stderr, "prentalo: cannot load the program: %s\n", ::dlerror());
+    return 1;
+  }
+  return Main(Argc, Argv);
+}
