@@ -76,8 +76,6 @@ int main(int Argc, char** Argv)
     QuietQtWarnings();
     InstallSignalCleanup();
   }
-  if (Line.Command == TCommand::ShowWindow && !Line.File.isEmpty())
-    TMainForm::ReadAhead(Line.File);
   // Qt reads options of its own (-platform, -stylesheet) anywhere in what
   // it is given; every argument was ours, so it gets the program name only.
   int QtArgc = 1;

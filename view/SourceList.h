@@ -67,8 +67,6 @@ public:
   // Shows Text under the name Name, as if loaded from a file; nothing is
   // read or written.
   void ShowText(std::string_view Text, const QString& Name);
-  // Shows lines read elsewhere under the name Name.
-  void ShowLines(TSourceLines Lines, const QString& Name);
 
   // The source font; changing it in place does not repaint.
   TFont& Font() { return FSourceFont; }
@@ -211,6 +209,7 @@ private:
   TResumePoint PointAt(const TLexStop& Stop, const TResumePoint& From) const;
   // A resume point at Place in the lexer's present state.
   TResumePoint PointHere(TCharPlace Place) const;
+  void ShowLines(TSourceLines Lines, const QString& Name);
 
   // Everything UpdateLayout decides, to set aside while printing.
   struct TLayoutState {
