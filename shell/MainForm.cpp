@@ -1,6 +1,5 @@
 #include "shell/MainForm.h"
 
-#include "page/SourceFile.h"
 #include "platform/Application.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageBox.h"
@@ -37,7 +36,6 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
-#include <future>
 #include <iterator>
 #include <limits>
 #include <sstream>
@@ -164,29 +162,6 @@ protected:
 private:
   TSourceList* FList;
 };
-
-// The file read ahead, until the first Open of it takes its lines.
-struct TReadAhead {
-  QString File;
-  std::future<std::optional<TSourceLines>> Lines;
-};
-
-TReadAhead& ReadAheadSlot()
-{
-  static TReadAhead Slot;
-  return Slot;
-}
-
-// The lines read ahead for File, waiting for them if need be; nothing when
-// File was not read ahead or could not be: the load then says why.
-std::optional<TSourceLines> TakeReadAhead(const QString& File)
-{
-  TReadAhead Taken = std::move(ReadAheadSlot());
-  ReadAheadSlot() = {};
-  if (Taken.File != File || !Taken.Lines.valid())
-    return std::nullopt;
-  return Taken.Lines.get();
-}
 
 } // namespace
 
@@ -417,10 +392,7 @@ void TMainForm::About1Click()
 void TMainForm::Open(const QString& File)
 {
   SourceList1->SetFileName(File);
-  if (std::optional<TSourceLines> Lines = TakeReadAhead(File))
-    SourceList1->ShowLines(std::move(*Lines), File);
-  else
-    SourceList1->LoadFile();
+  SourceList1->LoadFile();
   if (SourceList1->ShownFileName() != File || FileKind(File) != TFileKind::Regular)
     return;
   const QString Absolute = QFileInfo(File).absoluteFilePath();
@@ -500,19 +472,6 @@ void TMainForm::PrintPreview()
 void TMainForm::OpenWhenShown(const QString& File)
 {
   QTimer::singleShot(0, this, [this, File] { Open(File); });
-}
-
-void TMainForm::ReadAhead(const QString& File)
-{
-  ReadAheadSlot() = {File, std::async(std::launch::async, [File]() -> std::optional<TSourceLines> {
-                       if (FileKind(File) != TFileKind::Regular)
-                         return std::nullopt;
-                       try {
-                         return ReadSourceFile(File);
-                       } catch (const std::exception&) {
-                         return std::nullopt;
-                       }
-                     })};
 }
 
 void TMainForm::FormShow()

@@ -81,9 +81,6 @@ public:
 
   // Loads File once the window is shown.
   void OpenWhenShown(const QString& File);
-  // Reads File on a thread of its own for the first Open of it: reading
-  // and splitting a large file then overlaps the building of the window.
-  static void ReadAhead(const QString& File);
 
   void setVisible(bool Visible) override;
 

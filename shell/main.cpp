@@ -100,8 +100,6 @@ extern "C" __attribute__((visibility("default"))) int PrentaloMain(int Argc, cha
   case TCommand::ShowWindow:
     break;
   }
-  if (!Line.File.isEmpty())
-    TMainForm::ReadAhead(Line.File);
   TApplication Application(QtArgc, Argv);
   return RunWindow(Line.File);
 }

@@ -169,42 +169,6 @@ TEST_F(MainWindow, FontDialogSizeChangeKeepsTheName)
   EXPECT_TRUE(Form.SourceList1->Font() == Expected);
 }
 
-// Reading ahead changes nothing but the time: the window shows what the
-// load shows, and says what the load says.
-TEST_F(MainWindow, FileReadAheadShowsWhatTheLoadShows)
-{
-  struct TSeen {
-    QString Header;
-    int Lines;
-    QString FirstLine;
-    QString Box;
-  };
-  const auto OpenShown = [&](const QString& File, bool Ahead) {
-    Form.SpeedButton1Click();
-    if (Ahead)
-      TMainForm::ReadAhead(File);
-    const std::optional<TSeenBox> Box = AnswerMessageBox([&] {
-      Form.OpenWhenShown(File);
-      QApplication::processEvents();
-    });
-    TSourceList& List = *Form.SourceList1;
-    return TSeen{List.Header().Text(), List.LineCount(),
-                 List.LineCount() > 0 ? QString::fromUtf8(List.Lines().Line(0)) : QString(),
-                 Box ? Box->Text : QString()};
-  };
-  const QString Files[] = {Settings.Write("unit.pas", "unit A;\r\ninterface\rend.\n"),
-                           Settings.Write("empty.pas", ""), Settings.Write("utf16.pas", "\xFF\xFEu\0n\0i\0t\0"),
-                           Settings.Path("missing.pas"), Settings.Path(".")};
-  for (const QString& File : Files) {
-    const TSeen Loaded = OpenShown(File, false);
-    const TSeen ReadAhead = OpenShown(File, true);
-    EXPECT_EQ(ReadAhead.Header, Loaded.Header) << File.toStdString();
-    EXPECT_EQ(ReadAhead.Lines, Loaded.Lines) << File.toStdString();
-    EXPECT_EQ(ReadAhead.FirstLine, Loaded.FirstLine) << File.toStdString();
-    EXPECT_EQ(ReadAhead.Box, Loaded.Box) << File.toStdString();
-  }
-}
-
 TEST_F(MainWindow, LineNumberButtonToggles)
 {
   Form.SpeedButton4->click();

@@ -40,8 +40,6 @@ public:
   // Shows Text under the name Name, as if loaded from a file; nothing is
   // read or written.
   void ShowText(std::string_view Text, const QString& Name);
-  // Shows lines read elsewhere under the name Name.
-  void ShowLines(TSourceLines Lines, const QString& Name);
 
   // The source font; changing it in place does not repaint.
   TFont& Font() { return FOptions.SourceFont; }
@@ -135,6 +133,7 @@ private slots:
   void ScrollBarChange();
 
 private:
+  void ShowLines(TSourceLines Lines, const QString& Name);
   // The found text on the screen, by the current options.
   std::optional<TLineMark> MatchMark() const;
   void MeasureMatch();
