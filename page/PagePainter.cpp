@@ -15,11 +15,6 @@ constexpr TColor MatchColor = RGBToColor(255, 235, 90);
 // What a continuation row shows in the gutter, where a line number ends.
 const QString ContinuationMark = QStringLiteral("      \u00BB");
 
-TLexState StateOf(const TResumePoint& Point)
-{
-  return {Point.InBraceComment, Point.InString, Point.InLineComment};
-}
-
 } // namespace
 
 // The lexer's sink while a line is drawn: each token goes to the canvas at

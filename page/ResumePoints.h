@@ -1,5 +1,7 @@
 #pragma once
 
+#include "page/Lexer.h"
+
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -14,6 +16,12 @@ struct TResumePoint {
   bool InString = false;
   bool InLineComment = false;
 };
+
+// The lexer state a resume point keeps.
+inline TLexState StateOf(const TResumePoint& Point)
+{
+  return {Point.InBraceComment, Point.InString, Point.InLineComment};
+}
 
 // The resume points of the long lines for one tab width, about Spacing
 // cells apart, so that a page deep inside a wrapped line lexes from the

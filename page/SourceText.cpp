@@ -22,11 +22,6 @@ TResumePoint PointAt(std::size_t Byte, std::int64_t Cell, const TLexState& State
   return Point;
 }
 
-TLexState StateOf(const TResumePoint& Point)
-{
-  return {Point.InBraceComment, Point.InString, Point.InLineComment};
-}
-
 // The walk of the long lines of a text for one tab width.
 class TResumeWalk {
 public:

@@ -127,18 +127,11 @@ void TPagesAhead::Run()
 
 void TPagesAhead::DrawFile(TRecordingPrinter& Printer, const TInput& Input)
 {
-  std::optional<TSourceText> Text;
-  try {
-    QString Warning;
-    Text = LoadWithoutWindow(Input.Path, Warning);
-    if (!Warning.isEmpty())
-      Post(TAheadStep(TAheadStep::TKind::Warning, Warning));
-  } catch (const Exception& E) {
-    if (!FJob.KeepGoing)
-      throw;
-    Post(TAheadStep(TAheadStep::TKind::Warning, QStringLiteral("skipped: ") + E.Message()));
+  std::optional<TSourceText> Text = LoadOrSkip(Input.Path, FJob.KeepGoing, [this](const QString& Message) {
+    Post(TAheadStep(TAheadStep::TKind::Warning, Message));
+  });
+  if (!Text)
     return;
-  }
   TBand Header = FJob.Page.Header;
   Header.Text = DisplayText(Input.Path);
   PrintPages(Printer, {*Text, FJob.Page.Options, Header, FJob.Page.Footer}, [&](int PageCount) {

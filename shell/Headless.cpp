@@ -153,30 +153,20 @@ std::vector<TFileId> InputIds(const std::vector<TInput>& Inputs)
   return Ids;
 }
 
-TSourceText LoadWithoutWindow(const QString& Path, QString& Warning)
-{
-  const TFileKind Kind = FileKind(Path);
-  if (Kind == TFileKind::Missing || Kind == TFileKind::Directory)
-    throw EFOpenError(QStringLiteral("File not found: %1").arg(Path));
-  TSourceLines Lines = ReadSourceFile(Path);
-  Warning.clear();
-  if (Lines.CutAtNul())
-    Warning = QStringLiteral("%1: text after line %2 is not shown: it holds a NUL byte").arg(Path).arg(Lines.Count());
-  return TSourceText(std::move(Lines));
-}
-
-std::optional<TSourceText> LoadOrSkip(const QString& Path, bool KeepGoing)
+std::optional<TSourceText> LoadOrSkip(const QString& Path, bool KeepGoing, const TSay& Say)
 {
   try {
-    QString Warning;
-    TSourceText Text = LoadWithoutWindow(Path, Warning);
-    if (!Warning.isEmpty())
-      Warn(Warning);
-    return Text;
+    const TFileKind Kind = FileKind(Path);
+    if (Kind == TFileKind::Missing || Kind == TFileKind::Directory)
+      throw EFOpenError(QStringLiteral("File not found: %1").arg(Path));
+    TSourceLines Lines = ReadSourceFile(Path);
+    if (Lines.CutAtNul())
+      Say(QStringLiteral("%1: text after line %2 is not shown: it holds a NUL byte").arg(Path).arg(Lines.Count()));
+    return TSourceText(std::move(Lines));
   } catch (const Exception& E) {
     if (!KeepGoing)
       throw;
-    Warn(QStringLiteral("skipped: ") + E.Message());
+    Say(QStringLiteral("skipped: ") + E.Message());
     return std::nullopt;
   }
 }

@@ -5,6 +5,7 @@
 #include "page/SourceText.h"
 
 #include <QStringList>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -33,19 +34,19 @@ bool NamedAlone(const QStringList& Arguments, const std::vector<TInput>& Inputs)
 
 std::vector<TFileId> InputIds(const std::vector<TInput>& Inputs);
 
-// Loads Path for a command without a window: errors are raised, never
-// shown in a box. Gives in Warning what to say when a NUL byte ends the
-// text, and leaves it empty otherwise.
-TSourceText LoadWithoutWindow(const QString& Path, QString& Warning);
-
-// Loads Path, saying on standard error what LoadWithoutWindow warns of;
-// with KeepGoing a file that cannot be loaded is skipped with a warning
-// (nothing) instead of raising the error.
-std::optional<TSourceText> LoadOrSkip(const QString& Path, bool KeepGoing);
+// Where a command's warnings go: standard error, or a thread's steps.
+using TSay = std::function<void(const QString& Message)>;
 
 // A message on standard error, after "prentalo: ", on a line of its own; a
 // message that cannot be written is lost, nothing worse.
 void Warn(const QString& Message);
+
+// Loads Path for a command without a window: errors are raised, never
+// shown in a box; Say is told when a NUL byte ends the text. With KeepGoing
+// a file that cannot be loaded is skipped instead, with a word to Say
+// (nothing).
+std::optional<TSourceText> LoadOrSkip(const QString& Path, bool KeepGoing, const TSay& Say = Warn);
+
 
 // A progress line was drawn on the terminal: a warning starts on a fresh
 // line below it. EndProgressLine ends the line if it is still there.
