@@ -6,20 +6,8 @@
 # Usage: e2e_bounds.sh PROGRAM SAMPLE SHOTDIR   (needs PRENTALO_X_DISPLAY)
 set -euo pipefail
 
-[[ -n ${PRENTALO_X_DISPLAY:-} ]] || { echo "no X display: scripts/test.sh starts one"; exit 77; }
-program=$1 sample=$2 shots=$3
-here=$(cd "$(dirname "$0")" && pwd)
-export DISPLAY=$PRENTALO_X_DISPLAY
-unset QT_QPA_PLATFORM
-mkdir -p "$shots"
-work=$(mktemp -d)
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
-mkdir -p "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
-settings=$XDG_CONFIG_HOME/$(basename "$program").conf
-pid=
-trap '[[ -n $pid ]] && kill "$pid" 2>/dev/null; rm -rf "$work"' EXIT
+source "$(dirname "$0")/e2e_session.sh"
 
-fail() { echo "FAIL: $*" >&2; exit 1; }
 window() { wmctrl -l | awk '{id=$1; $1=$2=$3=""; sub(/^ +/, "")} $0 == "MainForm" {print id; exit}'; }
 
 start() {
