@@ -55,7 +55,7 @@ void TRecordedCanvas::Keep(TRecordedCalls::TKind Kind, qsizetype A, qsizetype B,
 void TRecordedCanvas::KeepFont()
 {
   if (FFont && FFont->Size == Font.Size && FFont->Pitch == Font.Pitch && FFont->Charset == Font.Charset &&
-      (FFont->Name.constData() == Font.Name.constData() || FFont->Name == Font.Name)) {
+      SameName(FFont->Name, Font.Name)) {
     if (FFont->Color != Font.Color || FFont->Style != Font.Style) {
       FFont->Color = Font.Color;
       FFont->Style = Font.Style;
@@ -130,5 +130,9 @@ TRecordedCalls TRecordedCanvas::Take()
   FPen.reset();
   TRecordedCalls Calls = std::move(FCalls);
   FCalls = {};
+  // The next page is likely as full: room for it at once, not grown step
+  // by step.
+  FCalls.FCalls.reserve(Calls.FCalls.size());
+  FCalls.FTexts.reserve(Calls.FTexts.size());
   return Calls;
 }

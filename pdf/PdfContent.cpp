@@ -33,8 +33,9 @@ char* PutGlyph(char* Out, quint32 Glyph)
 
 } // namespace
 
-void TPdfContent::Begin(const QByteArray& Setup)
+void TPdfContent::Begin(const QByteArray& Setup, std::string Buffer)
 {
+  FContent = std::move(Buffer);
   FContent.assign(Setup.constData(), static_cast<std::size_t>(Setup.size()));
   FInText = false;
   FTextFace = nullptr;
@@ -45,10 +46,10 @@ void TPdfContent::Begin(const QByteArray& Setup)
   FLineCap = -1;
 }
 
-std::string_view TPdfContent::Finish()
+std::string TPdfContent::Finish()
 {
   EndText();
-  return FContent;
+  return std::move(FContent);
 }
 
 void TPdfContent::StrokeLine(double X1, double Y1, double X2, double Y2)

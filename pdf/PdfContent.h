@@ -29,11 +29,10 @@ struct TTextLook {
 // again.
 class TPdfContent {
 public:
-  // Starts a page with Setup (the device transform). The buffer keeps its
-  // capacity from page to page.
-  void Begin(const QByteArray& Setup);
-  // The content of the page, valid until the next page begins.
-  std::string_view Finish();
+  // Starts a page with Setup (the device transform), written into Buffer.
+  void Begin(const QByteArray& Setup, std::string Buffer);
+  // The content of the page; the buffer goes with it.
+  std::string Finish();
   void Clear() { FContent.clear(); }
 
   void SetFill(TColor Color);

@@ -38,11 +38,14 @@ public:
   void Reset() { FCellFonts.clear(); }
 
 private:
-  // A device font drawn on the cell grid: its embedded face and the spacing
-  // that turns the face's own advance into the grid's.
+  // A device font drawn on the cell grid: its embedded face, its size, the
+  // spacing that turns the face's own advance into the grid's, and how far
+  // a thickened face is shown again.
   struct TCellFont {
     TPdfFont* Face = nullptr;
+    qreal Size = 0;
     double Spacing = 0;
+    double BoldShift = 0;
   };
 
   const TCellFont& CellFontFor(const TDeviceFont& Device);
@@ -63,6 +66,8 @@ private:
   std::map<const TDeviceFont*, TCellFont> FCellFonts;
   // The glyphs of the text being drawn on the cell grid.
   std::vector<quint32> FGlyphs;
+  // The glyph of each character of a run's text, for marking what it shows.
+  std::vector<quint32> FCharGlyphs;
   // Text laid out lately, the latest first: the bands draw the same text on
   // page after page.
   struct TLaidOut {
