@@ -42,9 +42,13 @@ void TPdfTextDrawer::Draw(int X, int Y, QStringView Text, const TDeviceFont& Dev
 
 const TPdfTextDrawer::TCellFont& TPdfTextDrawer::CellFontFor(const TDeviceFont& Device)
 {
+  if (FLastCell && FLastCell->first == &Device)
+    return FLastCell->second;
   const auto Known = FCellFonts.find(&Device);
-  if (Known != FCellFonts.end())
+  if (Known != FCellFonts.end()) {
+    FLastCell = &*Known;
     return Known->second;
+  }
   TCellFont Cell;
   if (Device.Raw.isValid()) {
     Cell.Face = FFaces.FaceFor(Device.Raw);
@@ -53,7 +57,8 @@ const TPdfTextDrawer::TCellFont& TPdfTextDrawer::CellFontFor(const TDeviceFont& 
     Cell.Size = Device.Raw.pixelSize();
     Cell.BoldShift = Device.Raw.lineThickness() / 2;
   }
-  return FCellFonts.emplace(&Device, Cell).first->second;
+  FLastCell = &*FCellFonts.emplace(&Device, Cell).first;
+  return FLastCell->second;
 }
 
 // A solid brush fills behind the text as Qt does: from the font's ascent

@@ -35,7 +35,11 @@ public:
   void Draw(int X, int Y, QStringView Text, const TDeviceFont& Device, TColor Color, const TBrush& Brush);
   // Forgets the faces found for the device fonts, which go with the
   // document's faces.
-  void Reset() { FCellFonts.clear(); }
+  void Reset()
+  {
+    FCellFonts.clear();
+    FLastCell = nullptr;
+  }
 
 private:
   // A device font drawn on the cell grid: its embedded face, its size, the
@@ -64,6 +68,8 @@ private:
   TPdfContent& FContent;
   TPdfFaces& FFaces;
   std::map<const TDeviceFont*, TCellFont> FCellFonts;
+  // Text comes in runs of one font: the entry found last is asked first.
+  const std::pair<const TDeviceFont* const, TCellFont>* FLastCell = nullptr;
   // The glyphs of the text being drawn on the cell grid.
   std::vector<quint32> FGlyphs;
   // The glyph of each character of a run's text, for marking what it shows.
