@@ -40,6 +40,9 @@ void TRecordedCalls::Replay(TCanvas& Canvas) const
     case TKind::Line:
       Canvas.Line(static_cast<int>(Call.A), static_cast<int>(Call.B), Call.C, Call.D);
       break;
+    case TKind::Place:
+      Canvas.Place(FPlacements[static_cast<std::size_t>(Call.A)]);
+      break;
     }
   }
 }
@@ -121,6 +124,12 @@ void TRecordedCanvas::Line(int X1, int Y1, int X2, int Y2)
   KeepBrush();
   KeepPen();
   Keep(TRecordedCalls::TKind::Line, X1, Y1, X2, Y2);
+}
+
+void TRecordedCanvas::Place(const TPlacement& Placement)
+{
+  Keep(TRecordedCalls::TKind::Place, static_cast<qsizetype>(FCalls.FPlacements.size()), 0, 0, 0);
+  FCalls.FPlacements.push_back(Placement);
 }
 
 TRecordedCalls TRecordedCanvas::Take()

@@ -116,3 +116,9 @@ void TPdfCanvas::Line(int X1, int Y1, int X2, int Y2)
   CheckDrawing();
   FContent.Line(X1, Y1, X2, Y2, Pen.Color, Pen.Width);
 }
+
+void TPdfCanvas::Place(const TPlacement& Placement)
+{
+  CheckDrawing();
+  FContent.Place(Placement);
+}

@@ -45,11 +45,14 @@ public:
   void FillPath(const QPainterPath& Path);
   // Glyphs from the baseline point (X, Y), as one show operator.
   void Show(const TTextLook& Look, double X, double Y, std::span<const quint32> Glyphs);
+  // Scales, moves and clips what follows, until the next placement.
+  void Place(const TPlacement& Placement);
   // What is drawn until EndActualText reads back as the character Shows.
   void BeginActualText(char32_t Shows);
   void EndActualText();
 
 private:
+  void ForgetGraphicsState();
   void BeginText();
   void EndText();
   void SelectFace(const TPdfFont& Face, qreal Size, double Spacing);
@@ -79,4 +82,6 @@ private:
   TColor FStroke = clBlack;
   double FLineWidth = -1;
   int FLineCap = -1;
+  // Whether a placement's graphics state is saved, to be restored.
+  bool FPlaced = false;
 };

@@ -13,27 +13,24 @@
 namespace {
 
 // The jobs of the files as one document: each file's job begins on a new
-// page, with an outline entry when there are several; the document ends
+// sheet, with an outline entry when there are several; the document ends
 // after the last file.
 class TDocumentOfFiles : public TPrinter {
 public:
-  TDocumentOfFiles(TPdfPrinter& Document, TProgress& Progress, bool Outline)
-    : FDocument(Document), FProgress(Progress), FOutline(Outline)
+  TDocumentOfFiles(TPdfPrinter& Document, TSheetPrinter& Sheets, TProgress& Progress, bool Outline)
+    : FDocument(Document), FSheets(Sheets), FProgress(Progress), FOutline(Outline)
   {
   }
 
   void StartFile(const QString& Title) { FTitle = Title; }
-  int PageWidth() override { return FDocument.PageWidth(); }
-  int PageHeight() override { return FDocument.PageHeight(); }
-  TCanvas& Canvas() override { return FDocument.Canvas(); }
+  int PageWidth() override { return FSheets.PageWidth(); }
+  int PageHeight() override { return FSheets.PageHeight(); }
+  TCanvas& Canvas() override { return FSheets.Canvas(); }
   bool Printing() const override { return FInJob; }
   bool ToFile() const override { return true; }
   void BeginDoc() override
   {
-    if (FDocument.Printing())
-      FDocument.NewPage();
-    else
-      FDocument.BeginDoc();
+    FSheets.NextFile();
     if (FOutline)
       FDocument.AddOutlineEntry(FTitle);
     FInJob = true;
@@ -41,7 +38,7 @@ public:
   void NewPage() override
   {
     FProgress.PageDone();
-    FDocument.NewPage();
+    FSheets.NewPage();
   }
   void EndDoc() override
   {
@@ -56,6 +53,7 @@ public:
 
 private:
   TPdfPrinter& FDocument;
+  TSheetPrinter& FSheets;
   TProgress& FProgress;
   bool FOutline;
   QString FTitle;
@@ -84,10 +82,15 @@ void ExportPdf(const TPdfExportOptions& Options)
   WarnOfStandInFont(Options);
 
   TPdfPrinter Printer(Output.Fd(), Output.ShownName(), Paper, DocumentTitle(Inputs));
+  // Pages are laid out as on an upright sheet of their own, then put on
+  // the sheets.
+  const QSize Page(Printer.PageWidth(), Printer.PageHeight());
+  Printer.SetOrientation(SheetOrientation(Options.Sheets));
+  TSheetPrinter Sheets(Printer, Options.Sheets, Page);
   TProgress Progress(static_cast<int>(Inputs.size()));
-  TDocumentOfFiles Document(Printer, Progress, !Alone);
+  TDocumentOfFiles Document(Printer, Sheets, Progress, !Alone);
   TAheadJob Job{Inputs, ChosenPage(Options), Options.KeepGoing && !Alone,
-                FixedPages(Alone ? Options.Pages : std::nullopt), Printer.PageWidth(), Printer.PageHeight(),
+                FixedPages(Alone ? Options.Pages : std::nullopt), Sheets.PageWidth(), Sheets.PageHeight(),
                 Printer.MeasuringCanvas()};
   TPagesAhead Pages(std::move(Job));
   int Exported = 0;
