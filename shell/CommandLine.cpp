@@ -81,8 +81,12 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
                                     QStringLiteral("N"), QStringLiteral("1"));
   const QCommandLineOption Wrap(QStringLiteral("wrap"),
                                 QStringLiteral("Continue lines wider than the page on the following rows."));
+  const QCommandLineOption Monochrome(QStringLiteral("monochrome"),
+                                      QStringLiteral("Black and white: text, line numbers and rules in black, "
+                                                     "comments in grey, bands without fill; bold keywords and "
+                                                     "italic comments stay."));
   Parser.addOptions({Help, Version, Pdf, Print, PrinterName, Copies, KeepGoing, Paper, Pages, NoLineNumbers, Font,
-                     FontSize, TabWidth, Wrap});
+                     FontSize, TabWidth, Wrap, Monochrome});
   Parser.addPositionalArgument(QStringLiteral("FILE"),
                                QStringLiteral("A Pascal source file; with --pdf or --print, one or more files "
                                               "or folders (a folder stands for the units under it: *.pas, *.pp, "
@@ -118,7 +122,7 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
     return Usage(QStringLiteral("Give --pdf once: the files all go to one OUT."));
   if (!ToPdf && !ToPrinter) {
     for (const QCommandLineOption& Option :
-         {PrinterName, Copies, KeepGoing, Paper, Pages, NoLineNumbers, Font, FontSize, TabWidth, Wrap})
+         {PrinterName, Copies, KeepGoing, Paper, Pages, NoLineNumbers, Font, FontSize, TabWidth, Wrap, Monochrome})
       if (Parser.isSet(Option))
         return Usage(QStringLiteral("--%1 applies to --pdf and --print; the window keeps its own settings.")
                        .arg(Option.names().constLast()));
@@ -157,6 +161,7 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
     return Usage(QStringLiteral("--tab-width takes a whole number from %1 to %2.").arg(MinTabWidth).arg(MaxTabWidth));
   PageOptions.TabWidth = *Tab;
   PageOptions.Wrap = Parser.isSet(Wrap);
+  PageOptions.Monochrome = Parser.isSet(Monochrome);
   std::optional<TPageRange> Range;
   if (Parser.isSet(Pages)) {
     Range = ParsePages(Parser.value(Pages));

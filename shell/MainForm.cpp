@@ -277,6 +277,9 @@ void TMainForm::BuildMenus()
   PrintAction = File->addAction(QStringLiteral("&Print..."));
   PrintAction->setShortcut(QKeySequence::Print);
   connect(PrintAction, &QAction::triggered, this, &TMainForm::SpeedButton2Click);
+  MonochromeAction = File->addAction(QStringLiteral("Print in &Black and White"));
+  MonochromeAction->setCheckable(true);
+  connect(MonochromeAction, &QAction::toggled, SourceList1, &TSourceList::SetPrintMonochrome);
   File->addSeparator();
   QuitAction = File->addAction(QStringLiteral("&Quit"));
   QuitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
@@ -465,6 +468,7 @@ void TMainForm::PrintPreview()
   CheckPrintServerAnswers();
   TPrintPreview Dialog(*SourceList1, ::Printer(), this);
   Dialog.exec();
+  MonochromeAction->setChecked(Dialog.Monochrome());
   if (Dialog.PrintChosen())
     SpeedButton2Click();
 }
@@ -493,6 +497,7 @@ TViewSettings TMainForm::CurrentView() const
   View.LineNumbers = SourceList1->ShowLineNumbers();
   View.TabWidth = SourceList1->TabWidth();
   View.Wrap = SourceList1->Wrap();
+  View.Monochrome = SourceList1->PrintMonochrome();
   View.OpenFolder = FOpenFolder;
   View.Recent = FRecent;
   return View;
@@ -506,6 +511,7 @@ void TMainForm::LoadViewSettings()
   LineNumbersAction->setChecked(View.LineNumbers);
   TabWidthBox->setValue(View.TabWidth);
   WrapAction->setChecked(View.Wrap);
+  MonochromeAction->setChecked(View.Monochrome);
   FOpenFolder = View.OpenFolder;
   FRecent = View.Recent;
   UpdateRecentMenu();

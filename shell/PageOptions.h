@@ -17,6 +17,7 @@ struct TPageChoices {
   int FontSize = 0;
   int TabWidth = 1;
   bool Wrap = false;
+  bool Monochrome = false;
 };
 
 // The paper a name gives, or nothing for a name we do not know.

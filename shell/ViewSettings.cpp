@@ -93,6 +93,7 @@ TViewSettings ReadViewSettings(const QString& Key, const TViewSettings& Defaults
   Result.LineNumbers = ReadBoolean(Settings, QStringLiteral("LineNumbers"), Defaults.LineNumbers);
   Result.TabWidth = ReadInteger(Settings, QStringLiteral("TabWidth"), MinTabWidth, MaxTabWidth, Defaults.TabWidth);
   Result.Wrap = ReadBoolean(Settings, QStringLiteral("Wrap"), Defaults.Wrap);
+  Result.Monochrome = ReadBoolean(Settings, QStringLiteral("Monochrome"), Defaults.Monochrome);
   Result.OpenFolder = Read(Settings, QStringLiteral("OpenFolder")).value_or(Defaults.OpenFolder);
   Result.Recent.clear();
   for (int I = TViewSettings::MaxRecent; I >= 1; --I) {
@@ -112,6 +113,7 @@ void WriteViewSettings(const QString& Key, const TViewSettings& View)
   Settings.WriteString(Section, QStringLiteral("LineNumbers"), BooleanText(View.LineNumbers));
   Settings.WriteString(Section, QStringLiteral("TabWidth"), QString::number(View.TabWidth));
   Settings.WriteString(Section, QStringLiteral("Wrap"), BooleanText(View.Wrap));
+  Settings.WriteString(Section, QStringLiteral("Monochrome"), BooleanText(View.Monochrome));
   Settings.WriteString(Section, QStringLiteral("OpenFolder"), View.OpenFolder);
   for (int I = 1; I <= TViewSettings::MaxRecent; ++I)
     Settings.WriteString(Section, QStringLiteral("Recent%1").arg(I), View.Recent.value(I - 1));

@@ -6,8 +6,9 @@
 #include <QStringList>
 
 // What the window keeps beside its place, in section [View] of the same
-// settings: the source font, line numbers, tab width, wrapping, the folder
-// of the last Open and the files opened last, the latest first.
+// settings: the source font, line numbers, tab width, wrapping, printing in
+// black and white, the folder of the last Open and the files opened last,
+// the latest first.
 struct TViewSettings {
   static constexpr int MaxRecent = 8;
 
@@ -15,6 +16,7 @@ struct TViewSettings {
   bool LineNumbers = true;
   int TabWidth = 1;
   bool Wrap = false;
+  bool Monochrome = false;
   QString OpenFolder;
   QStringList Recent;
 };

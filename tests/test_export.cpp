@@ -312,6 +312,64 @@ TEST_F(Export, AFolderStandsForItsUnitsInPathOrder)
   EXPECT_EQ(Titles, (QStringList{A, B, C, Options.Inputs[1]}));
 }
 
+// The first span on Page whose text holds Text: in black and white, tokens
+// of one colour and style run together.
+const TPdfSpan* SpanWith(const TPdfText& Pdf, int Page, const QString& Text)
+{
+  for (const TPdfSpan& Span : Pdf.Spans)
+    if (Span.Page == Page && Span.Text.contains(Text))
+      return &Span;
+  return nullptr;
+}
+
+// Black and white leaves no colour on the rendered page and no fill in the
+// bands, and keeps the styles: bold keywords, italic comments.
+TEST_F(Export, BlackAndWhiteLeavesNoColourAndKeepsTheStyles)
+{
+  const QString File = Dir.Write("looks.pas", "{ brace }\nbegin // line\n  x := 'text';\nend.\n");
+  Options.Inputs = {File};
+  const struct {
+    bool Monochrome;
+    const char* Header;
+    const char* Gutter;
+    const char* Operator;
+    const char* String;
+    const char* LineComment;
+    bool Coloured;
+  } Cases[] = {
+    {false, "#0000FF", "#800000", "#FF0080", "#0000FF", "#FF0000", true},
+    {true, "#000000", "#000000", "#000000", "#000000", "#808080", false},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Monochrome ? "black and white" : "colour");
+    Options.Monochrome = Case.Monochrome;
+    ExportPdf(Options);
+    const TPdfText Pdf = ReadPdf(Options.Output);
+    for (const auto& [Text, Color] : {std::pair{File, Case.Header}, std::pair{QStringLiteral("2:"), Case.Gutter},
+                                      std::pair{QStringLiteral(":="), Case.Operator},
+                                      std::pair{QStringLiteral("'text'"), Case.String},
+                                      std::pair{QStringLiteral("// line"), Case.LineComment},
+                                      std::pair{QStringLiteral("{ brace }"), "#808080"},
+                                      std::pair{QStringLiteral("begin"), "#000000"}}) {
+      const TPdfSpan* Span = SpanWith(Pdf, 1, Text);
+      ASSERT_TRUE(Span) << Text.toStdString();
+      EXPECT_EQ(Span->Color, Color) << Text.toStdString();
+    }
+    EXPECT_TRUE(Pdf.Find(1, "begin")->Font.contains("Bold"));
+    for (const char* Comment : {"{ brace }", "// line"}) {
+      const TPdfSpan* Span = Pdf.Find(1, Comment);
+      ASSERT_TRUE(Span) << Comment;
+      EXPECT_TRUE(Span->Font.contains("Italic")) << Span->Font.toStdString();
+    }
+
+    const std::vector<TPageInk> Ink = RenderPdf(Options.Output);
+    ASSERT_EQ(Ink.size(), 1u);
+    EXPECT_EQ(Ink[0].Coloured > 0, Case.Coloured) << Ink[0].Coloured;
+    // A band with a fill is some twenty rows of ink; the rules are one.
+    EXPECT_EQ(Ink[0].FilledRows > 10, !Case.Monochrome) << Ink[0].FilledRows;
+  }
+}
+
 // A file that cannot be read stops the export with its name and leaves
 // nothing; --keep-going skips it with a warning.
 TEST_F(Export, BadFilesStopTheExportOrAreSkipped)
@@ -368,6 +426,18 @@ TEST(ExportCommandLine, TabWidthAndWrapApplyToExportAndPrinting)
   const TCommandLine Plain = ParseCommandLine({"prentalo", "--pdf", "out.pdf", "a.pas"});
   EXPECT_EQ(Plain.Export.TabWidth, 1);
   EXPECT_FALSE(Plain.Export.Wrap);
+}
+
+TEST(ExportCommandLine, MonochromeAppliesToExportAndPrinting)
+{
+  const TCommandLine Export = ParseCommandLine({"prentalo", "--pdf", "out.pdf", "--monochrome", "a.pas"});
+  EXPECT_TRUE(Export.Export.Monochrome);
+  EXPECT_FALSE(ParseCommandLine({"prentalo", "--pdf", "out.pdf", "a.pas"}).Export.Monochrome);
+  EXPECT_TRUE(ParseCommandLine({"prentalo", "--print", "--monochrome", "a.pas"}).Print.Monochrome);
+  const TCommandLine Window = ParseCommandLine({"prentalo", "--monochrome", "a.pas"});
+  EXPECT_EQ(Window.Command, TCommand::Usage);
+  EXPECT_TRUE(Window.Message.startsWith("prentalo: --monochrome applies to --pdf and --print"))
+    << Window.Message.toStdString();
 }
 
 // The program itself: no display needed, errors on standard error.

@@ -30,3 +30,13 @@ bool NearColor(const QString& A, const QString& B);
 
 // Reads a PDF back through PyMuPDF; fails the calling test when it cannot.
 TPdfText ReadPdf(const QString& Path);
+
+// A page as rendered: the pixels that are not black, white or grey, and
+// the most rows in a row that are nearly all ink (a filled band).
+struct TPageInk {
+  int Coloured = 0;
+  int FilledRows = 0;
+};
+
+// Renders each page through PyMuPDF; fails the calling test when it cannot.
+std::vector<TPageInk> RenderPdf(const QString& Path);
