@@ -85,8 +85,12 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
                                       QStringLiteral("Black and white: text, line numbers and rules in black, "
                                                      "comments in grey, bands without fill; bold keywords and "
                                                      "italic comments stay."));
+  const QCommandLineOption Contents(QStringLiteral("toc"),
+                                    QStringLiteral("With --pdf: open the document with a contents page: the folder "
+                                                   "that holds the files as title, the date, and each file's path, "
+                                                   "first page and page count, linked to that page."));
   Parser.addOptions({Help, Version, Pdf, Print, PrinterName, Copies, KeepGoing, Paper, Pages, NoLineNumbers, Font,
-                     FontSize, TabWidth, Wrap, Monochrome});
+                     FontSize, TabWidth, Wrap, Monochrome, Contents});
   Parser.addPositionalArgument(QStringLiteral("FILE"),
                                QStringLiteral("A Pascal source file; with --pdf or --print, one or more files "
                                               "or folders (a folder stands for the units under it: *.pas, *.pp, "
@@ -120,6 +124,8 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
     return Usage(QStringLiteral("Give either --pdf or --print."));
   if (Parser.values(Pdf).size() > 1)
     return Usage(QStringLiteral("Give --pdf once: the files all go to one OUT."));
+  if (!ToPdf && Parser.isSet(Contents))
+    return Usage(QStringLiteral("--toc applies to --pdf only."));
   if (!ToPdf && !ToPrinter) {
     for (const QCommandLineOption& Option :
          {PrinterName, Copies, KeepGoing, Paper, Pages, NoLineNumbers, Font, FontSize, TabWidth, Wrap, Monochrome})
@@ -135,6 +141,8 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
     for (const QCommandLineOption& Option : {PrinterName, Copies})
       if (Parser.isSet(Option))
         return Usage(QStringLiteral("--%1 applies to --print only.").arg(Option.names().constLast()));
+  if (Parser.isSet(Contents) && Parser.isSet(Pages))
+    return Usage(QStringLiteral("--toc lists whole files: it does not take --pages."));
   if (ToPdf && Parser.value(Pdf).isEmpty())
     return Usage(QStringLiteral("--pdf takes OUT: a file name, or - for standard output."));
   if (Files.isEmpty())
@@ -193,6 +201,7 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
   Export.Inputs = Files;
   Export.KeepGoing = Parser.isSet(KeepGoing);
   Export.Pages = Range;
+  Export.Contents = Parser.isSet(Contents);
   return Line;
 }
 

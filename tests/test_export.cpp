@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -370,6 +371,59 @@ TEST_F(Export, BlackAndWhiteLeavesNoColourAndKeepsTheStyles)
   }
 }
 
+// A file of Pages pages: 86 rows fit an A4 page.
+QByteArray PagesOf(int Pages)
+{
+  QByteArray Text;
+  for (int Line = 1; Line <= 86 * (Pages - 1) + 10; ++Line)
+    Text += "x := " + QByteArray::number(Line) + ";\n";
+  return Text;
+}
+
+// The contents pages open the document and count in it: each file's line
+// shows its first page and page count and links to that page, where the
+// file's own "Page 1/n" stands.
+TEST_F(Export, ContentsLinkEachFileToItsFirstPage)
+{
+  const struct {
+    std::vector<int> PageCounts;
+    int ContentsPages;
+  } Cases[] = {
+    {{2, 1, 3}, 1},
+    {std::vector<int>(60, 1), 2},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.PageCounts.size());
+    TTempDir Project;
+    ASSERT_TRUE(QDir(Project.Path(".")).mkpath("src"));
+    Options.Inputs.clear();
+    for (std::size_t I = 0; I < Case.PageCounts.size(); ++I)
+      Options.Inputs << Project.Write(QStringLiteral("src/u%1.pas").arg(I, 2, 10, QChar(u'0')),
+                                      PagesOf(Case.PageCounts[I]));
+    Options.Contents = true;
+    ExportPdf(Options);
+    const TPdfText Pdf = ReadPdf(Options.Output);
+
+    std::vector<TPdfLink> Expected;
+    int First = Case.ContentsPages + 1;
+    for (std::size_t I = 0; I < Case.PageCounts.size(); ++I) {
+      const QString& Path = Options.Inputs[static_cast<qsizetype>(I)];
+      const int Count = Case.PageCounts[I];
+      const int OnPage = I < Pdf.Links.size() ? Pdf.Links[I].Page : 0;
+      Expected.push_back({OnPage, First, QStringLiteral("%1 %2 %3").arg(Path).arg(First).arg(Count)});
+      EXPECT_TRUE(Pdf.PageText(First).contains(Path + " Page 1/" + QString::number(Count))) << Path.toStdString();
+      First += Count;
+    }
+    EXPECT_EQ(Pdf.Links, Expected);
+    EXPECT_EQ(Pdf.Links.back().Page, Case.ContentsPages);
+    EXPECT_EQ(Pdf.Pages, First - 1);
+    ASSERT_FALSE(Pdf.Outline.empty());
+    EXPECT_EQ(Pdf.Outline.front(), std::pair(1, QStringLiteral("Contents")));
+    EXPECT_TRUE(Pdf.PageText(1).contains(Project.Path("src") + " " + QLocale().toString(QDate::currentDate(),
+                                                                                          QLocale::LongFormat)));
+  }
+}
+
 // A file that cannot be read stops the export with its name and leaves
 // nothing; --keep-going skips it with a warning.
 TEST_F(Export, BadFilesStopTheExportOrAreSkipped)
@@ -438,6 +492,20 @@ TEST(ExportCommandLine, MonochromeAppliesToExportAndPrinting)
   EXPECT_EQ(Window.Command, TCommand::Usage);
   EXPECT_TRUE(Window.Message.startsWith("prentalo: --monochrome applies to --pdf and --print"))
     << Window.Message.toStdString();
+}
+
+TEST(ExportCommandLine, ContentsTakeAWholeExport)
+{
+  EXPECT_TRUE(ParseCommandLine({"prentalo", "--pdf", "out.pdf", "--toc", "a.pas", "b.pas"}).Export.Contents);
+  EXPECT_FALSE(ParseCommandLine({"prentalo", "--pdf", "out.pdf", "a.pas", "b.pas"}).Export.Contents);
+  for (const auto& [Arguments, Message] :
+       {std::pair{QStringList{"--print", "--toc", "a.pas"}, "--toc applies to --pdf only."},
+        std::pair{QStringList{"--toc", "a.pas"}, "--toc applies to --pdf only."},
+        std::pair{QStringList{"--pdf", "out.pdf", "--toc", "--pages", "1-2", "a.pas"}, "--toc lists whole files"}}) {
+    const TCommandLine Line = ParseCommandLine(QStringList{"prentalo"} + Arguments);
+    EXPECT_EQ(Line.Command, TCommand::Usage) << Message;
+    EXPECT_TRUE(Line.Message.startsWith(QStringLiteral("prentalo: ") + Message)) << Line.Message.toStdString();
+  }
 }
 
 // The program itself: no display needed, errors on standard error.

@@ -57,6 +57,8 @@ TPdfText ReadPdf(const QString& Path)
       Result.PageSize = F[2];
     } else if (F[0] == QStringLiteral("outline") && F.size() == 3) {
       Result.Outline.emplace_back(F[1].toInt(), F[2]);
+    } else if (F[0] == QStringLiteral("link") && F.size() == 4) {
+      Result.Links.push_back({F[1].toInt(), F[2].toInt(), F[3]});
     } else if (F.size() == 6) {
       Result.Spans.push_back({F[0].toInt(), F[1], F[2], F[3].toInt(), F[5], F[4].toDouble()});
     }

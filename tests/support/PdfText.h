@@ -13,12 +13,21 @@ struct TPdfSpan {
   double X = 0; // where the span starts, in points
 };
 
+// A link to a page of the document.
+struct TPdfLink {
+  int Page = 0;
+  int Target = 0;
+  QString Text; // under the link's area
+  bool operator==(const TPdfLink&) const = default;
+};
+
 struct TPdfText {
   int Pages = 0;
   QString PageSize; // WIDTHxHEIGHT in points
   std::vector<TPdfSpan> Spans;
   // The outline entries: the page each points at, and its title.
   std::vector<std::pair<int, QString>> Outline;
+  std::vector<TPdfLink> Links;
 
   QString PageText(int Page) const;
   const TPdfSpan* Find(int Page, const QString& Text) const;
