@@ -97,10 +97,10 @@ TContentsPlan PlanContents(const std::vector<TInput>& Inputs, const TPageDesign&
     Plan.Said.insert(Message);
   };
   for (const TInput& Input : Inputs) {
-    std::optional<TSourceText> Text = LoadOrSkip(Input.Path, KeepGoing, Say);
-    if (!Text)
+    const std::optional<TSourceLines> Lines = ReadOrSkip(Input.Path, KeepGoing, Say);
+    if (!Lines)
       continue;
-    const TPageLayout Layout = LayOutPages(*Text, Page.Options, Page.Header, Page.Footer, Area, *Measure);
+    const TPageLayout Layout = LayOutLines(*Lines, Page.Options, Page.Header, Page.Footer, Area, *Measure);
     Plan.Inputs.push_back(Input);
     Plan.Entries.push_back({DisplayText(Input.Path), 0, Layout.FPageCount});
   }
