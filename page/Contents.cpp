@@ -36,9 +36,9 @@ TContentsPages::TContentsPages(TCanvas& Canvas, const TBand& Header, const TBand
   FRows = std::max(FirstPageRows + 1, (BodyBottom - FBodyTop) / FRowHeight);
 
   FCanvas.Font = Footer.Font;
-  const int Cell = FCanvas.TextWidth(u"X");
-  const int Gap = 3 * Cell;
-  FCountRight = Width - Cell;
+  FLeft = FCanvas.TextWidth(u"X");
+  const int Gap = 3 * FLeft;
+  FCountRight = Width - FLeft;
   FFirstRight = FCountRight - std::max(FCanvas.TextWidth(CountLabel), FCanvas.TextWidth(u"000000")) - Gap;
   FPathRight = FFirstRight - std::max(FCanvas.TextWidth(FirstLabel), FCanvas.TextWidth(u"000000")) - Gap;
 }
@@ -76,10 +76,10 @@ std::vector<TContentsLine> TContentsPages::DrawPage(int Page, const TContentsHea
   if (Page == 1) {
     FCanvas.Font = FHeader.Font;
     FCanvas.Font.Color = clBlack;
-    FCanvas.TextOut(FCanvas.TextWidth(u"X"), RowTop(0), Heading.Title);
+    FCanvas.TextOut(FLeft, RowTop(0), Elided(Heading.Title, FCountRight - FLeft));
     FCanvas.Font = FFooter.Font;
     FCanvas.Font.Color = clBlack;
-    FCanvas.TextOut(FCanvas.TextWidth(u"X"), RowTop(1), Heading.Date);
+    FCanvas.TextOut(FLeft, RowTop(1), Heading.Date);
     Row = FirstPageRows - HeadingRows;
   }
   FCanvas.Font = FFooter.Font;
@@ -102,9 +102,8 @@ std::vector<TContentsLine> TContentsPages::DrawPage(int Page, const TContentsHea
 // numbers, which stand right-aligned in their columns.
 void TContentsPages::DrawRow(int Row, const QString& Path, const QString& First, const QString& Count)
 {
-  const int Left = FCanvas.TextWidth(u"X");
   const int Top = RowTop(Row) + (FRowHeight - FCanvas.TextHeight(Path)) / 2;
-  FCanvas.TextOut(Left, Top, Elided(Path, FPathRight - Left));
+  FCanvas.TextOut(FLeft, Top, Elided(Path, FPathRight - FLeft));
   FCanvas.TextOut(FFirstRight - FCanvas.TextWidth(First), Top, First);
   FCanvas.TextOut(FCountRight - FCanvas.TextWidth(Count), Top, Count);
 }

@@ -63,7 +63,9 @@ private:
   int FBodyTop = 0;
   int FRowHeight = 1;
   int FRows = 1;
-  // Where the path ends and the number columns end, right-aligned.
+  // Where the text starts, where the path ends and where the number
+  // columns end, right-aligned.
+  int FLeft = 0;
   int FPathRight = 0;
   int FFirstRight = 0;
   int FCountRight = 0;

@@ -112,11 +112,12 @@ TContentsPlan PlanContents(const std::vector<TInput>& Inputs, const TPageDesign&
 // The folder that holds every input: the title of a project.
 QString CommonFolder(const std::vector<TInput>& Inputs)
 {
-  QStringList Common;
+  const auto FolderOf = [](const TInput& Input) {
+    return QDir::cleanPath(QFileInfo(Input.Path).absolutePath()).split(u'/');
+  };
+  QStringList Common = FolderOf(Inputs.front());
   for (const TInput& Input : Inputs) {
-    const QStringList Parts = QDir::cleanPath(QFileInfo(Input.Path).absolutePath()).split(u'/');
-    if (&Input == &Inputs.front())
-      Common = Parts;
+    const QStringList Parts = FolderOf(Input);
     qsizetype Same = 0;
     while (Same < Common.size() && Same < Parts.size() && Common[Same] == Parts[Same])
       ++Same;

@@ -381,46 +381,56 @@ QByteArray PagesOf(int Pages)
 }
 
 // The contents pages open the document and count in it: each file's line
-// shows its first page and page count and links to that page, where the
-// file's own "Page 1/n" stands.
+// shows its path (cut at the start when too wide), first page and page
+// count, and links to that page, where the file's own "Page 1/n" stands.
 TEST_F(Export, ContentsLinkEachFileToItsFirstPage)
 {
   const struct {
     std::vector<int> PageCounts;
+    QString Folder;
     int ContentsPages;
   } Cases[] = {
-    {{2, 1, 3}, 1},
-    {std::vector<int>(60, 1), 2},
+    {{2, 1, 3}, "src", 1},
+    {std::vector<int>(60, 1), "src", 2},
+    {{1, 2}, "src/" + QString(200, u'd'), 1},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.PageCounts.size());
     TTempDir Project;
-    ASSERT_TRUE(QDir(Project.Path(".")).mkpath("src"));
+    ASSERT_TRUE(QDir(Project.Path(".")).mkpath(Case.Folder));
     Options.Inputs.clear();
     for (std::size_t I = 0; I < Case.PageCounts.size(); ++I)
-      Options.Inputs << Project.Write(QStringLiteral("src/u%1.pas").arg(I, 2, 10, QChar(u'0')),
+      Options.Inputs << Project.Write(QStringLiteral("%1/u%2.pas").arg(Case.Folder).arg(I, 2, 10, QChar(u'0')),
                                       PagesOf(Case.PageCounts[I]));
     Options.Contents = true;
     ExportPdf(Options);
     const TPdfText Pdf = ReadPdf(Options.Output);
 
-    std::vector<TPdfLink> Expected;
+    ASSERT_EQ(Pdf.Links.size(), Case.PageCounts.size());
+    const bool Cut = Case.Folder.size() > 100;
     int First = Case.ContentsPages + 1;
     for (std::size_t I = 0; I < Case.PageCounts.size(); ++I) {
       const QString& Path = Options.Inputs[static_cast<qsizetype>(I)];
+      SCOPED_TRACE(Path.toStdString());
       const int Count = Case.PageCounts[I];
-      const int OnPage = I < Pdf.Links.size() ? Pdf.Links[I].Page : 0;
-      Expected.push_back({OnPage, First, QStringLiteral("%1 %2 %3").arg(Path).arg(First).arg(Count)});
-      EXPECT_TRUE(Pdf.PageText(First).contains(Path + " Page 1/" + QString::number(Count))) << Path.toStdString();
+      const TPdfLink& Link = Pdf.Links[I];
+      EXPECT_LE(Link.Page, Case.ContentsPages);
+      EXPECT_EQ(Link.Target, First);
+      EXPECT_TRUE(Link.Text.startsWith(Cut ? QStringLiteral("\u2026") : Path)) << Link.Text.toStdString();
+      EXPECT_TRUE(Link.Text.endsWith(QStringLiteral("%1 %2 %3").arg(QFileInfo(Path).fileName()).arg(First).arg(Count)))
+        << Link.Text.toStdString();
+      // A header too long for the page runs off it.
+      EXPECT_TRUE(Pdf.PageText(First).contains((Cut ? QString() : Path + " ") + "Page 1/" + QString::number(Count)));
       First += Count;
     }
-    EXPECT_EQ(Pdf.Links, Expected);
     EXPECT_EQ(Pdf.Links.back().Page, Case.ContentsPages);
     EXPECT_EQ(Pdf.Pages, First - 1);
     ASSERT_FALSE(Pdf.Outline.empty());
     EXPECT_EQ(Pdf.Outline.front(), std::pair(1, QStringLiteral("Contents")));
-    EXPECT_TRUE(Pdf.PageText(1).contains(Project.Path("src") + " " + QLocale().toString(QDate::currentDate(),
-                                                                                          QLocale::LongFormat)));
+    const QString Title = Cut ? QStringLiteral("\u2026d+") : QRegularExpression::escape(Project.Path(Case.Folder));
+    const QString Date = QLocale().toString(QDate::currentDate(), QLocale::LongFormat);
+    EXPECT_TRUE(Pdf.PageText(1).contains(QRegularExpression(Title + " " + QRegularExpression::escape(Date))))
+      << Pdf.PageText(1).left(400).toStdString();
   }
 }
 
