@@ -461,7 +461,7 @@ void TMainForm::GoToLine()
 
 // The preview shows the pages the printer gets, drawn by the page engine as
 // they are shown. Printing from it goes the way Print goes: the print
-// dialog, then a job per page.
+// dialog, then a job per page. Its black and white choice is the window's.
 void TMainForm::PrintPreview()
 {
   // Qt's printer waits minutes on a silent print server.
