@@ -43,6 +43,28 @@ protected:
     QApplication::processEvents();
   }
 
+  // Prints the list to Pdf through the real dialog, choosing its file entry
+  // and naming the file as a user would; gives the last page it offered.
+  int PrintToFileThroughTheDialog(const QString& Pdf)
+  {
+    int LastPage = 0;
+    const TModalAnswerer<QPrintDialog> Answerer([&](QPrintDialog& Dialog) {
+      LastPage = Dialog.toPage();
+      auto* Printers = Dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+      auto* FileName = Dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+      ASSERT_TRUE(Printers && FileName);
+      Printers->setCurrentIndex(Printers->count() - 1);
+      FileName->setText(Pdf);
+      Dialog.accept();
+    });
+    QPrinter& Device = ::Printer().Device();
+    const QString Queue = Device.printerName();
+    List.Print();
+    Device.setOutputFileName(QString());
+    Device.setPrinterName(Queue);
+    return LastPage;
+  }
+
   TPrintChooser Pages(int First, int Last)
   {
     return [=, this](int PageCount) {
@@ -247,20 +269,7 @@ TEST_F(Printing, PrintToFileInTheDialogWritesOneDocument)
 {
   LoadLines(240);
   const QString Pdf = Dir.Path("printed.pdf");
-  // Choose the file entry and name the file, as a user would.
-  const TModalAnswerer<QPrintDialog> Answerer([&](QPrintDialog& Dialog) {
-    auto* Printers = Dialog.findChild<QComboBox*>(QStringLiteral("printers"));
-    auto* FileName = Dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
-    ASSERT_TRUE(Printers && FileName);
-    Printers->setCurrentIndex(Printers->count() - 1);
-    FileName->setText(Pdf);
-    Dialog.accept();
-  });
-  QPrinter& Device = ::Printer().Device();
-  const QString Queue = Device.printerName();
-  List.Print();
-  Device.setOutputFileName(QString());
-  Device.setPrinterName(Queue);
+  PrintToFileThroughTheDialog(Pdf);
 
   const TPdfText Text = ReadPdf(Pdf);
   ASSERT_GE(Text.Pages, 2);
@@ -275,22 +284,8 @@ TEST_F(Printing, PagesPerSheetPutTwoPagesOnEachTurnedSheet)
   LoadLines(240);
   List.SetPrintPagesPerSheet(2);
   const QString Pdf = Dir.Path("two-up.pdf");
-  int DialogPages = 0;
-  const TModalAnswerer<QPrintDialog> Answerer([&](QPrintDialog& Dialog) {
-    DialogPages = Dialog.toPage();
-    auto* Printers = Dialog.findChild<QComboBox*>(QStringLiteral("printers"));
-    auto* FileName = Dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
-    ASSERT_TRUE(Printers && FileName);
-    Printers->setCurrentIndex(Printers->count() - 1);
-    FileName->setText(Pdf);
-    Dialog.accept();
-  });
-  QPrinter& Device = ::Printer().Device();
-  const QString Queue = Device.printerName();
-  List.Print();
-  Device.setOutputFileName(QString());
-  Device.setPrinterName(Queue);
-  EXPECT_EQ(Device.pageLayout().orientation(), QPageLayout::Portrait);
+  const int DialogPages = PrintToFileThroughTheDialog(Pdf);
+  EXPECT_EQ(::Printer().Device().pageLayout().orientation(), QPageLayout::Portrait);
 
   const TPdfText Text = ReadPdf(Pdf);
   ASSERT_EQ(DialogPages, 3);
