@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -90,9 +91,22 @@ static_assert(std::is_sorted(Words.begin(), Words.end(), ByText));
 
 constexpr std::size_t LongestWord = 14;
 
+// For each first letter, the lengths of the words above that start with
+// it: most identifiers are ruled out without a look-up.
+constexpr std::array<std::uint16_t, 26> LengthsByLetter = [] {
+  std::array<std::uint16_t, 26> Lengths{};
+  for (const TWordEntry& Entry : Words)
+    Lengths[static_cast<std::size_t>(Entry.Text[0] - 'a')] |= static_cast<std::uint16_t>(1u << Entry.Text.size());
+  return Lengths;
+}();
+
 TWord WordOf(std::string_view Text)
 {
   if (Text.size() < 2 || Text.size() > LongestWord)
+    return TWord::Other;
+  const char First = static_cast<char>(Text[0] | 0x20);
+  if (First < 'a' || First > 'z' ||
+      (LengthsByLetter[static_cast<std::size_t>(First - 'a')] & (1u << Text.size())) == 0)
     return TWord::Other;
   char Lower[LongestWord];
   for (std::size_t I = 0; I < Text.size(); ++I) {
@@ -308,13 +322,17 @@ void TRoutineParser::TakeNormal(const TToken& Token)
 }
 
 // A heading starts where declarations do, not in an interface section nor
-// a type, and not after "=" or ":" as a procedural type does.
+// a type, and not after "=" or ":" as a procedural type does. A heading
+// after a statement's ";" ends blocks that conditional compilation left
+// open, once its name shows that it is not an anonymous routine.
 bool TRoutineParser::HeadingMayStart() const
 {
   const TFrame* Frame = Top();
+  if (Frame && Frame->Kind == TFrameKind::Statements)
+    return FPrevSymbol == ';';
   if (Frame ? Frame->Kind != TFrameKind::Routine : FInInterface)
     return false;
-  return FAtStart || FPrevSymbol == ';' || FPrevSymbol == ']' || FPrevWord == TWord::Implementation ||
+  return FAtStart || FPrevSymbol == ';' || FPrevSymbol == ')' || FPrevSymbol == ']' || FPrevWord == TWord::Implementation ||
          FPrevWord == TWord::Class || FPrevWord == TWord::Generic;
 }
 
@@ -386,6 +404,8 @@ void TRoutineParser::EndName(const TToken& Token)
     TakeNormal(Token);
     return;
   }
+  while (!FFrames.empty() && FFrames.back().Kind == TFrameKind::Statements)
+    FFrames.pop_back();
   TFrame* Frame = Top();
   // The same heading again, as conditional compilation gives it: the first
   // had no body.
@@ -508,8 +528,9 @@ std::vector<TRoutine> TRoutineParser::Routines(TTextEncoding Encoding) const
 }
 
 // Takes the lexer's tokens of one line at a time and hands the parser its
-// words and symbols. A character past ASCII is a token of its own to the
-// lexer; run on with the word it touches, it keeps a name whole.
+// words and symbols. An underscore or a character past ASCII is a token of
+// its own to the lexer; run on with the word it touches, it keeps a name
+// whole.
 class TRoutineSink {
 public:
   static constexpr bool Silent = false;
@@ -542,7 +563,7 @@ void TRoutineSink::Token(int Begin, int End, TTokenKind Kind)
 {
   const auto First = static_cast<unsigned char>(FText[static_cast<std::size_t>(Begin)]);
   const bool Code = Kind == TTokenKind::Text || Kind == TTokenKind::Operator;
-  const bool Wordish = Code && (IsIdentChar(First) || First >= 0x80);
+  const bool Wordish = Code && (IsIdentChar(First) || First == '_' || First >= 0x80);
   if (Wordish && Begin == FWordEnd) {
     FWordEnd = End;
     return;

@@ -44,13 +44,14 @@ TEST(Routines, OfAUnitWithMethodsNestedRoutinesAndDeclarationsWithoutBodies)
                                            {"Deeper", 62, 2},
                                            {"TShape.Make", 82, 0},
                                            {"Fresh", 87, 1},
-                                           {"TShape.Grow", 96, 0},
-                                           {"TShape.Grow", 103, 0},
-                                           {"TPoint.Add", 111, 0},
-                                           {"TList<T>.Add", 117, 0},
-                                           {"Later", 123, 0},
-                                           {"Draw", 127, 0},
-                                           {"Twice", 136, 0}}));
+                                           {"Spare", 92, 1},
+                                           {"TShape.Grow", 101, 0},
+                                           {"TShape.Grow", 108, 0},
+                                           {"TPoint.Add", 116, 0},
+                                           {"TList<T>.Add", 122, 0},
+                                           {"Later", 128, 0},
+                                           {"Draw", 132, 0},
+                                           {"Twice", 141, 0}}));
 }
 
 struct TRoutineCase {
@@ -84,6 +85,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "{$ifdef A}\nprocedure P(X: Integer);\n{$else}\nprocedure P;\n{$endif}\nbegin\nend;\n"
                  "procedure Q;\nbegin end;\n",
                  {{"P", 4, 0}, {"Q", 8, 0}}},
+    TRoutineCase{"begin left open",
+                 "function F: Integer;\n{$ifdef X}\nbegin\n  Result := 1;\n{$else}\nbegin\n  Result := 2;\n{$endif}\n"
+                 "end;\nprocedure G;\nbegin end;\n",
+                 {{"F", 1, 0}, {"G", 10, 0}}},
     TRoutineCase{"operators by symbol",
                  "operator + (A, B: TVec) R: TVec;\nbegin end;\noperator := (X: Integer) R: TVec;\nbegin end;\n",
                  {{"+", 1, 0}, {":=", 3, 0}}},
@@ -98,6 +103,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "procedure Outer;\nbegin\n  Run(procedure begin Work; end);\nend;\nprocedure After;\nbegin end;\n",
                  {{"Outer", 1, 0}, {"After", 5, 0}}},
     TRoutineCase{"generic", "generic function Max<T, U>(A: T; B: U): T;\nbegin end;\n", {{"Max<T, U>", 1, 0}}},
+    TRoutineCase{"underscores", "procedure create_smart_link;\nbegin end;\n", {{"create_smart_link", 1, 0}}},
     TRoutineCase{"UTF-8 name", "procedure Größe;\nbegin end;\n", {{"Größe", 1, 0}}},
     TRoutineCase{"Windows-1252 name", "procedure Gr\xF6\xDF" "e;\nbegin end;\n", {{"Größe", 1, 0}}}));
 

@@ -89,6 +89,11 @@ class function TShape.Make: TShape;
     Result := TShape.Create(1);
   end;
 
+  function Spare: TShape;
+  begin
+    Result := nil;
+  end;
+
 begin
   Result := Fresh;
 end;
