@@ -35,9 +35,12 @@ public:
   // Titles the document being written and those after it.
   void SetTitle(const QString& Title) { FTitle = Title; }
 
-  // Adds an entry titled Title to the document's outline, pointing at the
-  // page being drawn.
-  void AddOutlineEntry(const QString& Title);
+  // The page being drawn, from 0.
+  std::size_t PageIndex() const { return FPages.size(); }
+  // Adds an entry titled Title to the document's outline, Depth levels
+  // under its top, nested in the last entry added one level up. It points
+  // at the document's page Page (from 0), which must be drawn by the end.
+  void AddOutlineEntry(const QString& Title, int Depth, std::size_t Page);
 
 private:
   void CheckPrinting() const;
@@ -55,6 +58,7 @@ private:
   std::vector<int> FPages;
   struct TOutlineEntry {
     QString Title;
+    int Depth;
     std::size_t Page;
   };
   std::vector<TOutlineEntry> FOutline;

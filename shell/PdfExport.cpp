@@ -13,12 +13,12 @@
 namespace {
 
 // The jobs of the files as one document: each file's job begins on a new
-// page, with an outline entry when there are several; the document ends
-// after the last file.
+// page, with an outline entry when there are several and its routines
+// under it; the document ends after the last file.
 class TDocumentOfFiles : public TPrinter {
 public:
-  TDocumentOfFiles(TPdfPrinter& Document, TProgress& Progress, bool Outline)
-    : FDocument(Document), FProgress(Progress), FOutline(Outline)
+  TDocumentOfFiles(TPdfPrinter& Document, TProgress& Progress, bool FileEntries)
+    : FDocument(Document), FProgress(Progress), FFileEntries(FileEntries)
   {
   }
 
@@ -34,9 +34,17 @@ public:
       FDocument.NewPage();
     else
       FDocument.BeginDoc();
-    if (FOutline)
-      FDocument.AddOutlineEntry(FTitle);
+    FFirstPage = FDocument.PageIndex();
+    if (FFileEntries)
+      FDocument.AddOutlineEntry(FTitle, 0, FFirstPage);
     FInJob = true;
+  }
+  // The routines of the file drawn last.
+  void AddRoutines(const std::vector<TAheadRoutine>& Routines)
+  {
+    const int Under = FFileEntries ? 1 : 0;
+    for (const TAheadRoutine& Routine : Routines)
+      FDocument.AddOutlineEntry(Routine.Title, Under + Routine.Depth, FFirstPage + Routine.Page);
   }
   void NewPage() override
   {
@@ -57,8 +65,9 @@ public:
 private:
   TPdfPrinter& FDocument;
   TProgress& FProgress;
-  bool FOutline;
+  bool FFileEntries;
   QString FTitle;
+  std::size_t FFirstPage = 0;
   bool FInJob = false;
 };
 
@@ -78,7 +87,8 @@ void ExportPdf(const TPdfExportOptions& Options)
   const std::vector<TInput> Inputs = ExpandInputs(Options.Inputs, Options.KeepGoing);
   if (Inputs.empty())
     throw Exception(QStringLiteral("None of the files could be exported"));
-  // One file named alone keeps its page range and has no outline.
+  // One file named alone keeps its page range and has no file entry in the
+  // outline.
   const bool Alone = NamedAlone(Options.Inputs, Inputs);
   TOutputFile Output(Options.Output, InputIds(Inputs));
   WarnOfStandInFont(Options);
@@ -109,6 +119,9 @@ void ExportPdf(const TPdfExportOptions& Options)
       break;
     case TAheadStep::TKind::EndDoc:
       Document.EndDoc();
+      break;
+    case TAheadStep::TKind::Routines:
+      Document.AddRoutines(Step.Routines);
       break;
     case TAheadStep::TKind::Warning:
       Warn(Step.Text);

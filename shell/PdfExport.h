@@ -17,7 +17,8 @@ struct TPdfExportOptions : TPageChoices {
 
 // Writes the chosen pages of the inputs into one PDF document, drawn as
 // printing draws them, each file from a new page as if it were alone; with
-// several files the document has an outline entry for each. Every input
+// several files the document has an outline entry for each. The routines
+// of each file are in the outline too, under its entry. Every input
 // and the output are checked before the first page is drawn. Raises
 // ERefused or Exception with a message for the user on failure; Output
 // then holds what it held before.

@@ -2,7 +2,7 @@
 page<TAB>font<TAB>#RRGGBB<TAB>flags<TAB>x<TAB>text  (flags: 16 bold, 2 italic;
 x: where the span starts, in points).
 The first line is "pages<TAB>N<TAB>WIDTHxHEIGHT" (points, first page); then
-"outline<TAB>page<TAB>title" for each outline entry."""
+"outline<TAB>page<TAB>title<TAB>level" for each outline entry (level from 1)."""
 import sys
 
 import fitz
@@ -11,7 +11,7 @@ doc = fitz.open(sys.argv[1])
 first = doc[0].rect if len(doc) else fitz.Rect(0, 0, 0, 0)
 print(f"pages\t{len(doc)}\t{round(first.width)}x{round(first.height)}")
 for level, title, page in doc.get_toc():
-    print(f"outline\t{page}\t{title}")
+    print(f"outline\t{page}\t{title}\t{level}")
 for number, page in enumerate(doc, start=1):
     for block in page.get_text("dict")["blocks"]:
         for line in block.get("lines", []):

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -335,6 +336,72 @@ TEST_F(Export, BadFilesStopTheExportOrAreSkipped)
   }
   Options.Inputs = {Dir.Path("missing.pas"), Dir.Path("empty-folder")};
   ExpectFailure("None of the files could be exported");
+}
+
+// The routines of tests/data/Routines.pas, with the line of each heading.
+struct TFixtureRoutine {
+  const char* Title;
+  int Line;
+  int Depth;
+};
+constexpr TFixtureRoutine FixtureRoutines[] = {
+  {"TShape.Create", 43, 0},  {"TShape.Destroy", 48, 0}, {"TShape.Area", 53, 0}, {"Side", 60, 1},
+  {"Deeper", 62, 2},         {"TShape.Make", 82, 0},    {"Fresh", 87, 1},       {"Spare", 92, 1},
+  {"TShape.Grow", 101, 0},   {"TShape.Grow", 108, 0},   {"TPoint.Add", 116, 0}, {"TList<T>.Add", 122, 0},
+  {"Later", 128, 0},         {"Draw", 132, 0},          {"Twice", 141, 0}};
+
+// Each routine is in the outline, nested as in the file and under the
+// file's entry when there are several, and points at the page whose gutter
+// shows the number of its heading's line: wrapped rows move it.
+TEST_F(Export, TheOutlineHoldsEachRoutineAtThePageThatShowsItsHeading)
+{
+  QFile Fixture(QStringLiteral(PRENTALO_TESTS_DIR "/data/Routines.pas"));
+  ASSERT_TRUE(Fixture.open(QIODevice::ReadOnly));
+  // A line that wraps to many rows.
+  const QString Unit = Dir.Write("routines.pas", "{" + QByteArray(3000, 'x') + "}\n" + Fixture.readAll());
+  const QString Five = Options.Inputs[0];
+  const struct {
+    const char* Name;
+    bool Wrap;
+    bool AfterFive;
+    std::optional<TPageRange> Pages;
+  } Cases[] = {{"alone", false, false, std::nullopt},
+               {"wrapped", true, false, std::nullopt},
+               {"after another file", false, true, std::nullopt},
+               {"second page", false, false, TPageRange{2, 2}}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Options.Inputs = Case.AfterFive ? QStringList{Five, Unit} : QStringList{Unit};
+    Options.Wrap = Case.Wrap;
+    Options.Pages = Case.Pages;
+    ExportPdf(Options);
+    const TPdfText Pdf = ReadPdf(Options.Output);
+
+    QStringList Expected;
+    std::vector<int> Lines;
+    if (Case.AfterFive) {
+      Expected << "1 " + Five << "1 " + Unit;
+      Lines = {1, 1};
+    }
+    for (const auto& [Title, Line, Depth] : FixtureRoutines) {
+      // The second page starts at Fresh: it and Spare, nested in a routine
+      // on the first, come up to the top.
+      if (Case.Pages && Line < 87)
+        continue;
+      const int Level = Case.Pages ? 1 : Depth + (Case.AfterFive ? 2 : 1);
+      Expected << QStringLiteral("%1 %2").arg(Level).arg(QString::fromLatin1(Title));
+      Lines.push_back(Line + 1);
+    }
+    QStringList Listed;
+    ASSERT_EQ(Pdf.Outline.size(), Pdf.OutlineLevels.size());
+    for (std::size_t I = 0; I < Pdf.Outline.size(); ++I)
+      Listed << QStringLiteral("%1 %2").arg(Pdf.OutlineLevels[I]).arg(Pdf.Outline[I].second);
+    ASSERT_EQ(Listed, Expected);
+    for (std::size_t I = 0; I < Lines.size(); ++I) {
+      const auto& [Page, Title] = Pdf.Outline[I];
+      EXPECT_NE(Pdf.Find(Page, QStringLiteral("%1:").arg(Lines[I])), nullptr) << Title.toStdString() << " on page " << Page;
+    }
+  }
 }
 
 TEST(ExportCommandLine, PagesTakeOneFile)

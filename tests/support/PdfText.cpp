@@ -45,8 +45,9 @@ TPdfText ReadPdf(const QString& Path)
     if (F[0] == QStringLiteral("pages")) {
       Result.Pages = F[1].toInt();
       Result.PageSize = F[2];
-    } else if (F[0] == QStringLiteral("outline") && F.size() == 3) {
+    } else if (F[0] == QStringLiteral("outline") && F.size() == 4) {
       Result.Outline.emplace_back(F[1].toInt(), F[2]);
+      Result.OutlineLevels.push_back(F[3].toInt());
     } else if (F.size() == 6) {
       Result.Spans.push_back({F[0].toInt(), F[1], F[2], F[3].toInt(), F[5], F[4].toDouble()});
     }

@@ -19,6 +19,8 @@ struct TPdfText {
   std::vector<TPdfSpan> Spans;
   // The outline entries: the page each points at, and its title.
   std::vector<std::pair<int, QString>> Outline;
+  // The level of each outline entry, from 1 for the top.
+  std::vector<int> OutlineLevels;
 
   QString PageText(int Page) const;
   const TPdfSpan* Find(int Page, const QString& Text) const;
