@@ -278,20 +278,18 @@ void TRoutineParser::TakeNormal(const TToken& Token)
   case TWord::Record:
     FFrames.push_back({TFrameKind::Type});
     break;
+  case TWord::Interface:
+    if (!FollowsEquals()) {
+      NewSection(true);
+      break;
+    }
+    [[fallthrough]];
   case TWord::Class:
   case TWord::Object:
   case TWord::DispInterface:
     if (FollowsEquals()) {
       FMode = TMode::TypeHead;
       FTypePart = TTypePart::Start;
-    }
-    break;
-  case TWord::Interface:
-    if (FollowsEquals()) {
-      FMode = TMode::TypeHead;
-      FTypePart = TTypePart::Start;
-    } else {
-      NewSection(true);
     }
     break;
   case TWord::Implementation:
