@@ -402,7 +402,8 @@ void TRoutineParser::EndName(const TToken& Token)
     TakeNormal(Token);
     return;
   }
-  while (!FFrames.empty() && FFrames.back().Kind == TFrameKind::Statements)
+  // After statements, back to the declarations the heading belongs to.
+  while (!FFrames.empty() && FFrames.back().Kind != TFrameKind::Routine)
     FFrames.pop_back();
   TFrame* Frame = Top();
   // The same heading again, as conditional compilation gives it: the first

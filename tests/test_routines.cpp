@@ -89,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "function F: Integer;\n{$ifdef X}\nbegin\n  Result := 1;\n{$else}\nbegin\n  Result := 2;\n{$endif}\n"
                  "end;\nprocedure G;\nbegin end;\n",
                  {{"F", 1, 0}, {"G", 10, 0}}},
+    TRoutineCase{"begin in a record", "type\n  TR = record\n    begin\n    ;\nprocedure X;\nbegin end;\n", {{"X", 5, 0}}},
     TRoutineCase{"operators by symbol",
                  "operator + (A, B: TVec) R: TVec;\nbegin end;\noperator := (X: Integer) R: TVec;\nbegin end;\n",
                  {{"+", 1, 0}, {":=", 3, 0}}},
