@@ -51,6 +51,12 @@ void TDigestCanvas::Line(int X1, int Y1, int X2, int Y2)
     Mix(static_cast<std::uint32_t>(Value));
 }
 
+void TDigestCanvas::Place(const TPlacement& Placement)
+{
+  for (const double Value : {Placement.Scale, Placement.X, Placement.Y})
+    Mix(static_cast<std::uint64_t>(static_cast<std::int64_t>(Value * 1024)));
+}
+
 TFuzzPages::TFuzzPages()
 {
   Options.SourceFont.Size = 7;

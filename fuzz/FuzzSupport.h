@@ -45,6 +45,7 @@ public:
   int TextHeight(QStringView Text) override;
   void Rectangle(int X1, int Y1, int X2, int Y2) override;
   void Line(int X1, int Y1, int X2, int Y2) override;
+  void Place(const TPlacement& Placement) override;
 
 private:
   void Mix(std::uint64_t Value);

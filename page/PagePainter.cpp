@@ -67,12 +67,33 @@ int TPagePainter::RowTop(std::int64_t Row) const
   return FLayout.FBodyTop + static_cast<int>(Row) * FLayout.FLineHeight - FLayout.FLineHeight / 2;
 }
 
+// The line number right-aligned in six cells, then a colon: written in
+// place, since a formatted string a line costs more than the line's tokens.
+QStringView TPagePainter::GutterNumber(int LineNumber)
+{
+  char16_t Digits[12];
+  char16_t* First = std::end(Digits);
+  unsigned Rest = static_cast<unsigned>(std::max(LineNumber, 0));
+  do {
+    *--First = static_cast<char16_t>(u'0' + Rest % 10);
+    Rest /= 10;
+  } while (Rest != 0);
+  const auto Count = static_cast<qsizetype>(std::end(Digits) - First);
+  const qsizetype Blanks = std::max<qsizetype>(0, 6 - Count);
+  FGutterText.resize(Blanks + Count + 1);
+  QChar* Out = FGutterText.data();
+  std::fill_n(Out, Blanks, QChar(u' '));
+  std::copy(First, std::end(Digits), Out + Blanks);
+  Out[Blanks + Count] = u':';
+  return FGutterText;
+}
+
 void TPagePainter::DrawGutter(int LineNumber, int Row)
 {
   FCanvas.Font.Color = GutterColor;
   FCanvas.Font.Style = 0;
   if (Row >= 1)
-    FCanvas.TextOut(0, RowTop(Row), QStringLiteral("%1:").arg(LineNumber, 6));
+    FCanvas.TextOut(0, RowTop(Row), GutterNumber(LineNumber));
   const TRowIndex& Rows = FLayout.FRows;
   if (Rows.Wrap()) {
     const std::int64_t Last =

@@ -45,6 +45,7 @@ public:
 private:
   friend struct TDrawingSink;
 
+  QStringView GutterNumber(int LineNumber);
   void DrawGutter(int LineNumber, int Row);
   void DrawToken(int Column, std::u32string_view Token, TTokenKind Kind);
   void DrawWrapped(std::int64_t Cell, QStringView Text);
@@ -69,4 +70,5 @@ private:
   std::u32string FLineText;
   TCharColumns FColumns;
   QString FTokenText;
+  QString FGutterText;
 };

@@ -40,6 +40,9 @@ void TRecordedCalls::Replay(TCanvas& Canvas) const
     case TKind::Line:
       Canvas.Line(static_cast<int>(Call.A), static_cast<int>(Call.B), Call.C, Call.D);
       break;
+    case TKind::Place:
+      Canvas.Place(FPlacements[static_cast<std::size_t>(Call.A)]);
+      break;
     }
   }
 }
@@ -55,7 +58,7 @@ void TRecordedCanvas::Keep(TRecordedCalls::TKind Kind, qsizetype A, qsizetype B,
 void TRecordedCanvas::KeepFont()
 {
   if (FFont && FFont->Size == Font.Size && FFont->Pitch == Font.Pitch && FFont->Charset == Font.Charset &&
-      (FFont->Name.constData() == Font.Name.constData() || FFont->Name == Font.Name)) {
+      SameName(FFont->Name, Font.Name)) {
     if (FFont->Color != Font.Color || FFont->Style != Font.Style) {
       FFont->Color = Font.Color;
       FFont->Style = Font.Style;
@@ -123,6 +126,12 @@ void TRecordedCanvas::Line(int X1, int Y1, int X2, int Y2)
   Keep(TRecordedCalls::TKind::Line, X1, Y1, X2, Y2);
 }
 
+void TRecordedCanvas::Place(const TPlacement& Placement)
+{
+  Keep(TRecordedCalls::TKind::Place, static_cast<qsizetype>(FCalls.FPlacements.size()), 0, 0, 0);
+  FCalls.FPlacements.push_back(Placement);
+}
+
 TRecordedCalls TRecordedCanvas::Take()
 {
   FFont.reset();
@@ -130,5 +139,9 @@ TRecordedCalls TRecordedCanvas::Take()
   FPen.reset();
   TRecordedCalls Calls = std::move(FCalls);
   FCalls = {};
+  // The next page is likely as full: room for it at once, not grown step
+  // by step.
+  FCalls.FCalls.reserve(Calls.FCalls.size());
+  FCalls.FTexts.reserve(Calls.FTexts.size());
   return Calls;
 }

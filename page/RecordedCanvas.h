@@ -20,7 +20,7 @@ private:
   friend class TRecordedCanvas;
 
   // FontLook changes only the font's colour and style.
-  enum class TKind : std::uint8_t { Font, FontLook, Brush, Pen, Text, Rectangle, Line };
+  enum class TKind : std::uint8_t { Font, FontLook, Brush, Pen, Text, Rectangle, Line, Place };
   struct TCall {
     TKind Kind;
     // A text's place in FTexts, its length and its X and Y; the index of
@@ -32,6 +32,7 @@ private:
   std::vector<TFont> FFonts;
   std::vector<TBrush> FBrushes;
   std::vector<TPen> FPens;
+  std::vector<TPlacement> FPlacements;
   QString FTexts;
 };
 
@@ -46,6 +47,7 @@ public:
   int TextHeight(QStringView Text) override;
   void Rectangle(int X1, int Y1, int X2, int Y2) override;
   void Line(int X1, int Y1, int X2, int Y2) override;
+  void Place(const TPlacement& Placement) override;
 
   // The calls kept since the last take; the next call starts a new record.
   TRecordedCalls Take();

@@ -1,5 +1,6 @@
 #include "pdf/PdfCanvas.h"
 
+#include "pdf/PdfDocument.h"
 #include "platform/Exceptions.h"
 
 #include <QPaintDevice>
@@ -55,10 +56,10 @@ void TPdfCanvas::BeginPage(TPdfDocument& Document, const QByteArray& Setup)
 {
   FDocument = &Document;
   FFaces.Bind(Document);
-  FContent.Begin(Setup);
+  FContent.Begin(Setup, Document.SpareBuffer());
 }
 
-std::string_view TPdfCanvas::EndPage()
+std::string TPdfCanvas::EndPage()
 {
   FDocument = nullptr;
   return FContent.Finish();
@@ -114,4 +115,10 @@ void TPdfCanvas::Line(int X1, int Y1, int X2, int Y2)
 {
   CheckDrawing();
   FContent.Line(X1, Y1, X2, Y2, Pen.Color, Pen.Width);
+}
+
+void TPdfCanvas::Place(const TPlacement& Placement)
+{
+  CheckDrawing();
+  FContent.Place(Placement);
 }

@@ -25,8 +25,8 @@ public:
   // Starts a page whose content begins with Setup (the device transform);
   // fonts get their object numbers from Document.
   void BeginPage(TPdfDocument& Document, const QByteArray& Setup);
-  // The content of the page begun last, valid until the next page begins.
-  std::string_view EndPage();
+  // The content of the page begun last.
+  std::string EndPage();
   bool Drawing() const { return FDocument != nullptr; }
   // Writes the fonts used so far; returns the font resource dictionary.
   QByteArray WriteFonts(TPdfDocument& Document);
@@ -38,6 +38,7 @@ public:
   int TextHeight(QStringView Text) override;
   void Rectangle(int X1, int Y1, int X2, int Y2) override;
   void Line(int X1, int Y1, int X2, int Y2) override;
+  void Place(const TPlacement& Placement) override;
 
 private:
   const TDeviceFont& CurrentFont();

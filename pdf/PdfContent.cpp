@@ -4,6 +4,7 @@
 #include "pdf/PdfFont.h"
 
 #include <QPainterPath>
+#include <limits>
 
 namespace {
 
@@ -33,22 +34,66 @@ char* PutGlyph(char* Out, quint32 Glyph)
 
 } // namespace
 
-void TPdfContent::Begin(const QByteArray& Setup)
+void TPdfContent::Begin(const QByteArray& Setup, std::string Buffer)
 {
+  FContent = std::move(Buffer);
   FContent.assign(Setup.constData(), static_cast<std::size_t>(Setup.size()));
   FInText = false;
-  FTextFace = nullptr;
+  FPlaced = false;
+  ForgetGraphicsState();
+  // A page starts with no spacing.
   FTextSpacing = 0;
+}
+
+// What a restored graphics state holds is not known here: every colour,
+// line and face is written again when next used.
+void TPdfContent::ForgetGraphicsState()
+{
+  FTextFace = nullptr;
+  FTextSpacing = std::numeric_limits<double>::quiet_NaN();
   FFillSet = false;
   FStrokeSet = false;
   FLineWidth = -1;
   FLineCap = -1;
 }
 
-std::string_view TPdfContent::Finish()
+std::string TPdfContent::Finish()
 {
   EndText();
-  return FContent;
+  if (FPlaced)
+    FContent += "Q\n";
+  FPlaced = false;
+  return std::move(FContent);
+}
+
+void TPdfContent::Place(const TPlacement& Placement)
+{
+  EndText();
+  if (FPlaced)
+    FContent += "Q\n";
+  FPlaced = !Placement.IsIdentity();
+  ForgetGraphicsState();
+  if (!FPlaced)
+    return;
+  FContent += "q\n";
+  if (!Placement.Clip.isNull()) {
+    Number(Placement.Clip.x());
+    FContent += ' ';
+    Number(Placement.Clip.y());
+    FContent += ' ';
+    Number(Placement.Clip.width());
+    FContent += ' ';
+    Number(Placement.Clip.height());
+    FContent += " re W n\n";
+  }
+  Number(Placement.Scale);
+  FContent += " 0 0 ";
+  Number(Placement.Scale);
+  FContent += ' ';
+  Number(Placement.X);
+  FContent += ' ';
+  Number(Placement.Y);
+  FContent += " cm\n";
 }
 
 void TPdfContent::StrokeLine(double X1, double Y1, double X2, double Y2)

@@ -29,11 +29,10 @@ struct TTextLook {
 // again.
 class TPdfContent {
 public:
-  // Starts a page with Setup (the device transform). The buffer keeps its
-  // capacity from page to page.
-  void Begin(const QByteArray& Setup);
-  // The content of the page, valid until the next page begins.
-  std::string_view Finish();
+  // Starts a page with Setup (the device transform), written into Buffer.
+  void Begin(const QByteArray& Setup, std::string Buffer);
+  // The content of the page; the buffer goes with it.
+  std::string Finish();
   void Clear() { FContent.clear(); }
 
   void SetFill(TColor Color);
@@ -46,11 +45,14 @@ public:
   void FillPath(const QPainterPath& Path);
   // Glyphs from the baseline point (X, Y), as one show operator.
   void Show(const TTextLook& Look, double X, double Y, std::span<const quint32> Glyphs);
+  // Scales, moves and clips what follows, until the next placement.
+  void Place(const TPlacement& Placement);
   // What is drawn until EndActualText reads back as the character Shows.
   void BeginActualText(char32_t Shows);
   void EndActualText();
 
 private:
+  void ForgetGraphicsState();
   void BeginText();
   void EndText();
   void SelectFace(const TPdfFont& Face, qreal Size, double Spacing);
@@ -80,4 +82,6 @@ private:
   TColor FStroke = clBlack;
   double FLineWidth = -1;
   int FLineCap = -1;
+  // Whether a placement's graphics state is saved, to be restored.
+  bool FPlaced = false;
 };

@@ -18,6 +18,10 @@ namespace {
 // stays bounded however long the document.
 constexpr std::size_t MaxQueuedBytes = std::size_t{8} << 20;
 constexpr std::size_t WakeWriterAt = std::size_t{1} << 20;
+// Written page buffers kept for the pages to come; a larger one, as a
+// font's, is given back.
+constexpr std::size_t SpareBuffersKept = 4;
+constexpr std::size_t SpareBufferLimit = std::size_t{1} << 20;
 
 // libdeflate's fastest level makes smaller page streams than zlib's fastest
 // in about half the time (bench/bench_deflate.cpp).
@@ -114,7 +118,7 @@ void TPdfDocument::WriteObjects()
     FQueued.wait(Lock, [&] { return FStop || !FQueue.empty(); });
     if (FQueue.empty())
       return;
-    const TObject Object = std::move(FQueue.front());
+    TObject Object = std::move(FQueue.front());
     FQueue.pop_front();
     Lock.unlock();
     QString Error;
@@ -127,6 +131,8 @@ void TPdfDocument::WriteObjects()
     }
     Lock.lock();
     FQueuedBytes -= static_cast<std::size_t>(Object.Head.size()) + Object.Stream.size();
+    if (Object.IsStream && FSpare.size() < SpareBuffersKept && Object.Stream.capacity() <= SpareBufferLimit)
+      FSpare.push_back(std::move(Object.Stream));
     if (!Error.isEmpty()) {
       FError = Error;
       FQueue.clear();
@@ -215,6 +221,22 @@ void TPdfDocument::WriteStream(int Number, const QByteArray& Dictionary, std::st
   Queue({Number, Dictionary, std::string(Data), true});
 }
 
+void TPdfDocument::WriteStream(int Number, const QByteArray& Dictionary, std::string&& Data)
+{
+  Queue({Number, Dictionary, std::move(Data), true});
+}
+
+std::string TPdfDocument::SpareBuffer()
+{
+  const std::lock_guard Lock(FLock);
+  if (FSpare.empty())
+    return {};
+  std::string Buffer = std::move(FSpare.back());
+  FSpare.pop_back();
+  Buffer.clear();
+  return Buffer;
+}
+
 void TPdfDocument::Finish(int Root, int Info)
 {
   {
@@ -266,13 +288,21 @@ void AppendPdfNumber(std::string& Out, double Value)
     AppendPdfNumber(Out, static_cast<int>(Scaled / 10000));
     return;
   }
+  // The ten-thousandths as digits: formatting a double costs more.
+  const unsigned long long Magnitude = Scaled < 0 ? 0ULL - static_cast<unsigned long long>(Scaled)
+                                                  : static_cast<unsigned long long>(Scaled);
   char Buffer[32];
-  const auto End = std::to_chars(Buffer, Buffer + sizeof Buffer, static_cast<double>(Scaled) / 10000,
-                                 std::chars_format::fixed, 4).ptr;
-  auto Last = End;
-  while (Last[-1] == '0')
-    --Last;
-  Out.append(Buffer, Last - Buffer);
+  char* Last = Buffer;
+  if (Scaled < 0)
+    *Last++ = '-';
+  Last = std::to_chars(Last, Buffer + sizeof Buffer, Magnitude / 10000).ptr;
+  *Last++ = '.';
+  unsigned Fraction = static_cast<unsigned>(Magnitude % 10000);
+  for (unsigned Unit = 1000; Fraction != 0; Unit /= 10) {
+    *Last++ = static_cast<char>('0' + Fraction / Unit);
+    Fraction %= Unit;
+  }
+  Out.append(Buffer, static_cast<std::size_t>(Last - Buffer));
 }
 
 QByteArray PdfNumber(double Value)

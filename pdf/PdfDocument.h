@@ -35,6 +35,12 @@ public:
   void WriteObject(int Number, const QByteArray& Body);
   // A stream, deflated; Dictionary holds the entries besides its filter and length.
   void WriteStream(int Number, const QByteArray& Dictionary, std::string_view Data);
+  // The same, taking Data's buffer; once written, the buffer is kept for
+  // SpareBuffer.
+  void WriteStream(int Number, const QByteArray& Dictionary, std::string&& Data);
+  // An empty buffer, with the capacity of one written before where there is
+  // one: pages of a size need their memory found and touched only once.
+  std::string SpareBuffer();
   // Writes the trailer naming Root and Info; raises EPrinter on a write error.
   void Finish(int Root, int Info);
 
@@ -69,6 +75,7 @@ private:
   std::condition_variable FTaken;
   std::deque<TObject> FQueue;
   std::size_t FQueuedBytes = 0;
+  std::vector<std::string> FSpare;
   bool FStop = false;
   QString FError;
 

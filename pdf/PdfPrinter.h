@@ -32,6 +32,8 @@ public:
   // A new canvas that measures text as this printer's canvas does, for
   // pages drawn ahead elsewhere, on any one thread.
   std::unique_ptr<TCanvas> MeasuringCanvas() const;
+  // Turns the paper of the documents to come; the page size follows.
+  void SetOrientation(QPageLayout::Orientation Orientation) { FLayout.setOrientation(Orientation); }
   // Titles the document being written and those after it.
   void SetTitle(const QString& Title) { FTitle = Title; }
 

@@ -42,16 +42,23 @@ void TPdfTextDrawer::Draw(int X, int Y, QStringView Text, const TDeviceFont& Dev
 
 const TPdfTextDrawer::TCellFont& TPdfTextDrawer::CellFontFor(const TDeviceFont& Device)
 {
+  if (FLastCell && FLastCell->first == &Device)
+    return FLastCell->second;
   const auto Known = FCellFonts.find(&Device);
-  if (Known != FCellFonts.end())
+  if (Known != FCellFonts.end()) {
+    FLastCell = &*Known;
     return Known->second;
+  }
   TCellFont Cell;
   if (Device.Raw.isValid()) {
     Cell.Face = FFaces.FaceFor(Device.Raw);
     const QList<quint32> Zero{Device.CellGlyph(u'0')};
     Cell.Spacing = Device.Advance - Device.Raw.advancesForGlyphIndexes(Zero, QRawFont::UseDesignMetrics)[0].x();
+    Cell.Size = Device.Raw.pixelSize();
+    Cell.BoldShift = Device.Raw.lineThickness() / 2;
   }
-  return FCellFonts.emplace(&Device, Cell).first->second;
+  FLastCell = &*FCellFonts.emplace(&Device, Cell).first;
+  return FLastCell->second;
 }
 
 // A solid brush fills behind the text as Qt does: from the font's ascent
@@ -81,7 +88,7 @@ bool TPdfTextDrawer::DrawCells(int X, int Y, QStringView Text, const TDeviceFont
   for (qsizetype I = 0; I < Text.size(); ++I)
     Cell.Face->Use(FGlyphs[I], Text[I].unicode());
   DrawBackground(X, Y + Device.Ascent, Text.size() * Device.Advance, Device, Brush);
-  const TTextLook Look{*Cell.Face, Device.Raw.pixelSize(), Cell.Spacing, Color, Device.Raw.lineThickness() / 2};
+  const TTextLook Look{*Cell.Face, Cell.Size, Cell.Spacing, Color, Cell.BoldShift};
   FContent.Show(Look, X, Y + Device.Ascent, FGlyphs);
   return true;
 }
@@ -141,12 +148,16 @@ void TPdfTextDrawer::DrawRun(const QGlyphRun& Run, QStringView Text, QPointF Ori
     Glyphs.fill(0);
   }
   const QList<QPointF> Positions = Run.positions();
+  // The face's own glyph for each character, in one look-up: a glyph is
+  // marked with the first character that maps to it.
+  FCharGlyphs.resize(static_cast<std::size_t>(Text.size()));
+  int Found = static_cast<int>(Text.size());
+  Raw.glyphIndexesForChars(Text.data(), static_cast<int>(Text.size()), FCharGlyphs.data(), &Found);
   std::map<quint32, char32_t> Shows;
-  for (const char32_t Code : Text.toUcs4()) {
-    const QList<quint32> One = Raw.glyphIndexesForString(QString::fromUcs4(&Code, 1));
-    if (One.size() == 1 && One[0] != 0)
-      Shows.try_emplace(One[0], Code);
-  }
+  const QList<uint> Codes = Text.toUcs4();
+  for (qsizetype I = 0; I < Found && I < Codes.size(); ++I)
+    if (FCharGlyphs[static_cast<std::size_t>(I)] != 0)
+      Shows.try_emplace(FCharGlyphs[static_cast<std::size_t>(I)], Codes[I]);
   for (qsizetype I = 0; I < Glyphs.size(); ++I) {
     const auto Known = Shows.find(Glyphs[I]);
     DrawGlyph(Raw, Glyphs[I], Known == Shows.end() ? 0 : Known->second, Origin + Positions[I], Color);

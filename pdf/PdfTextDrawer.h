@@ -35,14 +35,21 @@ public:
   void Draw(int X, int Y, QStringView Text, const TDeviceFont& Device, TColor Color, const TBrush& Brush);
   // Forgets the faces found for the device fonts, which go with the
   // document's faces.
-  void Reset() { FCellFonts.clear(); }
+  void Reset()
+  {
+    FCellFonts.clear();
+    FLastCell = nullptr;
+  }
 
 private:
-  // A device font drawn on the cell grid: its embedded face and the spacing
-  // that turns the face's own advance into the grid's.
+  // A device font drawn on the cell grid: its embedded face, its size, the
+  // spacing that turns the face's own advance into the grid's, and how far
+  // a thickened face is shown again.
   struct TCellFont {
     TPdfFont* Face = nullptr;
+    qreal Size = 0;
     double Spacing = 0;
+    double BoldShift = 0;
   };
 
   const TCellFont& CellFontFor(const TDeviceFont& Device);
@@ -61,8 +68,12 @@ private:
   TPdfContent& FContent;
   TPdfFaces& FFaces;
   std::map<const TDeviceFont*, TCellFont> FCellFonts;
+  // Text comes in runs of one font: the entry found last is asked first.
+  const std::pair<const TDeviceFont* const, TCellFont>* FLastCell = nullptr;
   // The glyphs of the text being drawn on the cell grid.
   std::vector<quint32> FGlyphs;
+  // The glyph of each character of a run's text, for marking what it shows.
+  std::vector<quint32> FCharGlyphs;
   // Text laid out lately, the latest first: the bands draw the same text on
   // page after page.
   struct TLaidOut {

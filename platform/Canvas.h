@@ -3,6 +3,7 @@
 #include "platform/Color.h"
 #include "platform/Font.h"
 
+#include <QRect>
 #include <QStringView>
 
 enum class TBrushStyle { bsSolid, bsClear };
@@ -15,6 +16,19 @@ struct TBrush {
 struct TPen {
   TColor Color = clBlack;
   int Width = 1;
+};
+
+// Where the drawing that follows lands on the device: scaled by Scale,
+// then moved by (X, Y), and cut off outside Clip (in device pixels). A
+// page put in a cell of a sheet is drawn so.
+struct TPlacement {
+  double Scale = 1;
+  double X = 0;
+  double Y = 0;
+  QRect Clip;
+
+  bool IsIdentity() const { return Scale == 1 && X == 0 && Y == 0 && Clip.isNull(); }
+  bool operator==(const TPlacement&) const = default;
 };
 
 // The page surface, in device pixels with the origin at the top left.
@@ -35,4 +49,6 @@ public:
   // Fills with the brush and outlines with the pen.
   virtual void Rectangle(int X1, int Y1, int X2, int Y2) = 0;
   virtual void Line(int X1, int Y1, int X2, int Y2) = 0;
+  // Places the drawing from now on; the identity placement ends it.
+  virtual void Place(const TPlacement& Placement) = 0;
 };

@@ -78,9 +78,15 @@ quint32 TDeviceFont::FindCellGlyph(char16_t Code) const
 const TDeviceFont& TDeviceFonts::Find(const TFont& Font)
 {
   const int Dpi = FDevice->logicalDpiY();
+  // Text comes in runs of one font: the last one found is asked first.
+  if (FLast && FLast->Serves(Font, Dpi))
+    return *FLast;
   for (const auto& Known : FFonts)
-    if (Known->Serves(Font, Dpi))
-      return *Known;
+    if (Known->Serves(Font, Dpi)) {
+      FLast = Known.get();
+      return *FLast;
+    }
   FFonts.push_back(std::make_unique<TDeviceFont>(Font, FDevice));
-  return *FFonts.back();
+  FLast = FFonts.back().get();
+  return *FLast;
 }

@@ -18,7 +18,7 @@ struct TDeviceFont {
 
   bool Serves(const TFont& Wanted, int WantedDpi) const
   {
-    return Wanted.Name == Key.Name && Wanted.Size == Key.Size && Wanted.Style == Key.Style &&
+    return SameName(Wanted.Name, Key.Name) && Wanted.Size == Key.Size && Wanted.Style == Key.Style &&
            Wanted.Pitch == Key.Pitch && WantedDpi == Dpi;
   }
 
@@ -68,4 +68,5 @@ public:
 private:
   QPaintDevice* FDevice;
   std::vector<std::unique_ptr<TDeviceFont>> FFonts;
+  const TDeviceFont* FLast = nullptr;
 };

@@ -34,6 +34,13 @@ struct TFont {
   bool operator==(const TFont&) const = default;
 };
 
+// Font names shared by copy are compared without reading them: text is
+// drawn call after call in the same font.
+inline bool SameName(const QString& A, const QString& B)
+{
+  return (A.constData() == B.constData() && A.size() == B.size()) || A == B;
+}
+
 int RoundHalfEven(double Value);
 
 QFont FontToQFont(const TFont& Font);

@@ -16,6 +16,8 @@ TQtCanvas::~TQtCanvas() = default;
 void TQtCanvas::Attach(QPainter* Painter)
 {
   FPainter = Painter;
+  if (Painter)
+    FBaseTransform = Painter->transform();
   FPainterFont = nullptr;
   FTextPenSet = false;
   FBackgroundSet = false;
@@ -156,4 +158,16 @@ void TQtCanvas::Line(int X1, int Y1, int X2, int Y2)
   P.setPen(QPen(ColorToQColor(Pen.Color), Pen.Width, Qt::SolidLine, Qt::FlatCap));
   FTextPenSet = false;
   P.drawLine(X1, Y1, X2, Y2);
+}
+
+void TQtCanvas::Place(const TPlacement& Placement)
+{
+  QPainter& P = Painter();
+  Flush();
+  P.setTransform(FBaseTransform);
+  if (Placement.Clip.isNull())
+    P.setClipping(false);
+  else
+    P.setClipRect(Placement.Clip);
+  P.setTransform(QTransform(Placement.Scale, 0, 0, Placement.Scale, Placement.X, Placement.Y) * FBaseTransform);
 }

@@ -6,6 +6,7 @@
 #include <QColor>
 #include <QPointF>
 #include <QString>
+#include <QTransform>
 #include <vector>
 
 class QPaintDevice;
@@ -31,6 +32,7 @@ public:
   int TextHeight(QStringView Text) override;
   void Rectangle(int X1, int Y1, int X2, int Y2) override;
   void Line(int X1, int Y1, int X2, int Y2) override;
+  void Place(const TPlacement& Placement) override;
 
 private:
   const TDeviceFont& CurrentFont();
@@ -42,6 +44,8 @@ private:
 
   QString FNotDrawingError;
   QPainter* FPainter = nullptr;
+  // The painter's own transform when it came: placements go on top of it.
+  QTransform FBaseTransform;
   TDeviceFonts FFonts;
 
   // What the painter was last given, so that repeats cost nothing.

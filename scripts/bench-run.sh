@@ -112,6 +112,19 @@ size_kb=$(($(stat -c %s "$big") / 1024))
 echo "peak resident: empty $empty_kb KB, big.pas $big_kb KB; file $size_kb KB"
 echo "  (big - empty) / file = $(ratio $((big_kb - empty_kb)) "$size_kb")   (target at most 1.25)"
 
+echo "== Print preview of the 100 MB file"
+"$build/bench/bench_preview" --source="$big" --benchmark_filter='^PreviewOpen$' --benchmark_format=json \
+  >"$work/p.json" 2>/dev/null
+preview_open=$(bench_ms bench_preview PreviewOpen "$big")
+preview_wrap=$(bench_ms bench_preview PreviewOpen/wrap "$big")
+python3 - "$work/p.json" "$preview_open" "$preview_wrap" <<'EOF'
+import json, sys
+run = json.load(open(sys.argv[1]))["benchmarks"][0]
+print("open %s ms, wrapped %s ms   (target under 1000)" % (sys.argv[2], sys.argv[3]))
+print("resident with the preview open %.0f MB = %.2f x the file   (target under 2)"
+      % (run["resident_MB"], run["resident_per_file"]))
+EOF
+
 echo "== Paging, long lines, layout"
 first=$(bench_ms bench_paint PaintPage/first "$big")
 middle=$(bench_ms bench_paint PaintPage/middle "$big")

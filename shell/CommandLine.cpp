@@ -83,8 +83,19 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
                                     QStringLiteral("N"), QStringLiteral("1"));
   const QCommandLineOption Wrap(QStringLiteral("wrap"),
                                 QStringLiteral("Continue lines wider than the page on the following rows."));
+  const QCommandLineOption PagesPerSheet(QStringLiteral("nup"),
+                                         QStringLiteral("Pages per sheet: 1, 2 (side by side on a landscape "
+                                                        "sheet) or 4 (two by two). Each file starts on a new "
+                                                        "sheet."),
+                                         QStringLiteral("N"), QStringLiteral("1"));
+  const QCommandLineOption Duplex(QStringLiteral("duplex"),
+                                  QStringLiteral("Print on both sides of the paper, turning it on its long or "
+                                                 "short edge; each file of several starts on the front of a "
+                                                 "sheet, after a blank page where needed. With --nup 2 or 4 "
+                                                 "or --duplex, --print sends each file as one job."),
+                                  QStringLiteral("long|short"));
   Parser.addOptions({Help, Version, Pdf, Print, PrinterName, Copies, KeepGoing, Paper, Pages, NoLineNumbers, Font,
-                     FontSize, TabWidth, Wrap});
+                     FontSize, TabWidth, Wrap, PagesPerSheet, Duplex});
   Parser.addPositionalArgument(QStringLiteral("FILE"),
                                QStringLiteral("A Pascal source file; with --pdf or --print, one or more files "
                                               "or folders (a folder stands for the units under it: *.pas, *.pp, "
@@ -120,7 +131,8 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
     return Usage(QStringLiteral("Give --pdf once: the files all go to one OUT."));
   if (!ToPdf && !ToPrinter) {
     for (const QCommandLineOption& Option :
-         {PrinterName, Copies, KeepGoing, Paper, Pages, NoLineNumbers, Font, FontSize, TabWidth, Wrap})
+         {PrinterName, Copies, KeepGoing, Paper, Pages, NoLineNumbers, Font, FontSize, TabWidth, Wrap, PagesPerSheet,
+          Duplex})
       if (Parser.isSet(Option))
         return Usage(QStringLiteral("--%1 applies to --pdf and --print; the window keeps its own settings.")
                        .arg(Option.names().constLast()));
@@ -159,6 +171,19 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
     return Usage(QStringLiteral("--tab-width takes a whole number from %1 to %2.").arg(MinTabWidth).arg(MaxTabWidth));
   PageOptions.TabWidth = *Tab;
   PageOptions.Wrap = Parser.isSet(Wrap);
+  const std::optional<int> Nup = ParseNumber(Parser.value(PagesPerSheet), 1, 4);
+  if (!Nup || !PagesPerSheetAllowed(*Nup))
+    return Usage(QStringLiteral("--nup takes 1, 2 or 4."));
+  PageOptions.Sheets.PagesPerSheet = *Nup;
+  if (Parser.isSet(Duplex)) {
+    const QString Edge = Parser.value(Duplex);
+    if (Edge == QLatin1String("long"))
+      PageOptions.Sheets.Duplex = TDuplex::LongEdge;
+    else if (Edge == QLatin1String("short"))
+      PageOptions.Sheets.Duplex = TDuplex::ShortEdge;
+    else
+      return Usage(QStringLiteral("--duplex takes long or short."));
+  }
   std::optional<TPageRange> Range;
   if (Parser.isSet(Pages)) {
     Range = ParsePages(Parser.value(Pages));

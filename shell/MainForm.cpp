@@ -508,10 +508,7 @@ void TMainForm::FormShow()
 TViewSettings TMainForm::CurrentView() const
 {
   TViewSettings View;
-  View.Font = SourceList1->Font();
-  View.LineNumbers = SourceList1->ShowLineNumbers();
-  View.TabWidth = SourceList1->TabWidth();
-  View.Wrap = SourceList1->Wrap();
+  View.Page = SourceList1->Options();
   View.OpenFolder = FOpenFolder;
   View.Recent = FRecent;
   return View;
@@ -520,11 +517,11 @@ TViewSettings TMainForm::CurrentView() const
 void TMainForm::LoadViewSettings()
 {
   const TViewSettings View = ReadViewSettings(FSettingsKey, CurrentView());
-  if (!(View.Font == SourceList1->Font()))
-    SourceList1->SetFont(View.Font);
-  LineNumbersAction->setChecked(View.LineNumbers);
-  TabWidthBox->setValue(View.TabWidth);
-  WrapAction->setChecked(View.Wrap);
+  if (!(View.Page.SourceFont == SourceList1->Font()))
+    SourceList1->SetFont(View.Page.SourceFont);
+  LineNumbersAction->setChecked(View.Page.ShowLineNumbers);
+  TabWidthBox->setValue(View.Page.TabWidth);
+  WrapAction->setChecked(View.Page.Wrap);
   FOpenFolder = View.OpenFolder;
   FRecent = View.Recent;
   UpdateRecentMenu();

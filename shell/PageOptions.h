@@ -1,5 +1,6 @@
 #pragma once
 
+#include "page/Sheets.h"
 #include "platform/Printer.h"
 #include "shell/SourceListDesign.h"
 
@@ -17,6 +18,7 @@ struct TPageChoices {
   int FontSize = 0;
   int TabWidth = 1;
   bool Wrap = false;
+  TSheetOptions Sheets;
 };
 
 // The paper a name gives, or nothing for a name we do not know.

@@ -13,43 +13,44 @@
 namespace {
 
 // The jobs of the files as one document: each file's job begins on a new
-// page, with an outline entry when there are several and its routines
+// sheet, with an outline entry when there are several and its routines
 // under it; the document ends after the last file.
 class TDocumentOfFiles : public TPrinter {
 public:
-  TDocumentOfFiles(TPdfPrinter& Document, TProgress& Progress, bool FileEntries)
-    : FDocument(Document), FProgress(Progress), FFileEntries(FileEntries)
+  TDocumentOfFiles(TPdfPrinter& Document, TSheetPrinter& Sheets, int PagesPerSheet, TProgress& Progress,
+                   bool FileEntries)
+    : FDocument(Document), FSheets(Sheets), FPagesPerSheet(PagesPerSheet), FProgress(Progress),
+      FFileEntries(FileEntries)
   {
   }
 
   void StartFile(const QString& Title) { FTitle = Title; }
-  int PageWidth() override { return FDocument.PageWidth(); }
-  int PageHeight() override { return FDocument.PageHeight(); }
-  TCanvas& Canvas() override { return FDocument.Canvas(); }
+  int PageWidth() override { return FSheets.PageWidth(); }
+  int PageHeight() override { return FSheets.PageHeight(); }
+  TCanvas& Canvas() override { return FSheets.Canvas(); }
   bool Printing() const override { return FInJob; }
   bool ToFile() const override { return true; }
   void BeginDoc() override
   {
-    if (FDocument.Printing())
-      FDocument.NewPage();
-    else
-      FDocument.BeginDoc();
-    FFirstPage = FDocument.PageIndex();
+    FSheets.NextFile();
+    FFirstSheet = FDocument.PageIndex();
     if (FFileEntries)
-      FDocument.AddOutlineEntry(FTitle, 0, FFirstPage);
+      FDocument.AddOutlineEntry(FTitle, 0, FFirstSheet);
     FInJob = true;
   }
-  // The routines of the file drawn last.
+  // The routines of the file drawn last, at the sheets that hold their
+  // pages.
   void AddRoutines(const std::vector<TAheadRoutine>& Routines)
   {
     const int Under = FFileEntries ? 1 : 0;
     for (const TAheadRoutine& Routine : Routines)
-      FDocument.AddOutlineEntry(Routine.Title, Under + Routine.Depth, FFirstPage + Routine.Page);
+      FDocument.AddOutlineEntry(Routine.Title, Under + Routine.Depth,
+                                FFirstSheet + static_cast<std::size_t>(Routine.Page / FPagesPerSheet));
   }
   void NewPage() override
   {
     FProgress.PageDone();
-    FDocument.NewPage();
+    FSheets.NewPage();
   }
   void EndDoc() override
   {
@@ -64,10 +65,12 @@ public:
 
 private:
   TPdfPrinter& FDocument;
+  TSheetPrinter& FSheets;
+  int FPagesPerSheet;
   TProgress& FProgress;
   bool FFileEntries;
   QString FTitle;
-  std::size_t FFirstPage = 0;
+  std::size_t FFirstSheet = 0;
   bool FInJob = false;
 };
 
@@ -94,10 +97,15 @@ void ExportPdf(const TPdfExportOptions& Options)
   WarnOfStandInFont(Options);
 
   TPdfPrinter Printer(Output.Fd(), Output.ShownName(), Paper, DocumentTitle(Inputs));
+  // Pages are laid out as on an upright sheet of their own, then put on
+  // the sheets.
+  const QSize Page(Printer.PageWidth(), Printer.PageHeight());
+  Printer.SetOrientation(SheetOrientation(Options.Sheets));
+  TSheetPrinter Sheets(Printer, Options.Sheets, Page);
   TProgress Progress(static_cast<int>(Inputs.size()));
-  TDocumentOfFiles Document(Printer, Progress, !Alone);
+  TDocumentOfFiles Document(Printer, Sheets, Options.Sheets.PagesPerSheet, Progress, !Alone);
   TAheadJob Job{Inputs, ChosenPage(Options), Options.KeepGoing && !Alone,
-                FixedPages(Alone ? Options.Pages : std::nullopt), Printer.PageWidth(), Printer.PageHeight(),
+                FixedPages(Alone ? Options.Pages : std::nullopt), Sheets.PageWidth(), Sheets.PageHeight(),
                 Printer.MeasuringCanvas()};
   TPagesAhead Pages(std::move(Job));
   int Exported = 0;

@@ -1,6 +1,5 @@
 #include "shell/ViewSettings.h"
 
-#include "page/PageOptions.h"
 #include "platform/Exceptions.h"
 #include "platform/RegIniFile.h"
 
@@ -86,13 +85,15 @@ TViewSettings ReadViewSettings(const QString& Key, const TViewSettings& Defaults
   const std::optional<QString> FontName = Read(Settings, QStringLiteral("FontName"));
   // A family that is not installed would be drawn in a stand-in, often
   // a proportional one.
-  if (FontName && (FontName->trimmed() == Defaults.Font.Name || QFontDatabase::hasFamily(FontName->trimmed())))
-    Result.Font.Name = FontName->trimmed();
-  Result.Font.Size = ReadInteger(Settings, QStringLiteral("FontSize"), 1, 400, Defaults.Font.Size);
-  Result.Font.Style = ReadStyle(Settings).value_or(Defaults.Font.Style);
-  Result.LineNumbers = ReadBoolean(Settings, QStringLiteral("LineNumbers"), Defaults.LineNumbers);
-  Result.TabWidth = ReadInteger(Settings, QStringLiteral("TabWidth"), MinTabWidth, MaxTabWidth, Defaults.TabWidth);
-  Result.Wrap = ReadBoolean(Settings, QStringLiteral("Wrap"), Defaults.Wrap);
+  if (FontName && (FontName->trimmed() == Defaults.Page.SourceFont.Name || QFontDatabase::hasFamily(FontName->trimmed())))
+    Result.Page.SourceFont.Name = FontName->trimmed();
+  Result.Page.SourceFont.Size = ReadInteger(Settings, QStringLiteral("FontSize"), 1, 400, Defaults.Page.SourceFont.Size);
+  Result.Page.SourceFont.Style = ReadStyle(Settings).value_or(Defaults.Page.SourceFont.Style);
+  Result.Page.ShowLineNumbers =
+    ReadBoolean(Settings, QStringLiteral("LineNumbers"), Defaults.Page.ShowLineNumbers);
+  Result.Page.TabWidth =
+    ReadInteger(Settings, QStringLiteral("TabWidth"), MinTabWidth, MaxTabWidth, Defaults.Page.TabWidth);
+  Result.Page.Wrap = ReadBoolean(Settings, QStringLiteral("Wrap"), Defaults.Page.Wrap);
   Result.OpenFolder = Read(Settings, QStringLiteral("OpenFolder")).value_or(Defaults.OpenFolder);
   Result.Recent.clear();
   for (int I = TViewSettings::MaxRecent; I >= 1; --I) {
@@ -106,12 +107,12 @@ TViewSettings ReadViewSettings(const QString& Key, const TViewSettings& Defaults
 void WriteViewSettings(const QString& Key, const TViewSettings& View)
 {
   TRegIniFile Settings(Key);
-  Settings.WriteString(Section, QStringLiteral("FontName"), View.Font.Name);
-  Settings.WriteString(Section, QStringLiteral("FontSize"), QString::number(View.Font.Size));
-  Settings.WriteString(Section, QStringLiteral("FontStyle"), StyleText(View.Font.Style));
-  Settings.WriteString(Section, QStringLiteral("LineNumbers"), BooleanText(View.LineNumbers));
-  Settings.WriteString(Section, QStringLiteral("TabWidth"), QString::number(View.TabWidth));
-  Settings.WriteString(Section, QStringLiteral("Wrap"), BooleanText(View.Wrap));
+  Settings.WriteString(Section, QStringLiteral("FontName"), View.Page.SourceFont.Name);
+  Settings.WriteString(Section, QStringLiteral("FontSize"), QString::number(View.Page.SourceFont.Size));
+  Settings.WriteString(Section, QStringLiteral("FontStyle"), StyleText(View.Page.SourceFont.Style));
+  Settings.WriteString(Section, QStringLiteral("LineNumbers"), BooleanText(View.Page.ShowLineNumbers));
+  Settings.WriteString(Section, QStringLiteral("TabWidth"), QString::number(View.Page.TabWidth));
+  Settings.WriteString(Section, QStringLiteral("Wrap"), BooleanText(View.Page.Wrap));
   Settings.WriteString(Section, QStringLiteral("OpenFolder"), View.OpenFolder);
   for (int I = 1; I <= TViewSettings::MaxRecent; ++I)
     Settings.WriteString(Section, QStringLiteral("Recent%1").arg(I), View.Recent.value(I - 1));

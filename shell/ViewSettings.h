@@ -1,20 +1,18 @@
 #pragma once
 
-#include "platform/Font.h"
+#include "page/PageOptions.h"
 
 #include <QString>
 #include <QStringList>
 
 // What the window keeps beside its place, in section [View] of the same
-// settings: the source font, line numbers, tab width, wrapping, the folder
-// of the last Open and the files opened last, the latest first.
+// settings: the page options (source font, line numbers, tab width,
+// wrapping), the folder of the last Open and the files opened last, the
+// latest first.
 struct TViewSettings {
   static constexpr int MaxRecent = 8;
 
-  TFont Font;
-  bool LineNumbers = true;
-  int TabWidth = 1;
-  bool Wrap = false;
+  TPageOptions Page;
   QString OpenFolder;
   QStringList Recent;
 };

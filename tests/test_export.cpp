@@ -351,8 +351,9 @@ constexpr TFixtureRoutine FixtureRoutines[] = {
   {"Later", 128, 0},         {"Draw", 132, 0},          {"Twice", 141, 0}};
 
 // Each routine is in the outline, nested as in the file and under the
-// file's entry when there are several, and points at the page whose gutter
-// shows the number of its heading's line: wrapped rows move it.
+// file's entry when there are several, and points at the page (or sheet)
+// whose gutter shows the number of its heading's line: wrapped rows move
+// it.
 TEST_F(Export, TheOutlineHoldsEachRoutineAtThePageThatShowsItsHeading)
 {
   QFile Fixture(QStringLiteral(PRENTALO_TESTS_DIR "/data/Routines.pas"));
@@ -365,23 +366,27 @@ TEST_F(Export, TheOutlineHoldsEachRoutineAtThePageThatShowsItsHeading)
     bool Wrap;
     bool AfterFive;
     std::optional<TPageRange> Pages;
-  } Cases[] = {{"alone", false, false, std::nullopt},
-               {"wrapped", true, false, std::nullopt},
-               {"after another file", false, true, std::nullopt},
-               {"second page", false, false, TPageRange{2, 2}}};
+    int PagesPerSheet;
+  } Cases[] = {{"alone", false, false, std::nullopt, 1},
+               {"wrapped", true, false, std::nullopt, 1},
+               {"after another file", false, true, std::nullopt, 1},
+               {"two pages a sheet", false, true, std::nullopt, 2},
+               {"second page", false, false, TPageRange{2, 2}, 1}};
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
     Options.Inputs = Case.AfterFive ? QStringList{Five, Unit} : QStringList{Unit};
     Options.Wrap = Case.Wrap;
     Options.Pages = Case.Pages;
+    Options.Sheets.PagesPerSheet = Case.PagesPerSheet;
     ExportPdf(Options);
     const TPdfText Pdf = ReadPdf(Options.Output);
 
     QStringList Expected;
-    std::vector<int> Lines;
+    // Where each entry points: the file in the header band, and the line.
+    std::vector<std::pair<QString, int>> Shown;
     if (Case.AfterFive) {
       Expected << "1 " + Five << "1 " + Unit;
-      Lines = {1, 1};
+      Shown = {{Five, 1}, {Unit, 1}};
     }
     for (const auto& [Title, Line, Depth] : FixtureRoutines) {
       // The second page starts at Fresh: it and Spare, nested in a routine
@@ -390,16 +395,18 @@ TEST_F(Export, TheOutlineHoldsEachRoutineAtThePageThatShowsItsHeading)
         continue;
       const int Level = Case.Pages ? 1 : Depth + (Case.AfterFive ? 2 : 1);
       Expected << QStringLiteral("%1 %2").arg(Level).arg(QString::fromLatin1(Title));
-      Lines.push_back(Line + 1);
+      Shown.emplace_back(Unit, Line + 1);
     }
     QStringList Listed;
     ASSERT_EQ(Pdf.Outline.size(), Pdf.OutlineLevels.size());
     for (std::size_t I = 0; I < Pdf.Outline.size(); ++I)
       Listed << QStringLiteral("%1 %2").arg(Pdf.OutlineLevels[I]).arg(Pdf.Outline[I].second);
     ASSERT_EQ(Listed, Expected);
-    for (std::size_t I = 0; I < Lines.size(); ++I) {
+    for (std::size_t I = 0; I < Shown.size(); ++I) {
       const auto& [Page, Title] = Pdf.Outline[I];
-      EXPECT_NE(Pdf.Find(Page, QStringLiteral("%1:").arg(Lines[I])), nullptr) << Title.toStdString() << " on page " << Page;
+      const auto& [File, Line] = Shown[I];
+      EXPECT_TRUE(Pdf.Find(Page, File) && Pdf.Find(Page, QStringLiteral("%1:").arg(Line)))
+        << Title.toStdString() << " on page " << Page;
     }
   }
 }

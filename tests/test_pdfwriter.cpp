@@ -1,4 +1,5 @@
 #include "platform/Exceptions.h"
+#include "pdf/PdfDocument.h"
 #include "pdf/PdfFont.h"
 #include "pdf/PdfPrinter.h"
 #include "platform/QtPrinter.h"
@@ -296,4 +297,21 @@ TEST(PdfWriter, SubsetKeepsTheGlyphsUsedAndThoseTheyAreBuiltFrom)
   EXPECT_EQ(Small.pathForGlyph(E).isEmpty(), Raw.fontTable("glyf").isEmpty())
     << "é is built from e in TrueType faces";
   EXPECT_LT(Subset.size(), Raw.fontTable("glyf").size());
+}
+
+TEST(PdfWriter, NumbersKeepFourDecimalsWithoutTrailingZeros)
+{
+  const struct {
+    double Value;
+    const char* Written;
+  } Cases[] = {
+    {0, "0"},           {3, "3"},          {-2, "-2"},          {0.5, "0.5"},           {-0.5, "-0.5"},
+    {1.25, "1.25"},     {0.0001, "0.0001"}, {-0.00004, "0"},    {0.99996, "1"},         {-1.0001, "-1.0001"},
+    {46.3906, "46.3906"}, {0.7529411, "0.7529"}, {12345.06789, "12345.0679"}, {1e10 + 0.5, "10000000000.5"},
+  };
+  for (const auto& Case : Cases) {
+    std::string Out = "x";
+    AppendPdfNumber(Out, Case.Value);
+    EXPECT_EQ(Out, std::string("x") + Case.Written) << Case.Value;
+  }
 }

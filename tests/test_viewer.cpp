@@ -401,16 +401,17 @@ TEST(ViewSettings, UnreadableValuesFallBackToTheDefaults)
     Raw.setValue("View/Recent3", "/b.pas");
   }
   TViewSettings Defaults;
-  Defaults.Font.Name = "Courier New";
-  Defaults.Font.Size = 8;
-  Defaults.Font.Style = fsItalic;
-  Defaults.TabWidth = 4;
-  Defaults.Wrap = true;
+  Defaults.Page.SourceFont.Name = "Courier New";
+  Defaults.Page.SourceFont.Size = 8;
+  Defaults.Page.SourceFont.Style = fsItalic;
+  Defaults.Page.ShowLineNumbers = true;
+  Defaults.Page.TabWidth = 4;
+  Defaults.Page.Wrap = true;
   const TViewSettings Read = ReadViewSettings("corrupt", Defaults);
-  EXPECT_EQ(Read.Font, Defaults.Font);
-  EXPECT_TRUE(Read.LineNumbers);
-  EXPECT_EQ(Read.TabWidth, 4);
-  EXPECT_TRUE(Read.Wrap);
+  EXPECT_EQ(Read.Page.SourceFont, Defaults.Page.SourceFont);
+  EXPECT_TRUE(Read.Page.ShowLineNumbers);
+  EXPECT_EQ(Read.Page.TabWidth, 4);
+  EXPECT_TRUE(Read.Page.Wrap);
   EXPECT_EQ(Read.Recent, (QStringList{"/a.pas", "/b.pas"}));
 
   // A family that is not installed gives the default; one that is stays.
@@ -421,7 +422,7 @@ TEST(ViewSettings, UnreadableValuesFallBackToTheDefaults)
       QSettings Raw(Dir.File("fonts"), QSettings::IniFormat);
       Raw.setValue("View/FontName", Stored);
     }
-    EXPECT_EQ(ReadViewSettings("fonts", Defaults).Font.Name, QString(Expected)) << Stored;
+    EXPECT_EQ(ReadViewSettings("fonts", Defaults).Page.SourceFont.Name, QString(Expected)) << Stored;
   }
 
   QStringList Recent;

@@ -70,6 +70,18 @@ void TRecordingCanvas::Line(int X1, int Y1, int X2, int Y2)
   Log << QStringLiteral("line %1,%2-%3,%4 %5").arg(X1).arg(Y1).arg(X2).arg(Y2).arg(PenName(Pen));
 }
 
+void TRecordingCanvas::Place(const TPlacement& Placement)
+{
+  Log << QStringLiteral("place %1 %2,%3 clip %4,%5 %6x%7")
+           .arg(Placement.Scale)
+           .arg(Placement.X)
+           .arg(Placement.Y)
+           .arg(Placement.Clip.x())
+           .arg(Placement.Clip.y())
+           .arg(Placement.Clip.width())
+           .arg(Placement.Clip.height());
+}
+
 QStringList TRecordingCanvas::Texts() const
 {
   QStringList Result;

@@ -11,6 +11,7 @@
 //   text X,Y "TEXT" #RRGGBB STYLE size N font "NAME" brush solid|clear #RRGGBB
 //   rect X1,Y1-X2,Y2 brush ... pen #RRGGBB WIDTH
 //   line X1,Y1-X2,Y2 pen #RRGGBB WIDTH
+//   place SCALE X,Y clip X,Y WxH
 class TRecordingCanvas : public TCanvas {
 public:
   // Every character is CharWidth wide and any text CharHeight high.
@@ -26,6 +27,7 @@ public:
   int TextHeight(QStringView Text) override;
   void Rectangle(int X1, int Y1, int X2, int Y2) override;
   void Line(int X1, int Y1, int X2, int Y2) override;
+  void Place(const TPlacement& Placement) override;
 
   // Only the text lines, in the short form: X,Y "TEXT" #RRGGBB STYLE
   QStringList Texts() const;
