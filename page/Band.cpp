@@ -17,16 +17,22 @@ int BandHeight(const TBand& Band, TCanvas& Canvas)
   return RoundHalfEven(1.5 * TextHeight);
 }
 
-void DrawBand(TCanvas& Canvas, const TBand& Band, int Top, int Width, int PageNumber, int PageCount)
+void DrawBand(TCanvas& Canvas, const TBand& Band, int Top, int Width, int PageNumber, int PageCount,
+              bool Monochrome)
 {
   if (!Band.Show)
     return;
   const int H = BandHeight(Band, Canvas);
   Canvas.Font = Band.Font;
-  Canvas.Brush.Color = Band.Color;
-  Canvas.Brush.Style = TBrushStyle::bsSolid;
-  Canvas.Pen.Color = Band.Color;
-  Canvas.Rectangle(0, Top, Width, Top + H);
+  if (Monochrome) {
+    Canvas.Font.Color = clBlack;
+    Canvas.Brush.Style = TBrushStyle::bsClear;
+  } else {
+    Canvas.Brush.Color = Band.Color;
+    Canvas.Brush.Style = TBrushStyle::bsSolid;
+    Canvas.Pen.Color = Band.Color;
+    Canvas.Rectangle(0, Top, Width, Top + H);
+  }
   Canvas.TextOut(Canvas.TextWidth(u"X"), Top + (H - Canvas.TextHeight(Band.Text)) / 2, Band.Text);
 
   if (PageNumber > 0) {

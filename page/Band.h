@@ -19,5 +19,7 @@ struct TBand {
 int BandHeight(const TBand& Band, TCanvas& Canvas);
 
 // Draws a shown band at Top, Width wide; a page number above 0 adds the
-// page indicator "Page p/m".
-void DrawBand(TCanvas& Canvas, const TBand& Band, int Top, int Width, int PageNumber, int PageCount);
+// page indicator "Page p/m". In black and white the band has no fill and
+// black text: its rules alone part it from the page.
+void DrawBand(TCanvas& Canvas, const TBand& Band, int Top, int Width, int PageNumber, int PageCount,
+              bool Monochrome = false);

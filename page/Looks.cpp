@@ -4,19 +4,30 @@
 
 namespace {
 
+struct TLookPair {
+  TTokenLook Colour;
+  TTokenLook Monochrome;
+};
+
 // In the order of TTokenKind.
-constexpr std::array<TTokenLook, 6> Looks = {{
-  {clBlack, 0},                      // Text
-  {clBlack, fsBold},                 // Keyword
-  {TColor{0x8000FF}, 0},             // Operator
-  {clBlue, 0},                       // String
-  {clGray, fsItalic},                // BraceComment
-  {clRed, fsItalic},                 // LineComment
+constexpr std::array<TLookPair, 6> Looks = {{
+  {{clBlack, 0}, {clBlack, 0}},                       // Text
+  {{clBlack, fsBold}, {clBlack, fsBold}},             // Keyword
+  {{TColor{0x8000FF}, 0}, {clBlack, 0}},              // Operator
+  {{clBlue, 0}, {clBlack, 0}},                        // String
+  {{clGray, fsItalic}, {clGray, fsItalic}},           // BraceComment
+  {{clRed, fsItalic}, {clGray, fsItalic}},            // LineComment
 }};
 
 } // namespace
 
-TTokenLook LookOf(TTokenKind Kind)
+TTokenLook LookOf(TTokenKind Kind, bool Monochrome)
 {
-  return Looks[static_cast<std::size_t>(Kind)];
+  const TLookPair& Pair = Looks[static_cast<std::size_t>(Kind)];
+  return Monochrome ? Pair.Monochrome : Pair.Colour;
+}
+
+TColor GutterColorOf(bool Monochrome)
+{
+  return Monochrome ? clBlack : clMaroon;
 }

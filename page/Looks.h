@@ -10,4 +10,8 @@ struct TTokenLook {
   TFontStyles Style;
 };
 
-TTokenLook LookOf(TTokenKind Kind);
+// In black and white, the styles alone keep the structure.
+TTokenLook LookOf(TTokenKind Kind, bool Monochrome);
+
+// The colour of the line numbers.
+TColor GutterColorOf(bool Monochrome);

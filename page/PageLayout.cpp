@@ -34,6 +34,15 @@ int TPageLayout::PageOfRow(std::int64_t Row) const
 TPageLayout LayOutPages(TSourceText& Text, const TPageOptions& Options, const TBand& Header, const TBand& Footer,
                         const TPageArea& Area, TCanvas& Canvas)
 {
+  TPageLayout Layout = LayOutLines(Text.Lines(), Options, Header, Footer, Area, Canvas);
+  if (Options.Wrap)
+    Text.FindResumePoints(Options.TabWidth);
+  return Layout;
+}
+
+TPageLayout LayOutLines(const TSourceLines& Lines, const TPageOptions& Options, const TBand& Header,
+                        const TBand& Footer, const TPageArea& Area, TCanvas& Canvas)
+{
   TPageLayout Layout;
   Layout.FPageHeight = Area.Height;
   Layout.FPageWidth = Area.Width;
@@ -55,9 +64,7 @@ TPageLayout LayOutPages(TSourceText& Text, const TPageOptions& Options, const TB
   Layout.FLinesPerPage = std::max(1, (Layout.FBodyBottom - Layout.FBodyTop) / Layout.FLineHeight - 1);
   const int TextColumns = (Layout.FCellWidth > 0 ? Area.TextWidth / Layout.FCellWidth : 0) -
                           (Options.ShowLineNumbers ? GutterColumns : 0);
-  Layout.FRows.Build(Text.Lines(), Options.Wrap, TextColumns, Options.TabWidth);
-  if (Options.Wrap)
-    Text.FindResumePoints(Options.TabWidth);
+  Layout.FRows.Build(Lines, Options.Wrap, TextColumns, Options.TabWidth);
   Layout.FPageCount = static_cast<int>(
     std::min<std::int64_t>(Layout.FRows.Count() / Layout.FLinesPerPage + 1, std::numeric_limits<int>::max()));
   return Layout;

@@ -45,3 +45,7 @@ constexpr int GutterColumns = 8;
 // the text's resume points for the tab width first.
 TPageLayout LayOutPages(TSourceText& Text, const TPageOptions& Options, const TBand& Header, const TBand& Footer,
                         const TPageArea& Area, TCanvas& Canvas);
+// The same grid without the resume points that drawing wrapped lines
+// needs: enough to count pages.
+TPageLayout LayOutLines(const TSourceLines& Lines, const TPageOptions& Options, const TBand& Header,
+                        const TBand& Footer, const TPageArea& Area, TCanvas& Canvas);

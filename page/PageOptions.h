@@ -15,6 +15,9 @@ struct TPageOptions {
   int TabWidth = 1;
   // Long lines go on over the following rows instead of past the edge.
   bool Wrap = false;
+  // For paper only: black text and rules, grey comments, bands without
+  // fill, so that a laser printer does not dither colours.
+  bool Monochrome = false;
 };
 
 constexpr int MinTabWidth = 1;

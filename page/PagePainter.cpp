@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr TColor GutterColor = clMaroon;
 constexpr TColor MatchColor = RGBToColor(255, 235, 90);
 // What a continuation row shows in the gutter, where a line number ends.
 const QString ContinuationMark = QStringLiteral("      \u00BB");
@@ -43,10 +42,11 @@ TPagePainter::TPagePainter(TCanvas& Canvas, const TSourceText& Text, const TPage
 
 void TPagePainter::DrawPage(int Page, const TPageExtras& Extras)
 {
-  DrawBand(FCanvas, FHeader, FLayout.FHeaderTop, FLayout.FPageWidth, Page, FLayout.FPageCount);
+  const bool Monochrome = FOptions.Monochrome;
+  DrawBand(FCanvas, FHeader, FLayout.FHeaderTop, FLayout.FPageWidth, Page, FLayout.FPageCount, Monochrome);
   TBand Footer = FFooter;
   Footer.Text = Extras.FooterText;
-  DrawBand(FCanvas, Footer, FLayout.FFooterTop, FLayout.FPageWidth, 0, FLayout.FPageCount);
+  DrawBand(FCanvas, Footer, FLayout.FFooterTop, FLayout.FPageWidth, 0, FLayout.FPageCount, Monochrome);
 
   FCanvas.Font = FOptions.SourceFont;
   // A wrapped line may begin on an earlier page: its first row here is
@@ -90,7 +90,7 @@ QStringView TPagePainter::GutterNumber(int LineNumber)
 
 void TPagePainter::DrawGutter(int LineNumber, int Row)
 {
-  FCanvas.Font.Color = GutterColor;
+  FCanvas.Font.Color = GutterColorOf(FOptions.Monochrome);
   FCanvas.Font.Style = 0;
   if (Row >= 1)
     FCanvas.TextOut(0, RowTop(Row), GutterNumber(LineNumber));
@@ -218,7 +218,7 @@ void TPagePainter::DrawToken(int Column, std::u32string_view Token, TTokenKind K
   }
   FTokenText.truncate(Out - FTokenText.constData());
 
-  const TTokenLook Look = LookOf(Kind);
+  const TTokenLook Look = LookOf(Kind, FOptions.Monochrome);
   FCanvas.Font.Color = Look.Color;
   FCanvas.Font.Style = Look.Style;
   if (Wrap)

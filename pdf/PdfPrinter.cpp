@@ -108,6 +108,8 @@ void TPdfPrinter::BeginDoc()
   FResourcesObject = FDocument->Reserve();
   FPages.clear();
   FOutline.clear();
+  FPageLinks.clear();
+  FLinks.clear();
   StartPage();
 }
 
@@ -115,6 +117,29 @@ void TPdfPrinter::AddOutlineEntry(const QString& Title, int Depth, std::size_t P
 {
   CheckPrinting();
   FOutline.push_back({Title, Depth, Page});
+}
+
+void TPdfPrinter::AddLink(const QRect& Area, int Page)
+{
+  CheckPrinting();
+  FPageLinks.push_back({QRectF(ToPoints(Area.bottomLeft() + QPoint(0, 1)), ToPoints(Area.topRight() + QPoint(1, 0))),
+                        Page});
+}
+
+// A link shows the top of its page, at the zoom the reader has.
+void TPdfPrinter::WriteLinks()
+{
+  const int Top = FLayout.fullRectPoints().height();
+  for (const TLink& Link : FLinks) {
+    if (Link.Page < 0 || Link.Page >= static_cast<int>(FPages.size()))
+      throw EPrinter(QStringLiteral("A link points past the last page"));
+    const QRectF& R = Link.Area;
+    FDocument->WriteObject(Link.Object, "<< /Type /Annot /Subtype /Link /Rect [" + PdfNumber(R.left()) + ' ' +
+                                          PdfNumber(R.top()) + ' ' + PdfNumber(R.right()) + ' ' +
+                                          PdfNumber(R.bottom()) + "] /Border [0 0 0] /Dest [" +
+                                          QByteArray::number(FPages[static_cast<std::size_t>(Link.Page)]) +
+                                          " 0 R /XYZ 0 " + QByteArray::number(Top) + " 0] >>");
+  }
 }
 
 int TPdfPrinter::WriteOutline()
@@ -160,6 +185,13 @@ void TPdfPrinter::NewPage()
   StartPage();
 }
 
+QPointF TPdfPrinter::ToPoints(const QPoint& Pixel) const
+{
+  const double Scale = 72.0 / Resolution;
+  const QPoint Origin = FLayout.paintRectPixels(Resolution).topLeft();
+  return {(Origin.x() + Pixel.x()) * Scale, FLayout.fullRectPoints().height() - (Origin.y() + Pixel.y()) * Scale};
+}
+
 // Device pixels, origin at the top left of the printable area, become
 // points from the bottom left of the sheet.
 void TPdfPrinter::StartPage()
@@ -177,10 +209,18 @@ void TPdfPrinter::FinishPage()
   const int Content = FDocument->Reserve();
   FDocument->WriteStream(Content, {}, FCanvas.EndPage());
   const int Page = FDocument->Reserve();
+  QByteArray Annotations;
+  for (TLink& Link : FPageLinks) {
+    Link.Object = FDocument->Reserve();
+    Annotations += QByteArray::number(Link.Object) + " 0 R ";
+    FLinks.push_back(Link);
+  }
+  FPageLinks.clear();
   FDocument->WriteObject(Page, "<< /Type /Page\n/Parent " + QByteArray::number(FPagesObject) + " 0 R /MediaBox [0 0 " +
                                  QByteArray::number(Sheet.width()) + " " + QByteArray::number(Sheet.height()) +
                                  "] /Resources " + QByteArray::number(FResourcesObject) + " 0 R /Contents " +
-                                 QByteArray::number(Content) + " 0 R >>");
+                                 QByteArray::number(Content) + " 0 R" +
+                                 (Annotations.isEmpty() ? QByteArray() : " /Annots [" + Annotations + "]") + " >>");
   FPages.push_back(Page);
 }
 
@@ -195,6 +235,7 @@ void TPdfPrinter::EndDoc()
     Kids += QByteArray::number(Page) + " 0 R ";
   Document.WriteObject(FPagesObject, "<< /Type /Pages /Kids [" + Kids + "] /Count " +
                                        QByteArray::number(static_cast<qulonglong>(FPages.size())) + " >>");
+  WriteLinks();
   const int Outline = WriteOutline();
   const int Catalog = Document.Reserve();
   Document.WriteObject(Catalog, "<< /Type /Catalog /Pages " + QByteArray::number(FPagesObject) + " 0 R" +

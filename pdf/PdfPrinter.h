@@ -43,11 +43,15 @@ public:
   // under its top, nested in the last entry added one level up. It points
   // at the document's page Page (from 0), which must be drawn by the end.
   void AddOutlineEntry(const QString& Title, int Depth, std::size_t Page);
+  // Makes Area of the page being drawn (in device pixels) a link to page
+  // Page of the document (from 0), which may be drawn later.
+  void AddLink(const QRect& Area, int Page);
 
 private:
   void CheckPrinting() const;
   void StartPage();
   void FinishPage();
+  QPointF ToPoints(const QPoint& Pixel) const;
 
   QString FFileName;
   int FFd = -1;
@@ -64,7 +68,17 @@ private:
     std::size_t Page;
   };
   std::vector<TOutlineEntry> FOutline;
+  struct TLink {
+    QRectF Area; // in points
+    int Page;
+    int Object = 0;
+  };
+  // The links of the page being drawn, then those of the pages finished,
+  // written once every page has its object.
+  std::vector<TLink> FPageLinks;
+  std::vector<TLink> FLinks;
 
   // Writes the outline; gives its object number, 0 when it is empty.
   int WriteOutline();
+  void WriteLinks();
 };

@@ -287,6 +287,8 @@ int TPrintServer::CreateJob(const QString& Queue, const TJobTicket& Ticket)
   // device that cannot make them.
   Cups.AddString(Request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "multiple-document-handling", nullptr,
                  "separate-documents-collated-copies");
+  if (!Ticket.Sides.isEmpty())
+    Cups.AddString(Request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "sides", nullptr, Ticket.Sides.constData());
   const QByteArray Media = MediaName(Ticket.Paper);
   if (!Media.isEmpty())
     Cups.AddString(Request, IPP_TAG_JOB, IPP_TAG_KEYWORD, "media", nullptr, Media.constData());

@@ -25,6 +25,8 @@ struct TJobTicket {
   // Collated: a job of several pages comes out whole, Copies times.
   int Copies = 1;
   QPageSize Paper;
+  // The IPP "sides" keyword, as two-sided-long-edge; empty: the queue's own.
+  QByteArray Sides;
 };
 
 // A connection to the print server the environment and the user's settings

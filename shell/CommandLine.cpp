@@ -52,7 +52,8 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
                                QStringLiteral("OUT"));
   const QCommandLineOption Print(QStringLiteral("print"),
                                  QStringLiteral("Print each FILE without a window: one job per page for one "
-                                                "file, one job per file for several. A print server that does "
+                                                "file, one job per file for several or with --nup 2 or 4 or "
+                                                "--duplex. A print server that does "
                                                 "not answer within %1 seconds is an error.")
                                    .arg(PrintServerTimeoutSeconds));
   const QCommandLineOption PrinterName(QStringLiteral("printer"),
@@ -83,6 +84,14 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
                                     QStringLiteral("N"), QStringLiteral("1"));
   const QCommandLineOption Wrap(QStringLiteral("wrap"),
                                 QStringLiteral("Continue lines wider than the page on the following rows."));
+  const QCommandLineOption Monochrome(QStringLiteral("monochrome"),
+                                      QStringLiteral("Black and white: text, line numbers and rules in black, "
+                                                     "comments in grey, bands without fill; bold keywords and "
+                                                     "italic comments stay."));
+  const QCommandLineOption Contents(QStringLiteral("toc"),
+                                    QStringLiteral("With --pdf: open the document with a contents page: the folder "
+                                                   "that holds the files as title, the date, and each file's path, "
+                                                   "first page and page count, linked to that page."));
   const QCommandLineOption PagesPerSheet(QStringLiteral("nup"),
                                          QStringLiteral("Pages per sheet: 1, 2 (side by side on a landscape "
                                                         "sheet) or 4 (two by two). Each file starts on a new "
@@ -95,7 +104,7 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
                                                  "or --duplex, --print sends each file as one job."),
                                   QStringLiteral("long|short"));
   Parser.addOptions({Help, Version, Pdf, Print, PrinterName, Copies, KeepGoing, Paper, Pages, NoLineNumbers, Font,
-                     FontSize, TabWidth, Wrap, PagesPerSheet, Duplex});
+                     FontSize, TabWidth, Wrap, Monochrome, Contents, PagesPerSheet, Duplex});
   Parser.addPositionalArgument(QStringLiteral("FILE"),
                                QStringLiteral("A Pascal source file; with --pdf or --print, one or more files "
                                               "or folders (a folder stands for the units under it: *.pas, *.pp, "
@@ -129,10 +138,12 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
     return Usage(QStringLiteral("Give either --pdf or --print."));
   if (Parser.values(Pdf).size() > 1)
     return Usage(QStringLiteral("Give --pdf once: the files all go to one OUT."));
+  if (!ToPdf && Parser.isSet(Contents))
+    return Usage(QStringLiteral("--toc applies to --pdf only."));
   if (!ToPdf && !ToPrinter) {
     for (const QCommandLineOption& Option :
-         {PrinterName, Copies, KeepGoing, Paper, Pages, NoLineNumbers, Font, FontSize, TabWidth, Wrap, PagesPerSheet,
-          Duplex})
+         {PrinterName, Copies, KeepGoing, Paper, Pages, NoLineNumbers, Font, FontSize, TabWidth, Wrap, Monochrome,
+          PagesPerSheet, Duplex})
       if (Parser.isSet(Option))
         return Usage(QStringLiteral("--%1 applies to --pdf and --print; the window keeps its own settings.")
                        .arg(Option.names().constLast()));
@@ -145,6 +156,10 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
     for (const QCommandLineOption& Option : {PrinterName, Copies})
       if (Parser.isSet(Option))
         return Usage(QStringLiteral("--%1 applies to --print only.").arg(Option.names().constLast()));
+  if (Parser.isSet(Contents) && Parser.isSet(Pages))
+    return Usage(QStringLiteral("--toc lists whole files: it does not take --pages."));
+  if (Parser.isSet(Contents) && (Parser.isSet(PagesPerSheet) || Parser.isSet(Duplex)))
+    return Usage(QStringLiteral("--toc lists pages one a sheet, on one side: it does not take --nup or --duplex."));
   if (ToPdf && Parser.value(Pdf).isEmpty())
     return Usage(QStringLiteral("--pdf takes OUT: a file name, or - for standard output."));
   if (Files.isEmpty())
@@ -171,6 +186,7 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
     return Usage(QStringLiteral("--tab-width takes a whole number from %1 to %2.").arg(MinTabWidth).arg(MaxTabWidth));
   PageOptions.TabWidth = *Tab;
   PageOptions.Wrap = Parser.isSet(Wrap);
+  PageOptions.Monochrome = Parser.isSet(Monochrome);
   const std::optional<int> Nup = ParseNumber(Parser.value(PagesPerSheet), 1, 4);
   if (!Nup || !PagesPerSheetAllowed(*Nup))
     return Usage(QStringLiteral("--nup takes 1, 2 or 4."));
@@ -215,6 +231,7 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
   Export.Inputs = Files;
   Export.KeepGoing = Parser.isSet(KeepGoing);
   Export.Pages = Range;
+  Export.Contents = Parser.isSet(Contents);
   return Line;
 }
 

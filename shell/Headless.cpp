@@ -153,7 +153,7 @@ std::vector<TFileId> InputIds(const std::vector<TInput>& Inputs)
   return Ids;
 }
 
-std::optional<TSourceText> LoadOrSkip(const QString& Path, bool KeepGoing, const TSay& Say)
+std::optional<TSourceLines> ReadOrSkip(const QString& Path, bool KeepGoing, const TSay& Say)
 {
   try {
     const TFileKind Kind = FileKind(Path);
@@ -162,13 +162,21 @@ std::optional<TSourceText> LoadOrSkip(const QString& Path, bool KeepGoing, const
     TSourceLines Lines = ReadSourceFile(Path);
     if (Lines.CutAtNul())
       Say(QStringLiteral("%1: text after line %2 is not shown: it holds a NUL byte").arg(Path).arg(Lines.Count()));
-    return TSourceText(std::move(Lines));
+    return Lines;
   } catch (const Exception& E) {
     if (!KeepGoing)
       throw;
     Say(QStringLiteral("skipped: ") + E.Message());
     return std::nullopt;
   }
+}
+
+std::optional<TSourceText> LoadOrSkip(const QString& Path, bool KeepGoing, const TSay& Say)
+{
+  std::optional<TSourceLines> Lines = ReadOrSkip(Path, KeepGoing, Say);
+  if (!Lines)
+    return std::nullopt;
+  return TSourceText(std::move(*Lines));
 }
 
 void ProgressLineDrawn()

@@ -46,6 +46,8 @@ void Warn(const QString& Message);
 // a file that cannot be loaded is skipped instead, with a word to Say
 // (nothing).
 std::optional<TSourceText> LoadOrSkip(const QString& Path, bool KeepGoing, const TSay& Say = Warn);
+// The same, the lines alone: without the scan for their lexer states.
+std::optional<TSourceLines> ReadOrSkip(const QString& Path, bool KeepGoing, const TSay& Say = Warn);
 
 
 // A progress line was drawn on the terminal: a warning starts on a fresh

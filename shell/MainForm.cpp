@@ -278,6 +278,9 @@ void TMainForm::BuildMenus()
   PrintAction = File->addAction(QStringLiteral("&Print..."));
   PrintAction->setShortcut(QKeySequence::Print);
   connect(PrintAction, &QAction::triggered, this, &TMainForm::SpeedButton2Click);
+  MonochromeAction = File->addAction(QStringLiteral("Print in &Black and White"));
+  MonochromeAction->setCheckable(true);
+  connect(MonochromeAction, &QAction::toggled, SourceList1, &TSourceList::SetPrintMonochrome);
   File->addSeparator();
   QuitAction = File->addAction(QStringLiteral("&Quit"));
   QuitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
@@ -477,13 +480,14 @@ void TMainForm::MarkLine(int Line)
 
 // The preview shows the pages the printer gets, drawn by the page engine as
 // they are shown. Printing from it goes the way Print goes: the print
-// dialog, then a job per page.
+// dialog, then a job per page. Its black and white choice is the window's.
 void TMainForm::PrintPreview()
 {
   // Qt's printer waits minutes on a silent print server.
   CheckPrintServerAnswers();
   TPrintPreview Dialog(*SourceList1, ::Printer(), this);
   Dialog.exec();
+  MonochromeAction->setChecked(Dialog.Monochrome());
   if (Dialog.PrintChosen())
     SpeedButton2Click();
 }
@@ -509,6 +513,7 @@ TViewSettings TMainForm::CurrentView() const
 {
   TViewSettings View;
   View.Page = SourceList1->Options();
+  View.Page.Monochrome = SourceList1->PrintMonochrome();
   View.OpenFolder = FOpenFolder;
   View.Recent = FRecent;
   return View;
@@ -522,6 +527,7 @@ void TMainForm::LoadViewSettings()
   LineNumbersAction->setChecked(View.Page.ShowLineNumbers);
   TabWidthBox->setValue(View.Page.TabWidth);
   WrapAction->setChecked(View.Page.Wrap);
+  MonochromeAction->setChecked(View.Page.Monochrome);
   FOpenFolder = View.OpenFolder;
   FRecent = View.Recent;
   UpdateRecentMenu();

@@ -53,6 +53,7 @@ public:
   QAction* WrapAction;
   QAction* OpenAction;
   QAction* PrintAction;
+  QAction* MonochromeAction;
   QAction* QuitAction;
   QAction* FontAction;
   QAction* LineNumbersAction;

@@ -31,6 +31,7 @@ TPageDesign ChosenPage(const TPageChoices& Choices)
   Options.ShowLineNumbers = Choices.LineNumbers;
   Options.TabWidth = ClampTabWidth(Choices.TabWidth);
   Options.Wrap = Choices.Wrap;
+  Options.Monochrome = Choices.Monochrome;
   if (!Choices.FontFamily.isEmpty())
     Options.SourceFont.Name = Choices.FontFamily;
   if (Choices.FontSize > 0)

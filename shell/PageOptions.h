@@ -18,6 +18,7 @@ struct TPageChoices {
   int FontSize = 0;
   int TabWidth = 1;
   bool Wrap = false;
+  bool Monochrome = false;
   TSheetOptions Sheets;
 };
 

@@ -1,5 +1,9 @@
 #include "shell/PdfExport.h"
 
+#include "page/Contents.h"
+#include "page/PageLayout.h"
+#include "page/PagePainter.h"
+#include "platform/DateTime.h"
 #include "platform/Exceptions.h"
 #include "platform/FileName.h"
 #include "pdf/PdfPrinter.h"
@@ -8,7 +12,10 @@
 #include "shell/OutputFile.h"
 #include "shell/Progress.h"
 
+#include <QDir>
 #include <QFileInfo>
+#include <QLocale>
+#include <QSet>
 
 namespace {
 
@@ -82,12 +89,82 @@ QString DocumentTitle(const std::vector<TInput>& Inputs)
   return QStringLiteral("%1 and %2 more files").arg(First).arg(Inputs.size() - 1);
 }
 
+// The files of a document with contents, laid out before anything is
+// drawn: the contents pages come first and list every file's pages.
+struct TContentsPlan {
+  std::vector<TInput> Inputs;
+  std::vector<TContentsEntry> Entries;
+  // The warnings said while loading, not to be said again when drawing.
+  QSet<QString> Said;
+};
+
+TContentsPlan PlanContents(const std::vector<TInput>& Inputs, const TPageDesign& Page, bool KeepGoing,
+                           TPdfPrinter& Printer)
+{
+  TContentsPlan Plan;
+  const std::unique_ptr<TCanvas> Measure = Printer.MeasuringCanvas();
+  const TPageArea Area{Printer.PageWidth(), Printer.PageHeight(), Printer.PageWidth()};
+  const TSay Say = [&](const QString& Message) {
+    Warn(Message);
+    Plan.Said.insert(Message);
+  };
+  for (const TInput& Input : Inputs) {
+    const std::optional<TSourceLines> Lines = ReadOrSkip(Input.Path, KeepGoing, Say);
+    if (!Lines)
+      continue;
+    const TPageLayout Layout = LayOutLines(*Lines, Page.Options, Page.Header, Page.Footer, Area, *Measure);
+    Plan.Inputs.push_back(Input);
+    Plan.Entries.push_back({DisplayText(Input.Path), 0, Layout.FPageCount});
+  }
+  if (Plan.Inputs.empty())
+    throw Exception(QStringLiteral("None of the files could be exported"));
+  return Plan;
+}
+
+// The folder that holds every input: the title of a project.
+QString CommonFolder(const std::vector<TInput>& Inputs)
+{
+  const auto FolderOf = [](const TInput& Input) {
+    return QDir::cleanPath(QFileInfo(Input.Path).absolutePath()).split(u'/');
+  };
+  QStringList Common = FolderOf(Inputs.front());
+  for (const TInput& Input : Inputs) {
+    const QStringList Parts = FolderOf(Input);
+    qsizetype Same = 0;
+    while (Same < Common.size() && Same < Parts.size() && Common[Same] == Parts[Same])
+      ++Same;
+    Common.resize(Same);
+  }
+  const QString Folder = Common.join(u'/');
+  return DisplayText(Folder.isEmpty() ? QStringLiteral("/") : Folder);
+}
+
+// Opens the document with the contents pages, each line a link to its
+// file's first page; numbers the entries' first pages.
+void WriteContents(TPdfPrinter& Printer, const TPageDesign& Page, const QString& Title,
+                   std::vector<TContentsEntry>& Entries)
+{
+  TContentsPages Contents(Printer.Canvas(), Page.Header, Page.Footer, Printer.PageWidth(), Printer.PageHeight(),
+                          Page.Options.Monochrome);
+  const int Pages = Contents.PageCount(static_cast<int>(Entries.size()));
+  NumberFirstPages(Entries, Pages);
+  const TContentsHeading Heading{Title, QLocale().toString(Now().date(), QLocale::LongFormat), PrintedNow()};
+  Printer.BeginDoc();
+  Printer.AddOutlineEntry(QStringLiteral("Contents"), 0, Printer.PageIndex());
+  for (int Number = 1; Number <= Pages; ++Number) {
+    if (Number > 1)
+      Printer.NewPage();
+    for (const TContentsLine& Line : Contents.DrawPage(Number, Heading, Entries))
+      Printer.AddLink(Line.Area, Entries[static_cast<std::size_t>(Line.Entry)].FirstPage - 1);
+  }
+}
+
 } // namespace
 
 void ExportPdf(const TPdfExportOptions& Options)
 {
   const QPageSize Paper = AskedPaper(Options).value_or(QPageSize(QPageSize::A4));
-  const std::vector<TInput> Inputs = ExpandInputs(Options.Inputs, Options.KeepGoing);
+  std::vector<TInput> Inputs = ExpandInputs(Options.Inputs, Options.KeepGoing);
   if (Inputs.empty())
     throw Exception(QStringLiteral("None of the files could be exported"));
   // One file named alone keeps its page range and has no file entry in the
@@ -96,15 +173,24 @@ void ExportPdf(const TPdfExportOptions& Options)
   TOutputFile Output(Options.Output, InputIds(Inputs));
   WarnOfStandInFont(Options);
 
+  const TPageDesign Page = ChosenPage(Options);
   TPdfPrinter Printer(Output.Fd(), Output.ShownName(), Paper, DocumentTitle(Inputs));
   // Pages are laid out as on an upright sheet of their own, then put on
   // the sheets.
-  const QSize Page(Printer.PageWidth(), Printer.PageHeight());
+  const QSize PageSize(Printer.PageWidth(), Printer.PageHeight());
   Printer.SetOrientation(SheetOrientation(Options.Sheets));
-  TSheetPrinter Sheets(Printer, Options.Sheets, Page);
+  TSheetPrinter Sheets(Printer, Options.Sheets, PageSize);
+  std::optional<TContentsPlan> Contents;
+  if (Options.Contents) {
+    Contents = PlanContents(Inputs, Page, Options.KeepGoing, Printer);
+    Inputs = Contents->Inputs;
+    WriteContents(Printer, Page, CommonFolder(Inputs), Contents->Entries);
+  }
   TProgress Progress(static_cast<int>(Inputs.size()));
-  TDocumentOfFiles Document(Printer, Sheets, Options.Sheets.PagesPerSheet, Progress, !Alone);
-  TAheadJob Job{Inputs, ChosenPage(Options), Options.KeepGoing && !Alone,
+  TDocumentOfFiles Document(Printer, Sheets, Options.Sheets.PagesPerSheet, Progress, !Alone || Contents);
+  // The files the contents list are known readable: one that fails now has
+  // changed since, and its entry would be wrong.
+  TAheadJob Job{Inputs, Page, Options.KeepGoing && !Alone && !Contents,
                 FixedPages(Alone ? Options.Pages : std::nullopt), Sheets.PageWidth(), Sheets.PageHeight(),
                 Printer.MeasuringCanvas()};
   TPagesAhead Pages(std::move(Job));
@@ -112,6 +198,8 @@ void ExportPdf(const TPdfExportOptions& Options)
   for (TAheadStep Step = Pages.Next(); Step.Kind != TAheadStep::TKind::Finished; Step = Pages.Next()) {
     switch (Step.Kind) {
     case TAheadStep::TKind::StartFile:
+      if (Contents && Step.PageCount != Contents->Entries[static_cast<std::size_t>(Exported)].PageCount)
+        throw Exception(QStringLiteral("%1 changed while it was exported").arg(Step.Text));
       Document.StartFile(Step.Text);
       Progress.StartFile(Step.PageCount);
       ++Exported;
@@ -132,7 +220,8 @@ void ExportPdf(const TPdfExportOptions& Options)
       Document.AddRoutines(Step.Routines);
       break;
     case TAheadStep::TKind::Warning:
-      Warn(Step.Text);
+      if (!Contents || !Contents->Said.contains(Step.Text))
+        Warn(Step.Text);
       break;
     case TAheadStep::TKind::Finished:
       break;

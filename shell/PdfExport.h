@@ -13,13 +13,17 @@ struct TPdfExportOptions : TPageChoices {
   QStringList Inputs;
   bool KeepGoing = false;
   std::optional<TPageRange> Pages;
+  // Contents pages open the document.
+  bool Contents = false;
 };
 
 // Writes the chosen pages of the inputs into one PDF document, drawn as
 // printing draws them, each file from a new page as if it were alone; with
 // several files the document has an outline entry for each. The routines
-// of each file are in the outline too, under its entry. Every input
-// and the output are checked before the first page is drawn. Raises
+// of each file are in the outline too, under its entry. Contents pages,
+// when asked for, list each file with its first page (counting the
+// contents pages) and link to it. Every input and the output are checked
+// before the first page is drawn. Raises
 // ERefused or Exception with a message for the user on failure; Output
 // then holds what it held before.
 void ExportPdf(const TPdfExportOptions& Options);

@@ -49,10 +49,11 @@ void PrintFile(const TPrintOptions& Options)
   const QPageSize Paper = Asked.value_or(Queue.Paper.value_or(QPageSize(QPageSize::A4)));
   WarnOfStandInFont(Options);
   // Several files go out as a job each, so that a queue is not flooded
-  // with a job for every page.
-  const bool JobPerFile = !NamedAlone(Options.Inputs, Inputs);
+  // with a job for every page; so does a file whose pages share sheets or
+  // sides of a sheet.
+  const bool JobPerFile = !NamedAlone(Options.Inputs, Inputs) || Options.Sheets.NeedOneJob();
   TProgress Progress(static_cast<int>(Inputs.size()));
-  TQueuePrinter Printer(Server, Queue.Name, Paper, Options.Copies, Progress);
+  TQueuePrinter Printer(Server, Queue.Name, Paper, Options.Copies, Options.Sheets, Progress);
   const TPrintChooser Pages = FixedPages(Options.Pages);
   const TPageDesign Page = ChosenPage(Options);
   int Printed = 0;

@@ -38,7 +38,7 @@ TPrintPreview::TPrintPreview(const TSourceList& List, TQtPrinter& Printer, QWidg
   : QDialog(Owner),
     FPrinter(Printer),
     FText(List.Text()),
-    FOptions(List.Options()),
+    FOptions(List.PrintOptions()),
     FHeader(List.Header().Band()),
     FFooter(List.Footer().Band())
 {
@@ -59,8 +59,11 @@ TPrintPreview::TPrintPreview(const TSourceList& List, TQtPrinter& Printer, QWidg
   FLastButton = Button(this, QStringLiteral(">|"), QStringLiteral("Last page (End)"));
   FFitWidthButton = Button(this, QStringLiteral("Fit width"), QStringLiteral("Fit the page's width to the window"));
   FFitPageButton = Button(this, QStringLiteral("Fit page"), QStringLiteral("Show the whole page"));
-  for (QToolButton* Fit : {FFitWidthButton, FFitPageButton})
-    Fit->setCheckable(true);
+  FMonochromeButton = Button(this, QStringLiteral("Black and White"),
+                             QStringLiteral("Print in black and white: grey comments, bands without fill"));
+  for (QToolButton* Checkable : {FFitWidthButton, FFitPageButton, FMonochromeButton})
+    Checkable->setCheckable(true);
+  FMonochromeButton->setChecked(FOptions.Monochrome);
   FPrintButton = Button(this, QStringLiteral("Print..."), QStringLiteral("Print as the window's Print does"));
 
   auto* Bar = new QHBoxLayout;
@@ -70,6 +73,8 @@ TPrintPreview::TPrintPreview(const TSourceList& List, TQtPrinter& Printer, QWidg
   Bar->addSpacing(16);
   Bar->addWidget(FFitWidthButton);
   Bar->addWidget(FFitPageButton);
+  Bar->addSpacing(16);
+  Bar->addWidget(FMonochromeButton);
   Bar->addStretch();
   Bar->addWidget(FPrintButton);
 
@@ -93,6 +98,7 @@ TPrintPreview::TPrintPreview(const TSourceList& List, TQtPrinter& Printer, QWidg
   connect(FPageBox, &QSpinBox::valueChanged, this, [this](int Value) { SetPage(Value); });
   connect(FFitWidthButton, &QToolButton::clicked, this, [this] { SetZoom(TZoom::FitWidth); });
   connect(FFitPageButton, &QToolButton::clicked, this, [this] { SetZoom(TZoom::FitPage); });
+  connect(FMonochromeButton, &QToolButton::toggled, this, &TPrintPreview::SetMonochrome);
   connect(FPrintButton, &QToolButton::clicked, this, [this] {
     FPrintChosen = true;
     accept();
@@ -119,6 +125,15 @@ void TPrintPreview::SetZoom(TZoom Value)
   FZoom = Value;
   FFitWidthButton->setChecked(Value == TZoom::FitWidth);
   FFitPageButton->setChecked(Value == TZoom::FitPage);
+  ShowPage();
+}
+
+void TPrintPreview::SetMonochrome(bool Value)
+{
+  if (Value == FOptions.Monochrome)
+    return;
+  FOptions.Monochrome = Value;
+  FMonochromeButton->setChecked(Value);
   ShowPage();
 }
 

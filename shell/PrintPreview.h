@@ -34,6 +34,10 @@ public:
   void SetPage(int Value);
   TZoom Zoom() const { return FZoom; }
   void SetZoom(TZoom Value);
+  // Paper in black and white, as the window prints it; the caller keeps
+  // the choice made here.
+  bool Monochrome() const { return FOptions.Monochrome; }
+  void SetMonochrome(bool Value);
   // Whether Print was chosen: the caller then prints as the window does.
   bool PrintChosen() const { return FPrintChosen; }
   // The page shown, as drawn.
@@ -67,6 +71,7 @@ private:
   QToolButton* FLastButton;
   QToolButton* FFitWidthButton;
   QToolButton* FFitPageButton;
+  QToolButton* FMonochromeButton;
   QToolButton* FPrintButton;
   QScrollArea* FScroll;
   QLabel* FPageLabel;

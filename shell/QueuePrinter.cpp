@@ -15,16 +15,39 @@ QString PageSpan(int First, int Last)
   return QStringLiteral("pages %1-%2").arg(First).arg(Last);
 }
 
+const char* SidesKeyword(TDuplex Duplex)
+{
+  switch (Duplex) {
+  case TDuplex::LongEdge:
+    return "two-sided-long-edge";
+  case TDuplex::ShortEdge:
+    return "two-sided-short-edge";
+  case TDuplex::None:
+    break;
+  }
+  return "";
+}
+
+// The page as it lies upright on a sheet of its own; the PDF's sheets are
+// then turned as Sheets say.
+QSize UprightPage(TPdfPrinter& Pdf, const TSheetOptions& Sheets)
+{
+  const QSize Page(Pdf.PageWidth(), Pdf.PageHeight());
+  Pdf.SetOrientation(SheetOrientation(Sheets));
+  return Page;
+}
+
 } // namespace
 
 TQueuePrinter::TQueuePrinter(TPrintServer& Server, const QString& Queue, const QPageSize& Paper, int Copies,
-                             TProgress& Progress)
+                             const TSheetOptions& Sheets, TProgress& Progress)
   : FServer(Server),
     FQueue(Queue),
-    FTicket{QString(), Copies, Paper},
+    FTicket{QString(), Copies, Paper, SidesKeyword(Sheets.Duplex)},
     FProgress(Progress),
     FJob(PathToBytes(QDir::tempPath()), QStringLiteral("the print job")),
-    FPdf(FJob.Fd(), QStringLiteral("the print job"), Paper, QString())
+    FPdf(FJob.Fd(), QStringLiteral("the print job"), Paper, QString()),
+    FSheets(FPdf, Sheets, UprightPage(FPdf, Sheets))
 {
 }
 
@@ -54,14 +77,14 @@ QString TQueuePrinter::Printed() const
 void TQueuePrinter::BeginDoc()
 {
   FJob.Empty();
-  FPdf.BeginDoc();
+  FSheets.BeginDoc();
   FJobFirst = FPage;
 }
 
 void TQueuePrinter::NewPage()
 {
   FProgress.PageDone();
-  FPdf.NewPage();
+  FSheets.NewPage();
   ++FPage;
 }
 
@@ -69,7 +92,7 @@ void TQueuePrinter::EndDoc()
 {
   FProgress.PageDone();
   const int Last = FPage++;
-  FPdf.EndDoc();
+  FSheets.EndDoc();
   try {
     FServer.Submit(FQueue, FTicket, FJob.Fd());
   } catch (const EPrinter& E) {
@@ -82,5 +105,5 @@ void TQueuePrinter::EndDoc()
 
 void TQueuePrinter::Abort()
 {
-  FPdf.Abort();
+  FSheets.Abort();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "page/Sheets.h"
 #include "pdf/PdfPrinter.h"
 #include "platform/PrintQueue.h"
 #include "platform/TemporaryFile.h"
@@ -9,10 +10,11 @@
 // pages, drawn as the export draws them, and raises EPrinter naming the
 // file and pages unless the server took the job: Qt's print path does not
 // say. A job is written to a temporary file first and created on the
-// server once its pages are all drawn.
+// server once its pages are all drawn. Pages go on sheets as Sheets say.
 class TQueuePrinter : public TPrinter {
 public:
-  TQueuePrinter(TPrintServer& Server, const QString& Queue, const QPageSize& Paper, int Copies, TProgress& Progress);
+  TQueuePrinter(TPrintServer& Server, const QString& Queue, const QPageSize& Paper, int Copies,
+                const TSheetOptions& Sheets, TProgress& Progress);
 
   // The file whose jobs follow; messages name it Path.
   void StartFile(const QString& Path);
@@ -22,9 +24,9 @@ public:
   // "pages 1-3 in 3 jobs"; empty when none did.
   QString Printed() const;
 
-  int PageWidth() override { return FPdf.PageWidth(); }
-  int PageHeight() override { return FPdf.PageHeight(); }
-  TCanvas& Canvas() override { return FPdf.Canvas(); }
+  int PageWidth() override { return FSheets.PageWidth(); }
+  int PageHeight() override { return FSheets.PageHeight(); }
+  TCanvas& Canvas() override { return FSheets.Canvas(); }
   bool Printing() const override { return FPdf.Printing(); }
   bool ToFile() const override { return false; }
   void BeginDoc() override;
@@ -39,6 +41,7 @@ private:
   TProgress& FProgress;
   TTemporaryFile FJob;
   TPdfPrinter FPdf;
+  TSheetPrinter FSheets;
   QString FPath;
   int FPage = 1;
   int FJobFirst = 1;

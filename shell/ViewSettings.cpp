@@ -94,6 +94,7 @@ TViewSettings ReadViewSettings(const QString& Key, const TViewSettings& Defaults
   Result.Page.TabWidth =
     ReadInteger(Settings, QStringLiteral("TabWidth"), MinTabWidth, MaxTabWidth, Defaults.Page.TabWidth);
   Result.Page.Wrap = ReadBoolean(Settings, QStringLiteral("Wrap"), Defaults.Page.Wrap);
+  Result.Page.Monochrome = ReadBoolean(Settings, QStringLiteral("Monochrome"), Defaults.Page.Monochrome);
   Result.OpenFolder = Read(Settings, QStringLiteral("OpenFolder")).value_or(Defaults.OpenFolder);
   Result.Recent.clear();
   for (int I = TViewSettings::MaxRecent; I >= 1; --I) {
@@ -113,6 +114,7 @@ void WriteViewSettings(const QString& Key, const TViewSettings& View)
   Settings.WriteString(Section, QStringLiteral("LineNumbers"), BooleanText(View.Page.ShowLineNumbers));
   Settings.WriteString(Section, QStringLiteral("TabWidth"), QString::number(View.Page.TabWidth));
   Settings.WriteString(Section, QStringLiteral("Wrap"), BooleanText(View.Page.Wrap));
+  Settings.WriteString(Section, QStringLiteral("Monochrome"), BooleanText(View.Page.Monochrome));
   Settings.WriteString(Section, QStringLiteral("OpenFolder"), View.OpenFolder);
   for (int I = 1; I <= TViewSettings::MaxRecent; ++I)
     Settings.WriteString(Section, QStringLiteral("Recent%1").arg(I), View.Recent.value(I - 1));

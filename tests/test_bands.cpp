@@ -60,6 +60,18 @@ TEST_F(Bands, FooterHasNoPageIndicatorAndUsesThePenItFinds)
   EXPECT_TRUE(List.Canvas.Log[1].startsWith("text 12,135 \"\""));
 }
 
+TEST_F(Bands, BlackAndWhiteBandHasNoFillAndBlackText)
+{
+  DrawBand(List.PageCanvas(), List.Header().Band(), 0, 500, 3, 12, true);
+  EXPECT_EQ(List.Canvas.Log,
+            (QStringList{
+              "text 12,3 \"unit.pas\" #000000 plain size 12 font \"ARIAL\" brush clear #FFFFFF",
+              "text 374,5 \"Page 3/12\" #000000 plain size 7 font \"ARIAL\" brush clear #FFFFFF",
+              "line 0,-2-500,-2 pen #000000 2",
+              "line 0,20-500,20 pen #000000 2",
+            }));
+}
+
 TEST_F(Bands, HiddenBandDrawsNothingAndLeavesTheCanvas)
 {
   List.Canvas.Font.Size = 99;

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
 #include <optional>
@@ -313,6 +314,127 @@ TEST_F(Export, AFolderStandsForItsUnitsInPathOrder)
   EXPECT_EQ(Titles, (QStringList{A, B, C, Options.Inputs[1]}));
 }
 
+// The first span on Page whose text holds Text: in black and white, tokens
+// of one colour and style run together.
+const TPdfSpan* SpanWith(const TPdfText& Pdf, int Page, const QString& Text)
+{
+  for (const TPdfSpan& Span : Pdf.Spans)
+    if (Span.Page == Page && Span.Text.contains(Text))
+      return &Span;
+  return nullptr;
+}
+
+// Black and white leaves no colour on the rendered page and no fill in the
+// bands, and keeps the styles: bold keywords, italic comments.
+TEST_F(Export, BlackAndWhiteLeavesNoColourAndKeepsTheStyles)
+{
+  const QString File = Dir.Write("looks.pas", "{ brace }\nbegin // line\n  x := 'text';\nend.\n");
+  Options.Inputs = {File};
+  const struct {
+    bool Monochrome;
+    const char* Header;
+    const char* Gutter;
+    const char* Operator;
+    const char* String;
+    const char* LineComment;
+    bool Coloured;
+  } Cases[] = {
+    {false, "#0000FF", "#800000", "#FF0080", "#0000FF", "#FF0000", true},
+    {true, "#000000", "#000000", "#000000", "#000000", "#808080", false},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Monochrome ? "black and white" : "colour");
+    Options.Monochrome = Case.Monochrome;
+    ExportPdf(Options);
+    const TPdfText Pdf = ReadPdf(Options.Output);
+    for (const auto& [Text, Color] : {std::pair{File, Case.Header}, std::pair{QStringLiteral("2:"), Case.Gutter},
+                                      std::pair{QStringLiteral(":="), Case.Operator},
+                                      std::pair{QStringLiteral("'text'"), Case.String},
+                                      std::pair{QStringLiteral("// line"), Case.LineComment},
+                                      std::pair{QStringLiteral("{ brace }"), "#808080"},
+                                      std::pair{QStringLiteral("begin"), "#000000"}}) {
+      const TPdfSpan* Span = SpanWith(Pdf, 1, Text);
+      ASSERT_TRUE(Span) << Text.toStdString();
+      EXPECT_EQ(Span->Color, Color) << Text.toStdString();
+    }
+    EXPECT_TRUE(Pdf.Find(1, "begin")->Font.contains("Bold"));
+    for (const char* Comment : {"{ brace }", "// line"}) {
+      const TPdfSpan* Span = Pdf.Find(1, Comment);
+      ASSERT_TRUE(Span) << Comment;
+      EXPECT_TRUE(Span->Font.contains("Italic")) << Span->Font.toStdString();
+    }
+
+    const std::vector<TPageInk> Ink = RenderPdf(Options.Output);
+    ASSERT_EQ(Ink.size(), 1u);
+    EXPECT_EQ(Ink[0].Coloured > 0, Case.Coloured) << Ink[0].Coloured;
+    // A band with a fill is some twenty rows of ink; the rules are one.
+    EXPECT_EQ(Ink[0].FilledRows > 10, !Case.Monochrome) << Ink[0].FilledRows;
+  }
+}
+
+// A file of Pages pages: 86 rows fit an A4 page.
+QByteArray PagesOf(int Pages)
+{
+  QByteArray Text;
+  for (int Line = 1; Line <= 86 * (Pages - 1) + 10; ++Line)
+    Text += "x := " + QByteArray::number(Line) + ";\n";
+  return Text;
+}
+
+// The contents pages open the document and count in it: each file's line
+// shows its path (cut at the start when too wide), first page and page
+// count, and links to that page, where the file's own "Page 1/n" stands.
+TEST_F(Export, ContentsLinkEachFileToItsFirstPage)
+{
+  const struct {
+    std::vector<int> PageCounts;
+    QString Folder;
+    int ContentsPages;
+  } Cases[] = {
+    {{2, 1, 3}, "src", 1},
+    {std::vector<int>(60, 1), "src", 2},
+    {{1, 2}, "src/" + QString(200, u'd'), 1},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.PageCounts.size());
+    TTempDir Project;
+    ASSERT_TRUE(QDir(Project.Path(".")).mkpath(Case.Folder));
+    Options.Inputs.clear();
+    for (std::size_t I = 0; I < Case.PageCounts.size(); ++I)
+      Options.Inputs << Project.Write(QStringLiteral("%1/u%2.pas").arg(Case.Folder).arg(I, 2, 10, QChar(u'0')),
+                                      PagesOf(Case.PageCounts[I]));
+    Options.Contents = true;
+    ExportPdf(Options);
+    const TPdfText Pdf = ReadPdf(Options.Output);
+
+    ASSERT_EQ(Pdf.Links.size(), Case.PageCounts.size());
+    const bool Cut = Case.Folder.size() > 100;
+    int First = Case.ContentsPages + 1;
+    for (std::size_t I = 0; I < Case.PageCounts.size(); ++I) {
+      const QString& Path = Options.Inputs[static_cast<qsizetype>(I)];
+      SCOPED_TRACE(Path.toStdString());
+      const int Count = Case.PageCounts[I];
+      const TPdfLink& Link = Pdf.Links[I];
+      EXPECT_LE(Link.Page, Case.ContentsPages);
+      EXPECT_EQ(Link.Target, First);
+      EXPECT_TRUE(Link.Text.startsWith(Cut ? QStringLiteral("\u2026") : Path)) << Link.Text.toStdString();
+      EXPECT_TRUE(Link.Text.endsWith(QStringLiteral("%1 %2 %3").arg(QFileInfo(Path).fileName()).arg(First).arg(Count)))
+        << Link.Text.toStdString();
+      // A header too long for the page runs off it.
+      EXPECT_TRUE(Pdf.PageText(First).contains((Cut ? QString() : Path + " ") + "Page 1/" + QString::number(Count)));
+      First += Count;
+    }
+    EXPECT_EQ(Pdf.Links.back().Page, Case.ContentsPages);
+    EXPECT_EQ(Pdf.Pages, First - 1);
+    ASSERT_FALSE(Pdf.Outline.empty());
+    EXPECT_EQ(Pdf.Outline.front(), std::pair(1, QStringLiteral("Contents")));
+    const QString Title = Cut ? QStringLiteral("\u2026d+") : QRegularExpression::escape(Project.Path(Case.Folder));
+    const QString Date = QLocale().toString(QDate::currentDate(), QLocale::LongFormat);
+    EXPECT_TRUE(Pdf.PageText(1).contains(QRegularExpression(Title + " " + QRegularExpression::escape(Date))))
+      << Pdf.PageText(1).left(400).toStdString();
+  }
+}
+
 // A file that cannot be read stops the export with its name and leaves
 // nothing; --keep-going skips it with a warning.
 TEST_F(Export, BadFilesStopTheExportOrAreSkipped)
@@ -442,6 +564,32 @@ TEST(ExportCommandLine, TabWidthAndWrapApplyToExportAndPrinting)
   const TCommandLine Plain = ParseCommandLine({"prentalo", "--pdf", "out.pdf", "a.pas"});
   EXPECT_EQ(Plain.Export.TabWidth, 1);
   EXPECT_FALSE(Plain.Export.Wrap);
+}
+
+TEST(ExportCommandLine, MonochromeAppliesToExportAndPrinting)
+{
+  const TCommandLine Export = ParseCommandLine({"prentalo", "--pdf", "out.pdf", "--monochrome", "a.pas"});
+  EXPECT_TRUE(Export.Export.Monochrome);
+  EXPECT_FALSE(ParseCommandLine({"prentalo", "--pdf", "out.pdf", "a.pas"}).Export.Monochrome);
+  EXPECT_TRUE(ParseCommandLine({"prentalo", "--print", "--monochrome", "a.pas"}).Print.Monochrome);
+  const TCommandLine Window = ParseCommandLine({"prentalo", "--monochrome", "a.pas"});
+  EXPECT_EQ(Window.Command, TCommand::Usage);
+  EXPECT_TRUE(Window.Message.startsWith("prentalo: --monochrome applies to --pdf and --print"))
+    << Window.Message.toStdString();
+}
+
+TEST(ExportCommandLine, ContentsTakeAWholeExport)
+{
+  EXPECT_TRUE(ParseCommandLine({"prentalo", "--pdf", "out.pdf", "--toc", "a.pas", "b.pas"}).Export.Contents);
+  EXPECT_FALSE(ParseCommandLine({"prentalo", "--pdf", "out.pdf", "a.pas", "b.pas"}).Export.Contents);
+  for (const auto& [Arguments, Message] :
+       {std::pair{QStringList{"--print", "--toc", "a.pas"}, "--toc applies to --pdf only."},
+        std::pair{QStringList{"--toc", "a.pas"}, "--toc applies to --pdf only."},
+        std::pair{QStringList{"--pdf", "out.pdf", "--toc", "--pages", "1-2", "a.pas"}, "--toc lists whole files"}}) {
+    const TCommandLine Line = ParseCommandLine(QStringList{"prentalo"} + Arguments);
+    EXPECT_EQ(Line.Command, TCommand::Usage) << Message;
+    EXPECT_TRUE(Line.Message.startsWith(QStringLiteral("prentalo: ") + Message)) << Line.Message.toStdString();
+  }
 }
 
 // The program itself: no display needed, errors on standard error.

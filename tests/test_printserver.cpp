@@ -449,3 +449,22 @@ TEST(SilentPrintServer, EveryWayToItGivesUpAndSaysSo)
 }
 
 } // namespace
+
+// Pages shared by sheets or sides of a sheet: one job for the file, whose
+// sheets hold the pages, and the sides asked of the queue.
+TEST_F(PrintServer, PagesPerSheetAndTwoSidedMakeOneJobOfSheets)
+{
+  TPrintOptions Options;
+  Options.Inputs = {Dir.Write("two-up.pas", FivePages())};
+  Options.PrinterName = Queue;
+  Options.Sheets = {2, TDuplex::LongEdge};
+  PrintFile(Options);
+
+  const std::vector<TJob> Jobs = JobsNamed("two-up.pas", 1);
+  ASSERT_EQ(Jobs.size(), 1u);
+  EXPECT_EQ(Jobs[0].State, "completed");
+  const TPdfText Pdf = Output(Jobs[0]);
+  ASSERT_EQ(Pdf.Pages, 3) << "five pages two a sheet";
+  EXPECT_TRUE(Pdf.PageText(1).contains("Page 1/5") && Pdf.PageText(1).contains("Page 2/5"));
+  EXPECT_TRUE(Pdf.PageText(3).contains("Page 5/5"));
+}

@@ -1,3 +1,4 @@
+#include "pdf/PdfPrinter.h"
 #include "platform/QtPrinter.h"
 #include "shell/About.h"
 #include "shell/FindBar.h"
@@ -6,7 +7,9 @@
 #include "shell/RoutineChooser.h"
 #include "shell/ViewSettings.h"
 #include "tests/support/ModalAnswer.h"
+#include "tests/support/PdfText.h"
 #include "tests/support/SettingsDir.h"
+#include "tests/support/TempDir.h"
 #include "view/SourceList.h"
 
 #include <QApplication>
@@ -290,6 +293,24 @@ std::pair<int, int> RowsWith(const QImage& Picture, const std::function<bool(con
   return {First, Last};
 }
 
+// The first and last rows mostly of Colour, as a band's are: a smoothed
+// letter may have any one shade.
+std::pair<int, int> BandRows(const QImage& Picture, const QColor& Colour)
+{
+  int First = -1;
+  int Last = -1;
+  for (int Y = 0; Y < Picture.height(); ++Y) {
+    int Count = 0;
+    for (int X = 0; X < Picture.width(); ++X)
+      Count += Picture.pixelColor(X, Y) == Colour;
+    if (2 * Count > Picture.width()) {
+      First = First < 0 ? Y : First;
+      Last = Y;
+    }
+  }
+  return {First, Last};
+}
+
 // The preview lays the pages out for the printer and draws the one shown
 // from its own copy of the text: a file opened in the window meanwhile
 // changes nothing in it.
@@ -341,13 +362,45 @@ TEST_F(Viewer, PreviewShowsThePrintersPagesFromItsOwnCopy)
     RowsWith(Wide, [](const QColor& C) { return C.red() > 230 && C.green() > 230 && C.blue() < 160; });
   const auto [FirstRow, LastRow] =
     RowsWith(Wide, [](const QColor& C) { return C.red() - C.green() > 50 && C.red() - C.blue() > 50; });
-  const auto [FooterTop, FooterBottom] = RowsWith(
-    Wide, [](const QColor& C) { return C == QColor(192, 192, 192); });
+  const auto [FooterTop, FooterBottom] = BandRows(Wide, QColor(192, 192, 192));
   ASSERT_GE(HeaderTop, 0);
   EXPECT_GT(FirstRow, HeaderBottom);
   EXPECT_LT(LastRow, FooterTop);
   EXPECT_LT(FooterBottom, Wide.height() - 1);
   EXPECT_EQ(Form.SourceList1->PageCount(), ScreenPages) << "the window's own pages are left alone";
+}
+
+// Black and white is a choice for paper: the preview shows it and hands it
+// back to the window, whose print path follows it; the screen keeps its
+// colours.
+TEST_F(Viewer, BlackAndWhiteIsForPaperAndThePreviewShowsIt)
+{
+  const auto Coloured = [](const QColor& C) {
+    return std::max({C.red(), C.green(), C.blue()}) - std::min({C.red(), C.green(), C.blue()}) > 6;
+  };
+  bool ColourFirst = false;
+  bool ColourAfter = true;
+  TModalAnswerer<TPrintPreview> Answer([&](TPrintPreview& Dialog) {
+    ColourFirst = RowsWith(Dialog.Picture(), Coloured).first >= 0;
+    for (QToolButton* Button : Dialog.findChildren<QToolButton*>())
+      if (Button->text() == QStringLiteral("Black and White"))
+        Button->click();
+    ColourAfter = RowsWith(Dialog.Picture(), Coloured).first >= 0;
+    Dialog.reject();
+  });
+  Form.PreviewAction->trigger();
+  EXPECT_TRUE(ColourFirst);
+  EXPECT_FALSE(ColourAfter);
+  EXPECT_TRUE(Form.MonochromeAction->isChecked());
+  EXPECT_GE(RowsWith(Form.SourceList1->grab().toImage(), Coloured).first, 0) << "the screen keeps its colours";
+
+  TTempDir Dir;
+  TPdfPrinter Pdf(Dir.Path("window.pdf"), QPageSize(QPageSize::A4), QStringLiteral("window"));
+  Form.SourceList1->PrintPages(Pdf, [](int) { return std::optional<TPageRange>(TPageRange{1, 1}); });
+  const std::vector<TPageInk> Ink = RenderPdf(Dir.Path("window.pdf"));
+  ASSERT_EQ(Ink.size(), 1u);
+  EXPECT_EQ(Ink[0].Coloured, 0);
+  EXPECT_LE(Ink[0].FilledRows, 3) << "bands without fill";
 }
 
 TEST_F(Viewer, ViewSettingsLastAndRecentFilesAreKept)
@@ -356,6 +409,7 @@ TEST_F(Viewer, ViewSettingsLastAndRecentFilesAreKept)
   Open(Second);
   Form.TabWidthBox->setValue(8);
   Form.WrapAction->setChecked(true);
+  Form.MonochromeAction->setChecked(true);
   Form.SpeedButton4Click();
   TFont Font = Form.SourceList1->Font();
   Font.Size = 11;
@@ -370,6 +424,7 @@ TEST_F(Viewer, ViewSettingsLastAndRecentFilesAreKept)
   EXPECT_EQ(Again.TabWidthBox->value(), 8);
   EXPECT_TRUE(Again.SourceList1->Wrap());
   EXPECT_TRUE(Again.WrapButton->isChecked());
+  EXPECT_TRUE(Again.SourceList1->PrintMonochrome());
   EXPECT_FALSE(Again.SourceList1->ShowLineNumbers());
   EXPECT_EQ(Again.SourceList1->Font().Size, 11);
   EXPECT_EQ(Again.SourceList1->Font().Style, fsBold | fsItalic);

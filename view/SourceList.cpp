@@ -339,6 +339,13 @@ void TSourceList::Print()
   PrintPages(Device, [&](int PageCount) { return ExecutePrintDialog(Device.Device(), PageCount, MaxPage, this); });
 }
 
+TPageOptions TSourceList::PrintOptions() const
+{
+  TPageOptions Options = FOptions;
+  Options.Monochrome = FPrintMonochrome;
+  return Options;
+}
+
 void TSourceList::PrintPages(TPrinter& Printer, const TPrintChooser& Choose, bool OneJob)
 {
   // A paint or a command while the dialog is open must not start another.
@@ -349,7 +356,7 @@ void TSourceList::PrintPages(TPrinter& Printer, const TPrintChooser& Choose, boo
   // The lines are shared, not copied; a copy of their index is cheap next
   // to a job.
   TSourceText Text = FText;
-  const TPageOptions Options = FOptions;
+  const TPageOptions Options = PrintOptions();
   const TBand Header = FHeader->Band();
   const TBand Footer = FFooter->Band();
   ::PrintPages(Printer, {Text, Options, Header, Footer}, Choose, OneJob);

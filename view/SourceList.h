@@ -53,6 +53,11 @@ public:
   bool Wrap() const { return FOptions.Wrap; }
   void SetWrap(bool Value);
   const TPageOptions& Options() const { return FOptions; }
+  // Paper in black and white; the screen keeps its colours.
+  bool PrintMonochrome() const { return FPrintMonochrome; }
+  void SetPrintMonochrome(bool Value) { FPrintMonochrome = Value; }
+  // The options as the printer gets them.
+  TPageOptions PrintOptions() const;
   TColor Color() const { return FColor; }
   void SetColor(TColor Value);
   THeader& Header() { return *FHeader; }
@@ -125,6 +130,7 @@ protected:
   std::unique_ptr<THeader> FFooter;
   QScrollBar* FScrollBar;
   bool FPrinting = false;
+  bool FPrintMonochrome = false;
   bool FLayoutValid = false;
   TColor FColor;
   TLineLimits FLineLimits;

@@ -30,16 +30,26 @@ bool NearColor(const QString& A, const QString& B)
          std::abs(X.green() - Y.green()) <= 2 && std::abs(X.blue() - Y.blue()) <= 2;
 }
 
-TPdfText ReadPdf(const QString& Path)
+namespace {
+
+// The lines a script of ours prints about the PDF at Path.
+QStringList RunScript(const char* Script, const QString& Path)
 {
   QProcess Python;
-  Python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(PRENTALO_TESTS_DIR "/pdf_spans.py"), Path});
-  TPdfText Result;
+  Python.start(QStringLiteral("/usr/bin/python3"), {QStringLiteral(PRENTALO_TESTS_DIR "/") + Script, Path});
   if (!Python.waitForFinished(60000) || Python.exitCode() != 0) {
     ADD_FAILURE() << "cannot read " << Path.toStdString() << ": " << Python.readAllStandardError().toStdString();
-    return Result;
+    return {};
   }
-  const QStringList Lines = QString::fromUtf8(Python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+  return QString::fromUtf8(Python.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+}
+
+} // namespace
+
+TPdfText ReadPdf(const QString& Path)
+{
+  TPdfText Result;
+  const QStringList Lines = RunScript("pdf_spans.py", Path);
   for (const QString& Line : Lines) {
     const QStringList F = Line.split(u'\t');
     if (F[0] == QStringLiteral("pages")) {
@@ -48,9 +58,22 @@ TPdfText ReadPdf(const QString& Path)
     } else if (F[0] == QStringLiteral("outline") && F.size() == 4) {
       Result.Outline.emplace_back(F[1].toInt(), F[2]);
       Result.OutlineLevels.push_back(F[3].toInt());
+    } else if (F[0] == QStringLiteral("link") && F.size() == 4) {
+      Result.Links.push_back({F[1].toInt(), F[2].toInt(), F[3]});
     } else if (F.size() == 6) {
       Result.Spans.push_back({F[0].toInt(), F[1], F[2], F[3].toInt(), F[5], F[4].toDouble()});
     }
   }
   return Result;
+}
+
+std::vector<TPageInk> RenderPdf(const QString& Path)
+{
+  std::vector<TPageInk> Pages;
+  for (const QString& Line : RunScript("pdf_pixels.py", Path)) {
+    const QStringList F = Line.split(u'\t');
+    if (F.size() == 3)
+      Pages.push_back({F[1].toInt(), F[2].toInt()});
+  }
+  return Pages;
 }

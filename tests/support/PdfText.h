@@ -13,6 +13,14 @@ struct TPdfSpan {
   double X = 0; // where the span starts, in points
 };
 
+// A link to a page of the document.
+struct TPdfLink {
+  int Page = 0;
+  int Target = 0;
+  QString Text; // under the link's area
+  bool operator==(const TPdfLink&) const = default;
+};
+
 struct TPdfText {
   int Pages = 0;
   QString PageSize; // WIDTHxHEIGHT in points
@@ -21,6 +29,7 @@ struct TPdfText {
   std::vector<std::pair<int, QString>> Outline;
   // The level of each outline entry, from 1 for the top.
   std::vector<int> OutlineLevels;
+  std::vector<TPdfLink> Links;
 
   QString PageText(int Page) const;
   const TPdfSpan* Find(int Page, const QString& Text) const;
@@ -32,3 +41,13 @@ bool NearColor(const QString& A, const QString& B);
 
 // Reads a PDF back through PyMuPDF; fails the calling test when it cannot.
 TPdfText ReadPdf(const QString& Path);
+
+// A page as rendered: the pixels that are not black, white or grey, and
+// the most rows in a row that are nearly all ink (a filled band).
+struct TPageInk {
+  int Coloured = 0;
+  int FilledRows = 0;
+};
+
+// Renders each page through PyMuPDF; fails the calling test when it cannot.
+std::vector<TPageInk> RenderPdf(const QString& Path);
