@@ -465,7 +465,9 @@ void TMainForm::GoToRoutine()
   TRoutineChooser Chooser(FindRoutines(SourceList1->Lines()), this);
   if (Chooser.exec() != QDialog::Accepted)
     return;
-  if (const std::optional<TRoutine> Routine = Chooser.Chosen())
+  const std::optional<TRoutine> Routine = Chooser.Chosen();
+  // The file may have been read again meanwhile, shorter.
+  if (Routine && Routine->Line < SourceList1->LineCount())
     MarkLine(Routine->Line);
 }
 

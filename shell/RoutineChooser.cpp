@@ -37,6 +37,8 @@ TRoutineChooser::TRoutineChooser(std::vector<TRoutine> Routines, QWidget* Parent
   Filter->setPlaceholderText(QStringLiteral("Type part of a name"));
   List = new QListWidget(this);
   List->setFocusPolicy(Qt::NoFocus);
+  // A large unit lists thousands.
+  List->setUniformItemSizes(true);
   Status = new QLabel(this);
   auto* Layout = new QVBoxLayout(this);
   Layout->addWidget(Filter);
