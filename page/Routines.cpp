@@ -330,8 +330,8 @@ bool TRoutineParser::HeadingMayStart() const
     return FPrevSymbol == ';';
   if (Frame ? Frame->Kind != TFrameKind::Routine : FInInterface)
     return false;
-  return FAtStart || FPrevSymbol == ';' || FPrevSymbol == ')' || FPrevSymbol == ']' || FPrevWord == TWord::Implementation ||
-         FPrevWord == TWord::Class || FPrevWord == TWord::Generic;
+  return FAtStart || FPrevSymbol == ';' || FPrevSymbol == ')' || FPrevSymbol == ']' ||
+         FPrevWord == TWord::Implementation || FPrevWord == TWord::Class || FPrevWord == TWord::Generic;
 }
 
 void TRoutineParser::StartHeading(const TToken& Token)
@@ -506,10 +506,10 @@ void TRoutineParser::NewSection(bool Interface)
 std::vector<TRoutine> TRoutineParser::Routines(TTextEncoding Encoding) const
 {
   std::vector<TRoutine> Result;
-  // For each heading, its nearest enclosing heading with a body, and where
-  // that one is in the result.
+  // For each heading, its nearest enclosing heading with a body, and the
+  // depth it gets.
   std::vector<int> Enclosing(FHeadings.size(), -1);
-  std::vector<int> Placed(FHeadings.size(), -1);
+  std::vector<int> Depths(FHeadings.size(), 0);
   for (std::size_t I = 0; I < FHeadings.size(); ++I) {
     const THeading& Heading = FHeadings[I];
     if (Heading.Parent >= 0) {
@@ -519,9 +519,8 @@ std::vector<TRoutine> TRoutineParser::Routines(TTextEncoding Encoding) const
     if (!Heading.HasBody)
       continue;
     const int Outer = Enclosing[I];
-    const int Depth = Outer < 0 ? 0 : Result[static_cast<std::size_t>(Placed[static_cast<std::size_t>(Outer)])].Depth + 1;
-    Placed[I] = static_cast<int>(Result.size());
-    Result.push_back({DecodeName(Heading.Name, Encoding), Heading.Line, Depth});
+    Depths[I] = Outer < 0 ? 0 : Depths[static_cast<std::size_t>(Outer)] + 1;
+    Result.push_back({DecodeName(Heading.Name, Encoding), Heading.Line, Depths[I]});
   }
   return Result;
 }

@@ -79,7 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
     TRoutineCase{"program",
                  "program P;\nprocedure A;\n  procedure B;\n  begin end;\nbegin\nend;\nbegin\n  A;\nend.\n",
                  {{"A", 2, 0}, {"B", 3, 1}}},
-    TRoutineCase{"comment over lines", "{\nprocedure Hidden;\nbegin end;\n}\nprocedure Shown;\nbegin end;\n", {{"Shown", 5, 0}}},
+    TRoutineCase{"comment over lines",
+                 "{\nprocedure Hidden;\nbegin end;\n}\nprocedure Shown;\nbegin end;\n",
+                 {{"Shown", 5, 0}}},
     // Conditional compilation gives one routine two headings.
     TRoutineCase{"heading twice",
                  "{$ifdef A}\nprocedure P(X: Integer);\n{$else}\nprocedure P;\n{$endif}\nbegin\nend;\n"
@@ -89,7 +91,9 @@ INSTANTIATE_TEST_SUITE_P(
                  "function F: Integer;\n{$ifdef X}\nbegin\n  Result := 1;\n{$else}\nbegin\n  Result := 2;\n{$endif}\n"
                  "end;\nprocedure G;\nbegin end;\n",
                  {{"F", 1, 0}, {"G", 10, 0}}},
-    TRoutineCase{"begin in a record", "type\n  TR = record\n    begin\n    ;\nprocedure X;\nbegin end;\n", {{"X", 5, 0}}},
+    TRoutineCase{"begin in a record",
+                 "type\n  TR = record\n    begin\n    ;\nprocedure X;\nbegin end;\n",
+                 {{"X", 5, 0}}},
     TRoutineCase{"operators by symbol",
                  "operator + (A, B: TVec) R: TVec;\nbegin end;\noperator := (X: Integer) R: TVec;\nbegin end;\n",
                  {{"+", 1, 0}, {":=", 3, 0}}},
@@ -98,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "  IBaz = interface(IUnknown)\n    procedure B;\n  end;\nprocedure TFoo.A;\nbegin end;\n",
                  {{"TFoo.A", 9, 0}}},
     TRoutineCase{"procedural variables",
-                 "var\n  P: procedure;\n  F: function(X: Integer): Integer;\n  operator: Integer;\nprocedure Real;\nbegin end;\n",
+                 "var\n  P: procedure;\n  F: function(X: Integer): Integer;\n  operator: Integer;\n"
+                 "procedure Real;\nbegin end;\n",
                  {{"Real", 5, 0}}},
     TRoutineCase{"anonymous method",
                  "procedure Outer;\nbegin\n  Run(procedure begin Work; end);\nend;\nprocedure After;\nbegin end;\n",
