@@ -1,10 +1,11 @@
 #include "shell/RoutineChooser.h"
 
+#include <QAbstractListModel>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QVBoxLayout>
 
 namespace {
@@ -29,15 +30,56 @@ bool MovesInList(int Key)
 
 } // namespace
 
+// The routines the list shows, by their place among all: a model, not an
+// item a routine, so that a unit of many thousands lists at once.
+class TRoutineMatches : public QAbstractListModel {
+public:
+  TRoutineMatches(const std::vector<TRoutine>& Routines, const QStringList& Names, QObject* Parent)
+    : QAbstractListModel(Parent), FRoutines(Routines), FNames(Names)
+  {
+  }
+
+  int rowCount(const QModelIndex& Parent) const override
+  {
+    return Parent.isValid() ? 0 : static_cast<int>(FShown.size());
+  }
+  QVariant data(const QModelIndex& Index, int Role) const override
+  {
+    if (Role != Qt::DisplayRole)
+      return {};
+    const std::size_t Routine = RoutineAt(Index.row());
+    return QStringLiteral("%1  (line %2)")
+      .arg(FNames[static_cast<qsizetype>(Routine)])
+      .arg(FRoutines[Routine].Line + 1);
+  }
+
+  std::size_t RoutineAt(int Row) const { return FShown[static_cast<std::size_t>(Row)]; }
+  void ShowMatching(const QString& Text)
+  {
+    beginResetModel();
+    FShown.clear();
+    for (qsizetype I = 0; I < FNames.size(); ++I)
+      if (FNames[I].contains(Text, Qt::CaseInsensitive))
+        FShown.push_back(static_cast<std::size_t>(I));
+    endResetModel();
+  }
+
+private:
+  const std::vector<TRoutine>& FRoutines;
+  const QStringList& FNames;
+  std::vector<std::size_t> FShown;
+};
+
 TRoutineChooser::TRoutineChooser(std::vector<TRoutine> Routines, QWidget* Parent)
   : QDialog(Parent), FRoutines(std::move(Routines)), FNames(NestedNames(FRoutines))
 {
   setWindowTitle(QStringLiteral("Go to Routine"));
   Filter = new QLineEdit(this);
   Filter->setPlaceholderText(QStringLiteral("Type part of a name"));
-  List = new QListWidget(this);
+  FMatches = new TRoutineMatches(FRoutines, FNames, this);
+  List = new QListView(this);
+  List->setModel(FMatches);
   List->setFocusPolicy(Qt::NoFocus);
-  // A large unit lists thousands.
   List->setUniformItemSizes(true);
   Status = new QLabel(this);
   auto* Layout = new QVBoxLayout(this);
@@ -47,7 +89,7 @@ TRoutineChooser::TRoutineChooser(std::vector<TRoutine> Routines, QWidget* Parent
   Filter->installEventFilter(this);
   connect(Filter, &QLineEdit::textChanged, this, &TRoutineChooser::ShowMatching);
   connect(Filter, &QLineEdit::returnPressed, this, &TRoutineChooser::Take);
-  connect(List, &QListWidget::itemActivated, this, &TRoutineChooser::Take);
+  connect(List, &QListView::activated, this, &TRoutineChooser::Take);
   ShowMatching(QString());
   resize(420, 360);
 }
@@ -59,26 +101,19 @@ std::optional<TRoutine> TRoutineChooser::Chosen() const
 
 void TRoutineChooser::ShowMatching(const QString& Text)
 {
-  List->clear();
-  for (std::size_t I = 0; I < FRoutines.size(); ++I) {
-    const QString& Name = FNames[static_cast<qsizetype>(I)];
-    if (!Name.contains(Text, Qt::CaseInsensitive))
-      continue;
-    auto* Item = new QListWidgetItem(QStringLiteral("%1  (line %2)").arg(Name).arg(FRoutines[I].Line + 1), List);
-    Item->setData(Qt::UserRole, static_cast<qulonglong>(I));
-  }
-  List->setCurrentRow(0);
+  FMatches->ShowMatching(Text);
+  List->setCurrentIndex(FMatches->index(0));
   Status->setText(FRoutines.empty() ? QStringLiteral("No routines in this file")
                                     : QStringLiteral("No routine's name holds \"%1\"").arg(Text));
-  Status->setVisible(List->count() == 0);
+  Status->setVisible(FMatches->rowCount(QModelIndex()) == 0);
 }
 
 void TRoutineChooser::Take()
 {
-  const QListWidgetItem* Item = List->currentItem();
-  if (!Item)
+  const QModelIndex Current = List->currentIndex();
+  if (!Current.isValid())
     return;
-  FChosen = FRoutines[Item->data(Qt::UserRole).toULongLong()];
+  FChosen = FRoutines[FMatches->RoutineAt(Current.row())];
   accept();
 }
 

@@ -9,7 +9,8 @@
 
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QListView;
+class TRoutineMatches;
 
 // The chooser of Go to Routine: a box to type part of a name in, over the
 // routines whose names hold it, nested ones named with those they are in.
@@ -25,7 +26,7 @@ public:
   std::optional<TRoutine> Chosen() const;
 
   QLineEdit* Filter;
-  QListWidget* List;
+  QListView* List;
   // Says when the list is empty, and why.
   QLabel* Status;
 
@@ -39,5 +40,6 @@ private:
   std::vector<TRoutine> FRoutines;
   // "Outer.Inner" for each routine.
   QStringList FNames;
+  TRoutineMatches* FMatches;
   std::optional<TRoutine> FChosen;
 };

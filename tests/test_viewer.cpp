@@ -17,7 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QListView>
 #include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
@@ -161,7 +161,7 @@ TEST_F(Viewer, GoToRoutineShowsThePageOfTheRoutineChosen)
     QString Status;
     const TModalAnswerer<TRoutineChooser> Answer([&, Typed = Typed](TRoutineChooser& Chooser) {
       QTest::keyClicks(Chooser.Filter, QString::fromLatin1(Typed));
-      EXPECT_EQ(Chooser.List->count(), 0);
+      EXPECT_EQ(Chooser.List->model()->rowCount(), 0);
       Status = Chooser.Status->isVisible() ? Chooser.Status->text() : QString();
       QTest::keyClick(Chooser.Filter, Qt::Key_Return);
       QTest::keyClick(Chooser.Filter, Qt::Key_Escape);
