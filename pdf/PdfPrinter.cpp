@@ -241,6 +241,7 @@ void TPdfPrinter::EndDoc()
   Document.WriteObject(Catalog, "<< /Type /Catalog /Pages " + QByteArray::number(FPagesObject) + " 0 R" +
                                   (Outline ? " /Outlines " + QByteArray::number(Outline) + " 0 R /PageMode /UseOutlines"
                                            : QByteArray()) +
+                                  (FDuplex.isEmpty() ? QByteArray() : " /ViewerPreferences << /Duplex /" + FDuplex + " >>") +
                                   " >>");
   const int Info = Document.Reserve();
   Document.WriteObject(Info, "<< /Title " + PdfText(FTitle) + " /Creator (Prentalo) /Producer (Prentalo)" +

@@ -34,6 +34,10 @@ public:
   std::unique_ptr<TCanvas> MeasuringCanvas() const;
   // Turns the paper of the documents to come; the page size follows.
   void SetOrientation(QPageLayout::Orientation Orientation) { FLayout.setOrientation(Orientation); }
+  // How a reader prints the documents to come by default: the PDF name of
+  // a viewer preference Duplex (DuplexFlipLongEdge, DuplexFlipShortEdge);
+  // empty, none.
+  void SetDuplexPreference(const QByteArray& Name) { FDuplex = Name; }
   // Titles the document being written and those after it.
   void SetTitle(const QString& Title) { FTitle = Title; }
 
@@ -56,6 +60,7 @@ private:
   QString FFileName;
   int FFd = -1;
   QString FTitle;
+  QByteArray FDuplex;
   QPageLayout FLayout;
   TPdfCanvas FCanvas;
   std::unique_ptr<TPdfDocument> FDocument;

@@ -281,6 +281,17 @@ void TMainForm::BuildMenus()
   MonochromeAction = File->addAction(QStringLiteral("Print in &Black and White"));
   MonochromeAction->setCheckable(true);
   connect(MonochromeAction, &QAction::toggled, SourceList1, &TSourceList::SetPrintMonochrome);
+  QMenu* Sheets = File->addMenu(QStringLiteral("Pages per &Sheet"));
+  auto* SheetChoices = new QActionGroup(this);
+  for (const int Count : {1, 2, 4}) {
+    QAction* Choice = Sheets->addAction(Count == 1 ? QStringLiteral("&1") : QStringLiteral("&%1").arg(Count));
+    Choice->setCheckable(true);
+    Choice->setData(Count);
+    SheetChoices->addAction(Choice);
+    connect(Choice, &QAction::triggered, this, [this, Count] { SetPagesPerSheet(Count); });
+    PagesPerSheetActions.push_back(Choice);
+  }
+  PagesPerSheetActions.front()->setChecked(true);
   File->addSeparator();
   QuitAction = File->addAction(QStringLiteral("&Quit"));
   QuitAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
@@ -516,6 +527,7 @@ TViewSettings TMainForm::CurrentView() const
   TViewSettings View;
   View.Page = SourceList1->Options();
   View.Page.Monochrome = SourceList1->PrintMonochrome();
+  View.PagesPerSheet = SourceList1->PrintPagesPerSheet();
   View.OpenFolder = FOpenFolder;
   View.Recent = FRecent;
   return View;
@@ -530,9 +542,17 @@ void TMainForm::LoadViewSettings()
   TabWidthBox->setValue(View.Page.TabWidth);
   WrapAction->setChecked(View.Page.Wrap);
   MonochromeAction->setChecked(View.Page.Monochrome);
+  SetPagesPerSheet(View.PagesPerSheet);
   FOpenFolder = View.OpenFolder;
   FRecent = View.Recent;
   UpdateRecentMenu();
+}
+
+void TMainForm::SetPagesPerSheet(int Count)
+{
+  SourceList1->SetPrintPagesPerSheet(Count);
+  for (QAction* Choice : PagesPerSheetActions)
+    Choice->setChecked(Choice->data().toInt() == SourceList1->PrintPagesPerSheet());
 }
 
 void TMainForm::SaveViewSettings()

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class QFileSystemWatcher;
 class QFrame;
@@ -54,6 +55,8 @@ public:
   QAction* OpenAction;
   QAction* PrintAction;
   QAction* MonochromeAction;
+  // File > Pages per Sheet: 1, 2 and 4.
+  std::vector<QAction*> PagesPerSheetActions;
   QAction* QuitAction;
   QAction* FontAction;
   QAction* LineNumbersAction;
@@ -101,6 +104,8 @@ private:
   void BuildMenus();
   void UpdateRecentMenu();
   TViewSettings CurrentView() const;
+  // Sets the pages a sheet for printing and the menu that shows them.
+  void SetPagesPerSheet(int Count);
   void LoadViewSettings();
   void SaveViewSettings();
   void Watch(const QString& File);

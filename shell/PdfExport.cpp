@@ -81,6 +81,20 @@ private:
   bool FInJob = false;
 };
 
+// A reader prints the document on both sides as the export laid it out.
+QByteArray DuplexPreference(TDuplex Duplex)
+{
+  switch (Duplex) {
+  case TDuplex::LongEdge:
+    return "DuplexFlipLongEdge";
+  case TDuplex::ShortEdge:
+    return "DuplexFlipShortEdge";
+  case TDuplex::None:
+    break;
+  }
+  return {};
+}
+
 QString DocumentTitle(const std::vector<TInput>& Inputs)
 {
   const QString First = DisplayText(QFileInfo(Inputs[0].Path).fileName());
@@ -179,6 +193,7 @@ void ExportPdf(const TPdfExportOptions& Options)
   // the sheets.
   const QSize PageSize(Printer.PageWidth(), Printer.PageHeight());
   Printer.SetOrientation(SheetOrientation(Options.Sheets));
+  Printer.SetDuplexPreference(DuplexPreference(Options.Sheets.Duplex));
   TSheetPrinter Sheets(Printer, Options.Sheets, PageSize);
   std::optional<TContentsPlan> Contents;
   if (Options.Contents) {

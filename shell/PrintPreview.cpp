@@ -1,6 +1,7 @@
 #include "shell/PrintPreview.h"
 
 #include "page/PagePainter.h"
+#include "page/Sheets.h"
 #include "platform/QtPrinter.h"
 #include "platform/QtCanvas.h"
 #include "view/SourceList.h"
@@ -40,7 +41,8 @@ TPrintPreview::TPrintPreview(const TSourceList& List, TQtPrinter& Printer, QWidg
     FText(List.Text()),
     FOptions(List.PrintOptions()),
     FHeader(List.Header().Band()),
-    FFooter(List.Footer().Band())
+    FFooter(List.Footer().Band()),
+    FPagesPerSheet(List.PrintPagesPerSheet())
 {
   setWindowTitle(QStringLiteral("Print Preview"));
   const int Width = Printer.PageWidth();
@@ -50,7 +52,7 @@ TPrintPreview::TPrintPreview(const TSourceList& List, TQtPrinter& Printer, QWidg
   FPreviousButton = Button(this, QStringLiteral("<"), QStringLiteral("Previous page (Page Up)"));
   FPageBox = new QSpinBox(this);
   FPageBox->setRange(1, PageCount());
-  FPageBox->setPrefix(QStringLiteral("Page "));
+  FPageBox->setPrefix(FPagesPerSheet == 1 ? QStringLiteral("Page ") : QStringLiteral("Sheet "));
   FPageBox->setKeyboardTracking(false);
   // The page keys turn pages unless the box is clicked to type a number.
   FPageBox->setFocusPolicy(Qt::ClickFocus);
@@ -170,7 +172,7 @@ bool TPrintPreview::eventFilter(QObject* Watched, QEvent* Event)
 // page is drawn, and it replaces the one shown before.
 void TPrintPreview::ShowPage()
 {
-  const QSizeF Paper = FPrinter.Device().paperRect(QPrinter::DevicePixel).size();
+  const QSizeF Paper = SheetRects().first.size();
   const QSize View = FScroll->viewport()->size() - QSize(2 * Margin, 2 * Margin);
   const double ToWidth = View.width() / Paper.width();
   const double Scale = FZoom == TZoom::FitWidth
@@ -189,11 +191,20 @@ void TPrintPreview::ShowPage()
 // Drawn as on the printer, in its pixels and with its fonts' metrics, and
 // scaled to the screen: the printable area where the printer puts it on
 // the paper.
+std::pair<QRectF, QRectF> TPrintPreview::SheetRects() const
+{
+  QPrinter& Device = FPrinter.Device();
+  if (FPagesPerSheet != 2)
+    return {Device.paperRect(QPrinter::DevicePixel), Device.pageRect(QPrinter::DevicePixel)};
+  QPageLayout Sheet = Device.pageLayout();
+  Sheet.setOrientation(Sheet.orientation() == QPageLayout::Portrait ? QPageLayout::Landscape : QPageLayout::Portrait);
+  return {Sheet.fullRectPixels(Device.resolution()), Sheet.paintRectPixels(Device.resolution())};
+}
+
 QImage TPrintPreview::DrawPage(double Scale) const
 {
   QPrinter& Device = FPrinter.Device();
-  const QRectF Paper = Device.paperRect(QPrinter::DevicePixel);
-  const QRectF Printable = Device.pageRect(QPrinter::DevicePixel);
+  const auto [Paper, Printable] = SheetRects();
   const qreal Ratio = devicePixelRatioF();
   const QSize Size(static_cast<int>(std::ceil(Paper.width() * Scale * Ratio)),
                    static_cast<int>(std::ceil(Paper.height() * Scale * Ratio)));
@@ -212,7 +223,17 @@ QImage TPrintPreview::DrawPage(double Scale) const
   TQtCanvas Canvas(&Device, QStringLiteral("The preview is not drawing"));
   Canvas.Brush.Style = TBrushStyle::bsClear;
   Canvas.Attach(&Painter);
-  TPagePainter(Canvas, FText, FOptions, FHeader, FFooter, FLayout).DrawPage(FPage, {PrintedNow(), std::nullopt});
+  TPagePainter Pages(Canvas, FText, FOptions, FHeader, FFooter, FLayout);
+  const std::vector<TPlacement> Cells =
+    SheetCells(FPagesPerSheet, Printable.size().toSize(), {FPrinter.PageWidth(), FPrinter.PageHeight()});
+  for (std::size_t Cell = 0; Cell < Cells.size(); ++Cell) {
+    const int Page = (FPage - 1) * FPagesPerSheet + static_cast<int>(Cell) + 1;
+    if (Page > FLayout.FPageCount)
+      break;
+    if (!Cells[Cell].IsIdentity())
+      Canvas.Place(Cells[Cell]);
+    Pages.DrawPage(Page, {PrintedNow(), std::nullopt});
+  }
   Canvas.Detach();
   return Image;
 }

@@ -17,8 +17,8 @@ class TQtPrinter;
 class TSourceList;
 
 // The pages as the printer gets them: laid out for the printer's paper and
-// drawn with its metrics, one page at a time as it is shown, at screen
-// resolution. It draws from its own copy of the text and options, so the
+// drawn with its metrics, one sheet at a time as it is shown (a page, or
+// two or four when the window prints so), at screen resolution. It draws from its own copy of the text and options, so the
 // window may load another file meanwhile; and it holds one page picture,
 // however long the file.
 class TPrintPreview : public QDialog {
@@ -29,8 +29,9 @@ public:
 
   TPrintPreview(const TSourceList& List, TQtPrinter& Printer, QWidget* Owner = nullptr);
 
+  // The sheet shown and the sheets there are: pages, at one page a sheet.
   int Page() const { return FPage; }
-  int PageCount() const { return FLayout.FPageCount; }
+  int PageCount() const { return (FLayout.FPageCount + FPagesPerSheet - 1) / FPagesPerSheet; }
   void SetPage(int Value);
   TZoom Zoom() const { return FZoom; }
   void SetZoom(TZoom Value);
@@ -51,6 +52,8 @@ protected:
 private:
   void ShowPage();
   QImage DrawPage(double Scale) const;
+  // The sheet's paper and printable area, in printer pixels.
+  std::pair<QRectF, QRectF> SheetRects() const;
 
   TQtPrinter& FPrinter;
   TSourceText FText;
@@ -58,6 +61,7 @@ private:
   TBand FHeader;
   TBand FFooter;
   TPageLayout FLayout;
+  int FPagesPerSheet = 1;
   int FPage = 1;
   TZoom FZoom = TZoom::FitPage;
   bool FPrintChosen = false;

@@ -1,5 +1,6 @@
 #include "shell/ViewSettings.h"
 
+#include "page/Sheets.h"
 #include "platform/Exceptions.h"
 #include "platform/RegIniFile.h"
 
@@ -95,6 +96,9 @@ TViewSettings ReadViewSettings(const QString& Key, const TViewSettings& Defaults
     ReadInteger(Settings, QStringLiteral("TabWidth"), MinTabWidth, MaxTabWidth, Defaults.Page.TabWidth);
   Result.Page.Wrap = ReadBoolean(Settings, QStringLiteral("Wrap"), Defaults.Page.Wrap);
   Result.Page.Monochrome = ReadBoolean(Settings, QStringLiteral("Monochrome"), Defaults.Page.Monochrome);
+  Result.PagesPerSheet = ReadInteger(Settings, QStringLiteral("PagesPerSheet"), 1, 4, Defaults.PagesPerSheet);
+  if (!PagesPerSheetAllowed(Result.PagesPerSheet))
+    Result.PagesPerSheet = Defaults.PagesPerSheet;
   Result.OpenFolder = Read(Settings, QStringLiteral("OpenFolder")).value_or(Defaults.OpenFolder);
   Result.Recent.clear();
   for (int I = TViewSettings::MaxRecent; I >= 1; --I) {
@@ -115,6 +119,7 @@ void WriteViewSettings(const QString& Key, const TViewSettings& View)
   Settings.WriteString(Section, QStringLiteral("TabWidth"), QString::number(View.Page.TabWidth));
   Settings.WriteString(Section, QStringLiteral("Wrap"), BooleanText(View.Page.Wrap));
   Settings.WriteString(Section, QStringLiteral("Monochrome"), BooleanText(View.Page.Monochrome));
+  Settings.WriteString(Section, QStringLiteral("PagesPerSheet"), QString::number(View.PagesPerSheet));
   Settings.WriteString(Section, QStringLiteral("OpenFolder"), View.OpenFolder);
   for (int I = 1; I <= TViewSettings::MaxRecent; ++I)
     Settings.WriteString(Section, QStringLiteral("Recent%1").arg(I), View.Recent.value(I - 1));

@@ -14,6 +14,8 @@ struct TViewSettings {
   static constexpr int MaxRecent = 8;
 
   TPageOptions Page;
+  // Pages a sheet of paper for printing: 1, 2 or 4.
+  int PagesPerSheet = 1;
   QString OpenFolder;
   QStringList Recent;
 };

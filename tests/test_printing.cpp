@@ -268,6 +268,40 @@ TEST_F(Printing, PrintToFileInTheDialogWritesOneDocument)
     EXPECT_TRUE(Text.PageText(Page).contains(QStringLiteral("Page %1/%2").arg(Page).arg(Text.Pages)));
 }
 
+// Two pages a sheet: the dialog counts pages, the file gets landscape
+// sheets of two, and the printer's paper is upright again afterwards.
+TEST_F(Printing, PagesPerSheetPutTwoPagesOnEachTurnedSheet)
+{
+  LoadLines(240);
+  List.SetPrintPagesPerSheet(2);
+  const QString Pdf = Dir.Path("two-up.pdf");
+  int DialogPages = 0;
+  const TModalAnswerer<QPrintDialog> Answerer([&](QPrintDialog& Dialog) {
+    DialogPages = Dialog.toPage();
+    auto* Printers = Dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* FileName = Dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    ASSERT_TRUE(Printers && FileName);
+    Printers->setCurrentIndex(Printers->count() - 1);
+    FileName->setText(Pdf);
+    Dialog.accept();
+  });
+  QPrinter& Device = ::Printer().Device();
+  const QString Queue = Device.printerName();
+  List.Print();
+  Device.setOutputFileName(QString());
+  Device.setPrinterName(Queue);
+  EXPECT_EQ(Device.pageLayout().orientation(), QPageLayout::Portrait);
+
+  const TPdfText Text = ReadPdf(Pdf);
+  ASSERT_EQ(DialogPages, 3);
+  ASSERT_EQ(Text.Pages, 2);
+  const QStringList Size = Text.PageSize.split(u'x');
+  ASSERT_EQ(Size.size(), 2);
+  EXPECT_GT(Size[0].toInt(), Size[1].toInt()) << "landscape";
+  EXPECT_TRUE(Text.PageText(1).contains(QStringLiteral("Page 1/3")) && Text.PageText(1).contains(QStringLiteral("Page 2/3")));
+  EXPECT_TRUE(Text.PageText(2).contains(QStringLiteral("Page 3/3")));
+}
+
 } // namespace
 
 namespace {

@@ -4,6 +4,7 @@
 #include "tests/support/PdfText.h"
 #include "tests/support/TempDir.h"
 
+#include <QFile>
 #include <QRect>
 #include <gtest/gtest.h>
 
@@ -156,6 +157,10 @@ TEST(Sheets, ExportPutsPagesOnSheetsAndCountsPages)
   ExportPdf(Options);
   const TPdfText Pdf = ReadPdf(Options.Output);
   EXPECT_EQ(Pdf.PageSize, QStringLiteral("842x595")) << "A4 on its side";
+  QFile Written(Options.Output);
+  ASSERT_TRUE(Written.open(QIODevice::ReadOnly));
+  EXPECT_TRUE(Written.readAll().contains("/ViewerPreferences << /Duplex /DuplexFlipLongEdge >>"))
+    << "a reader prints it on both sides";
   // Sheet 1: pages 1 and 2; sheet 2 (its back): page 3; the second file
   // on sheet 3, the front of the next sheet of paper.
   ASSERT_EQ(Pdf.Pages, 3);

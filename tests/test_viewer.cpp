@@ -403,6 +403,35 @@ TEST_F(Viewer, BlackAndWhiteIsForPaperAndThePreviewShowsIt)
   EXPECT_LE(Ink[0].FilledRows, 3) << "bands without fill";
 }
 
+// Four pages a sheet: the preview turns sheets, each with four pages.
+TEST_F(Viewer, PreviewShowsSheetsOfThePagesPerSheetChosen)
+{
+  ASSERT_GT(Form.SourceList1->PrinterPageCount(::Printer()), 4);
+  const int Pages = Form.SourceList1->PrinterPageCount(::Printer());
+  Form.PagesPerSheetActions.back()->trigger();
+  ASSERT_EQ(Form.SourceList1->PrintPagesPerSheet(), 4);
+  int Sheets = 0;
+  QImage Sheet;
+  TModalAnswerer<TPrintPreview> Answer([&](TPrintPreview& Dialog) {
+    Sheets = Dialog.PageCount();
+    Dialog.resize(900, 1200);
+    Dialog.SetZoom(TPrintPreview::TZoom::FitPage);
+    Sheet = Dialog.Picture();
+    Dialog.reject();
+  });
+  Form.PreviewAction->trigger();
+  EXPECT_EQ(Sheets, (Pages + 3) / 4);
+  // The gutter's maroon numbers in the four quarters of the sheet.
+  const auto Maroon = [](const QColor& C) { return C.red() - C.green() > 50 && C.red() - C.blue() > 50; };
+  ASSERT_FALSE(Sheet.isNull());
+  for (const QRect Quarter : {QRect(0, 0, Sheet.width() / 2, Sheet.height() / 2),
+                              QRect(Sheet.width() / 2, 0, Sheet.width() / 2, Sheet.height() / 2),
+                              QRect(0, Sheet.height() / 2, Sheet.width() / 2, Sheet.height() / 2),
+                              QRect(Sheet.width() / 2, Sheet.height() / 2, Sheet.width() / 2, Sheet.height() / 2)})
+    EXPECT_GE(RowsWith(Sheet.copy(Quarter), Maroon).first, 0) << Quarter.x() << "," << Quarter.y();
+  Form.PagesPerSheetActions.front()->trigger();
+}
+
 TEST_F(Viewer, ViewSettingsLastAndRecentFilesAreKept)
 {
   const QString Second = Settings.Write("second.pas", "begin\nend.\n");

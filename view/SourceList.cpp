@@ -9,12 +9,14 @@
 #include "platform/QtPrinter.h"
 #include "platform/ScopeExit.h"
 #include "page/PagePainter.h"
+#include "page/Sheets.h"
 #include "page/SourceFile.h"
 
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLayout>
 #include <QPainter>
+#include <QPrinter>
 #include <QScrollBar>
 #include <QWheelEvent>
 #include <algorithm>
@@ -328,16 +330,69 @@ int TSourceList::PageOfLine(int LineNumber)
   return PageOfRow(Lines().Empty() ? 0 : FRows.RowOf(Line));
 }
 
+namespace {
+
+TDuplex DuplexOf(QPrinter::DuplexMode Mode)
+{
+  switch (Mode) {
+  case QPrinter::DuplexNone:
+    return TDuplex::None;
+  case QPrinter::DuplexShortSide:
+    return TDuplex::ShortEdge;
+  case QPrinter::DuplexAuto:
+  case QPrinter::DuplexLongSide:
+    break;
+  }
+  return TDuplex::LongEdge;
+}
+
+} // namespace
+
+void TSourceList::SetPrintPagesPerSheet(int Value)
+{
+  if (PagesPerSheetAllowed(Value))
+    FPrintPagesPerSheet = Value;
+}
+
+int TSourceList::PrinterPageCount(TPrinter& Printer)
+{
+  const int Width = Printer.PageWidth();
+  return LayOutPages(FText, PrintOptions(), FHeader->Band(), FFooter->Band(), {Width, Printer.PageHeight(), Width},
+                     Printer.Canvas())
+    .FPageCount;
+}
+
 void TSourceList::Print()
 {
+  if (FPrinting)
+    return;
   // Qt's printer and its dialog wait minutes on a silent print server.
   CheckPrintServerAnswers();
   TQtPrinter& Device = ::Printer();
-  Device.Device().setDocName(QFileInfo(FShownFileName).fileName());
+  QPrinter& Qt = Device.Device();
+  Qt.setDocName(QFileInfo(FShownFileName).fileName());
   // One row a page is the most pages any paper can give.
   const int MaxPage = LineCount() + 1;
-  PrintPages(Device, [&](int PageCount) { return ExecutePrintDialog(Device.Device(), PageCount, MaxPage, this); });
+  std::optional<TPageRange> Range;
+  {
+    // A paint or a command while the dialog is open must not start another.
+    FPrinting = true;
+    const TScopeExit Done([&] { FPrinting = false; });
+    Range = ExecutePrintDialog(Qt, PrinterPageCount(Device), MaxPage, this);
+  }
+  if (!Range)
+    return;
+  // Pages lie as the dialog left the paper; sheets of two pages are turned.
+  const TSheetOptions Sheets{FPrintPagesPerSheet, DuplexOf(Qt.duplex())};
+  const QSize Page(Device.PageWidth(), Device.PageHeight());
+  const QPageLayout::Orientation Upright = Qt.pageLayout().orientation();
+  if (Sheets.PagesPerSheet == 2)
+    Qt.setPageOrientation(Upright == QPageLayout::Portrait ? QPageLayout::Landscape : QPageLayout::Portrait);
+  const TScopeExit Restore([&] { Qt.setPageOrientation(Upright); });
+  TSheetPrinter SheetPrinter(Device, Sheets, Page);
+  PrintPages(SheetPrinter, [&](int) { return Range; }, Sheets.NeedOneJob());
 }
+
 
 TPageOptions TSourceList::PrintOptions() const
 {

@@ -56,6 +56,9 @@ public:
   // Paper in black and white; the screen keeps its colours.
   bool PrintMonochrome() const { return FPrintMonochrome; }
   void SetPrintMonochrome(bool Value) { FPrintMonochrome = Value; }
+  // Pages a sheet of paper for printing and the preview: 1, 2 or 4.
+  int PrintPagesPerSheet() const { return FPrintPagesPerSheet; }
+  void SetPrintPagesPerSheet(int Value);
   // The options as the printer gets them.
   TPageOptions PrintOptions() const;
   TColor Color() const { return FColor; }
@@ -88,7 +91,8 @@ public:
   const TSourceLines& Lines() const { return FText.Lines(); }
   const TSourceText& Text() const { return FText; }
 
-  // Asks for the pages in the print dialog and prints them.
+  // Asks for the pages in the print dialog and prints them, as many a
+  // sheet as chosen; two-sided or several a sheet, a file is one job.
   void Print();
   // Whether a print job or its dialog is under way.
   bool Printing() const { return FPrinting; }
@@ -98,6 +102,8 @@ public:
   // change of options meanwhile cannot reach it; the screen keeps its
   // layout and page.
   void PrintPages(TPrinter& Printer, const TPrintChooser& Choose, bool OneJob = false);
+  // The pages the printer gets, as they lie upright on sheets of their own.
+  int PrinterPageCount(TPrinter& Printer);
 
   void Invalidate();
   TCanvas& PageCanvas();
@@ -131,6 +137,7 @@ protected:
   QScrollBar* FScrollBar;
   bool FPrinting = false;
   bool FPrintMonochrome = false;
+  int FPrintPagesPerSheet = 1;
   bool FLayoutValid = false;
   TColor FColor;
   TLineLimits FLineLimits;
