@@ -22,16 +22,6 @@ static_assert(std::all_of(Keywords.begin(), Keywords.end(),
 
 } // namespace
 
-bool IsOperatorChar(char32_t Ch)
-{
-  return Ch == U'*' || Ch == U'+' || Ch == U'-' || Ch == U'/' || Ch == U':' || Ch == U'=';
-}
-
-bool IsIdentChar(char32_t Ch)
-{
-  return (Ch >= U'0' && Ch <= U'9') || (Ch >= U'A' && Ch <= U'Z') || (Ch >= U'a' && Ch <= U'z');
-}
-
 bool IsKeyword(std::u32string_view Word)
 {
   if (Word.size() < 2 || Word.size() > LongestKeyword)

@@ -30,8 +30,17 @@ struct TLexStop {
 // Keywords are at most this long.
 constexpr int LongestKeyword = 14;
 
-bool IsOperatorChar(char32_t Ch);
-bool IsIdentChar(char32_t Ch);
+// Inline: the lexer asks for every character.
+inline bool IsOperatorChar(char32_t Ch)
+{
+  return Ch == U'*' || Ch == U'+' || Ch == U'-' || Ch == U'/' || Ch == U':' || Ch == U'=';
+}
+
+inline bool IsIdentChar(char32_t Ch)
+{
+  return (Ch >= U'0' && Ch <= U'9') || (Ch >= U'A' && Ch <= U'Z') || (Ch >= U'a' && Ch <= U'z');
+}
+
 // Whether a word is a keyword, in any mix of cases.
 bool IsKeyword(std::u32string_view Word);
 

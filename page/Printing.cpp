@@ -17,7 +17,8 @@ TPageLayout PrinterLayout(TPrinter& Printer, const TPrintSource& Source)
 
 } // namespace
 
-void PrintPages(TPrinter& Printer, const TPrintSource& Source, const TPrintChooser& Choose, bool OneJob)
+std::optional<TPrintedPages> PrintPages(TPrinter& Printer, const TPrintSource& Source, const TPrintChooser& Choose,
+                                        bool OneJob)
 {
   const TScopeExit AbortUnfinished([&] {
     if (Printer.Printing())
@@ -25,17 +26,17 @@ void PrintPages(TPrinter& Printer, const TPrintSource& Source, const TPrintChoos
   });
   const std::optional<TPageRange> Chosen = Choose(PrinterLayout(Printer, Source).FPageCount);
   if (!Chosen)
-    return;
+    return std::nullopt;
   // The choice may have changed the printer, its paper or orientation.
-  const TPageLayout Layout = PrinterLayout(Printer, Source);
+  TPageLayout Layout = PrinterLayout(Printer, Source);
   const int First = std::max(1, Chosen->First);
   const int Last = std::min(Layout.FPageCount, Chosen->Last);
+  if (First > Last)
+    return std::nullopt;
   TPagePainter Painter(Printer.Canvas(), Source.Text, Source.Options, Source.Header, Source.Footer, Layout);
   const auto Draw = [&](int Page) { Painter.DrawPage(Page, {PrintedNow(), std::nullopt}); };
   if (Printer.ToFile() || OneJob) {
     // Separate jobs would each overwrite the file: one document instead.
-    if (First > Last)
-      return;
     Printer.BeginDoc();
     for (int Page = First; Page <= Last; ++Page) {
       if (Page > First)
@@ -43,11 +44,12 @@ void PrintPages(TPrinter& Printer, const TPrintSource& Source, const TPrintChoos
       Draw(Page);
     }
     Printer.EndDoc();
-    return;
+  } else {
+    for (int Page = First; Page <= Last; ++Page) {
+      Printer.BeginDoc();
+      Draw(Page);
+      Printer.EndDoc();
+    }
   }
-  for (int Page = First; Page <= Last; ++Page) {
-    Printer.BeginDoc();
-    Draw(Page);
-    Printer.EndDoc();
-  }
+  return TPrintedPages{std::move(Layout), First, Last};
 }

@@ -3,6 +3,8 @@
 #include "platform/Exceptions.h"
 
 #include <QDateTime>
+#include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -15,6 +17,44 @@ constexpr qreal Margin = 10;
 QByteArray PdfDate(const QDateTime& Time)
 {
   return "(D:" + Time.toUTC().toString(QStringLiteral("yyyyMMddHHmmss")).toLatin1() + "Z)";
+}
+
+// Where each outline entry sits: its parent (Root for the outline itself),
+// its neighbours under that parent, and its children.
+struct TOutlineTree {
+  static constexpr std::size_t None = std::numeric_limits<std::size_t>::max();
+  static constexpr std::size_t Root = None - 1;
+
+  std::vector<std::size_t> Parent;
+  std::vector<std::size_t> Prev;
+  std::vector<std::size_t> Next;
+  std::vector<std::vector<std::size_t>> Children;
+  std::vector<std::size_t> TopEntries;
+};
+
+// Entries in order, each nested in the last one a level up; a depth deeper
+// than that goes one level under it.
+TOutlineTree ArrangeOutline(const std::vector<int>& Depths)
+{
+  const std::size_t Count = Depths.size();
+  TOutlineTree Tree;
+  Tree.Parent.resize(Count);
+  Tree.Prev.assign(Count, TOutlineTree::None);
+  Tree.Next.assign(Count, TOutlineTree::None);
+  Tree.Children.resize(Count);
+  std::vector<std::size_t> Open;
+  for (std::size_t I = 0; I < Count; ++I) {
+    Open.resize(std::min(static_cast<std::size_t>(std::max(Depths[I], 0)), Open.size()));
+    Tree.Parent[I] = Open.empty() ? TOutlineTree::Root : Open.back();
+    std::vector<std::size_t>& Siblings = Open.empty() ? Tree.TopEntries : Tree.Children[Open.back()];
+    if (!Siblings.empty()) {
+      Tree.Prev[I] = Siblings.back();
+      Tree.Next[Siblings.back()] = I;
+    }
+    Siblings.push_back(I);
+    Open.push_back(I);
+  }
+  return Tree;
 }
 
 } // namespace
@@ -73,10 +113,10 @@ void TPdfPrinter::BeginDoc()
   StartPage();
 }
 
-void TPdfPrinter::AddOutlineEntry(const QString& Title)
+void TPdfPrinter::AddOutlineEntry(const QString& Title, int Depth, std::size_t Page)
 {
   CheckPrinting();
-  FOutline.push_back({Title, FPages.size()});
+  FOutline.push_back({Title, Depth, Page});
 }
 
 void TPdfPrinter::AddLink(const QRect& Area, int Page)
@@ -108,21 +148,33 @@ int TPdfPrinter::WriteOutline()
     return 0;
   TPdfDocument& Document = *FDocument;
   const int Outline = Document.Reserve();
+  std::vector<int> Depths;
+  for (const TOutlineEntry& Entry : FOutline)
+    Depths.push_back(Entry.Depth);
+  const TOutlineTree Tree = ArrangeOutline(Depths);
   std::vector<int> Items;
   for (std::size_t I = 0; I < FOutline.size(); ++I)
     Items.push_back(Document.Reserve());
+  const auto Ref = [&](std::size_t Entry) {
+    return QByteArray::number(Entry == TOutlineTree::Root ? Outline : Items[Entry]) + " 0 R";
+  };
   for (std::size_t I = 0; I < FOutline.size(); ++I) {
-    QByteArray Item = "<< /Title " + PdfText(FOutline[I].Title) + " /Parent " + QByteArray::number(Outline) + " 0 R";
-    if (I > 0)
-      Item += " /Prev " + QByteArray::number(Items[I - 1]) + " 0 R";
-    if (I + 1 < Items.size())
-      Item += " /Next " + QByteArray::number(Items[I + 1]) + " 0 R";
+    QByteArray Item = "<< /Title " + PdfText(FOutline[I].Title) + " /Parent " + Ref(Tree.Parent[I]);
+    if (Tree.Prev[I] != TOutlineTree::None)
+      Item += " /Prev " + Ref(Tree.Prev[I]);
+    if (Tree.Next[I] != TOutlineTree::None)
+      Item += " /Next " + Ref(Tree.Next[I]);
+    // Closed: a file's routines, or a routine's nested ones, show when asked for.
+    const std::vector<std::size_t>& Children = Tree.Children[I];
+    if (!Children.empty())
+      Item += " /First " + Ref(Children.front()) + " /Last " + Ref(Children.back()) + " /Count -" +
+              QByteArray::number(static_cast<qulonglong>(Children.size()));
     Item += " /Dest [" + QByteArray::number(FPages[FOutline[I].Page]) + " 0 R /XYZ null null null] >>";
     Document.WriteObject(Items[I], Item);
   }
-  Document.WriteObject(Outline, "<< /Type /Outlines /First " + QByteArray::number(Items.front()) + " 0 R /Last " +
-                                  QByteArray::number(Items.back()) + " 0 R /Count " +
-                                  QByteArray::number(static_cast<qulonglong>(Items.size())) + " >>");
+  const std::vector<std::size_t>& Top = Tree.TopEntries;
+  Document.WriteObject(Outline, "<< /Type /Outlines /First " + Ref(Top.front()) + " /Last " + Ref(Top.back()) +
+                                  " /Count " + QByteArray::number(static_cast<qulonglong>(Top.size())) + " >>");
   return Outline;
 }
 

@@ -41,9 +41,12 @@ public:
   // Titles the document being written and those after it.
   void SetTitle(const QString& Title) { FTitle = Title; }
 
-  // Adds an entry titled Title to the document's outline, pointing at the
-  // page being drawn.
-  void AddOutlineEntry(const QString& Title);
+  // The page being drawn, from 0.
+  std::size_t PageIndex() const { return FPages.size(); }
+  // Adds an entry titled Title to the document's outline, Depth levels
+  // under its top, nested in the last entry added one level up. It points
+  // at the document's page Page (from 0), which must be drawn by the end.
+  void AddOutlineEntry(const QString& Title, int Depth, std::size_t Page);
   // Makes Area of the page being drawn (in device pixels) a link to page
   // Page of the document (from 0), which may be drawn later.
   void AddLink(const QRect& Area, int Page);
@@ -66,6 +69,7 @@ private:
   std::vector<int> FPages;
   struct TOutlineEntry {
     QString Title;
+    int Depth;
     std::size_t Page;
   };
   std::vector<TOutlineEntry> FOutline;

@@ -45,7 +45,9 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
                                    QStringLiteral("Show the version."));
   const QCommandLineOption Pdf(QStringLiteral("pdf"),
                                QStringLiteral("Write the pages of each FILE to OUT as one PDF, without a window; "
-                                              "- writes it to standard output. OUT is never one of the FILEs, and "
+                                              "- writes it to standard output. Its outline lists the routines of "
+                                              "each FILE, under the FILE's entry when there are several. OUT is "
+                                              "never one of the FILEs, and "
                                               "an existing OUT is replaced only when it is a PDF or empty."),
                                QStringLiteral("OUT"));
   const QCommandLineOption Print(QStringLiteral("print"),

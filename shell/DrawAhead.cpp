@@ -1,7 +1,33 @@
 #include "shell/DrawAhead.h"
 
+#include "page/Routines.h"
 #include "platform/Exceptions.h"
 #include "platform/FileName.h"
+
+namespace {
+
+// The routines on the pages drawn. A routine whose enclosing ones fall
+// before the first page goes up to the depth of the nearest one drawn.
+std::vector<TAheadRoutine> RoutinesDrawn(const TSourceText& Text, const TPrintedPages& Printed)
+{
+  std::vector<TAheadRoutine> Result;
+  // The depths of the routines drawn that enclose the next: in the file,
+  // and in the result.
+  std::vector<std::pair<int, int>> Enclosing;
+  for (const TRoutine& Routine : FindRoutines(Text.Lines())) {
+    const int Page = Printed.Layout.PageOfRow(Printed.Layout.FRows.RowOf(Routine.Line));
+    if (Page < Printed.First || Page > Printed.Last)
+      continue;
+    while (!Enclosing.empty() && Enclosing.back().first >= Routine.Depth)
+      Enclosing.pop_back();
+    const int Depth = Enclosing.empty() ? 0 : Enclosing.back().second + 1;
+    Enclosing.emplace_back(Routine.Depth, Depth);
+    Result.push_back({Routine.Title, Depth, Page - Printed.First});
+  }
+  return Result;
+}
+
+} // namespace
 
 // The worker's printer: each job step and each page's recorded calls
 // become a step for the caller.
@@ -134,8 +160,14 @@ void TPagesAhead::DrawFile(TRecordingPrinter& Printer, const TInput& Input)
     return;
   TBand Header = FJob.Page.Header;
   Header.Text = DisplayText(Input.Path);
-  PrintPages(Printer, {*Text, FJob.Page.Options, Header, FJob.Page.Footer}, [&](int PageCount) {
-    Post(TAheadStep(TAheadStep::TKind::StartFile, Header.Text, PageCount));
-    return FJob.Range(PageCount);
-  });
+  const std::optional<TPrintedPages> Printed =
+    PrintPages(Printer, {*Text, FJob.Page.Options, Header, FJob.Page.Footer}, [&](int PageCount) {
+      Post(TAheadStep(TAheadStep::TKind::StartFile, Header.Text, PageCount));
+      return FJob.Range(PageCount);
+    });
+  if (!Printed)
+    return;
+  TAheadStep Step(TAheadStep::TKind::Routines);
+  Step.Routines = RoutinesDrawn(*Text, *Printed);
+  Post(std::move(Step));
 }

@@ -14,10 +14,19 @@
 #include <thread>
 #include <vector>
 
+// A routine of a file, for the outline.
+struct TAheadRoutine {
+  QString Title;
+  int Depth = 0;
+  // The page that shows its heading, from 0 for the file's first page
+  // drawn.
+  int Page = 0;
+};
+
 // What the worker that draws ahead hands over, in the order of a print run
-// on a single printer.
+// on a single printer; the routines of a file follow its pages.
 struct TAheadStep {
-  enum class TKind { StartFile, BeginDoc, Page, NewPage, EndDoc, Warning, Finished };
+  enum class TKind { StartFile, BeginDoc, Page, NewPage, EndDoc, Routines, Warning, Finished };
 
   explicit TAheadStep(TKind Kind, QString Text = {}, int PageCount = 0)
     : Kind(Kind), Text(std::move(Text)), PageCount(PageCount)
@@ -30,6 +39,7 @@ struct TAheadStep {
   // The file's page count.
   int PageCount = 0;
   TRecordedCalls Calls;
+  std::vector<TAheadRoutine> Routines;
 };
 
 // What there is to draw.

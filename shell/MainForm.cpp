@@ -10,6 +10,7 @@
 #include "shell/FindBar.h"
 #include "shell/PrintPreview.h"
 #include "shell/ReposApp.h"
+#include "shell/RoutineChooser.h"
 #include "shell/SourceListDesign.h"
 #include "shell/ViewSettings.h"
 #include "view/SourceList.h"
@@ -309,6 +310,9 @@ void TMainForm::BuildMenus()
   GoToLineAction = View->addAction(QStringLiteral("&Go to Line..."));
   GoToLineAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+G")));
   connect(GoToLineAction, &QAction::triggered, this, &TMainForm::GoToLine);
+  GoToRoutineAction = View->addAction(QStringLiteral("Go to &Routine..."));
+  GoToRoutineAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
+  connect(GoToRoutineAction, &QAction::triggered, this, &TMainForm::GoToRoutine);
   View->addSeparator();
   // Everything on the toolbar, from the keyboard too.
   FontAction = View->addAction(QStringLiteral("F&ont..."));
@@ -462,8 +466,25 @@ void TMainForm::GoToLine()
   const std::optional<int> Typed = LineDialog(Count, SourceList1->FirstLineOfPage(SourceList1->Page()) + 1);
   if (!Typed)
     return;
-  // The line is marked for a moment, on the screen only, so the eye finds it.
-  const int Line = std::clamp(*Typed, 1, Count) - 1;
+  MarkLine(std::clamp(*Typed, 1, Count) - 1);
+}
+
+// The routines are found when asked for: loading a file does not wait
+// for them.
+void TMainForm::GoToRoutine()
+{
+  TRoutineChooser Chooser(FindRoutines(SourceList1->Lines()), this);
+  if (Chooser.exec() != QDialog::Accepted)
+    return;
+  const std::optional<TRoutine> Routine = Chooser.Chosen();
+  // The file may have been read again meanwhile, shorter.
+  if (Routine && Routine->Line < SourceList1->LineCount())
+    MarkLine(Routine->Line);
+}
+
+// The line is marked for a moment, on the screen only, so the eye finds it.
+void TMainForm::MarkLine(int Line)
+{
   std::u32string Text;
   SourceList1->Lines().Decode(Line, Text);
   SourceList1->ShowMatch(Line, 0, static_cast<int>(Text.size()));

@@ -47,6 +47,7 @@ public:
   QAction* About1;
   QAction* PreviewAction;
   QAction* GoToLineAction;
+  QAction* GoToRoutineAction;
   QAction* FindAction;
   QAction* FindNextAction;
   QAction* FindPreviousAction;
@@ -77,6 +78,8 @@ public:
   void About1Click();
   void PrintPreview();
   void GoToLine();
+  // Offers the routines of the file shown, and shows the one chosen.
+  void GoToRoutine();
   void OpenRecent(const QString& File);
   // The files opened last, the latest first.
   const QStringList& RecentFiles() const { return FRecent; }
@@ -107,6 +110,8 @@ private:
   void SaveViewSettings();
   void Watch(const QString& File);
   void ReloadShownFile();
+  // Shows the page of a line (from 0) and marks the line for a moment.
+  void MarkLine(int Line);
 
   TAboutBox* FAboutBox;
   std::unique_ptr<TAboutBox> FOwnAboutBox;
@@ -115,6 +120,6 @@ private:
   QString FOpenFolder;
   QFileSystemWatcher* FWatcher;
   QTimer* FReloadTimer;
-  // Ends the mark on the line Go to Line went to.
+  // Ends the mark on the line gone to.
   QTimer* FLineMarkTimer;
 };

@@ -20,12 +20,14 @@
 namespace {
 
 // The jobs of the files as one document: each file's job begins on a new
-// sheet, with an outline entry when there are several; the document ends
-// after the last file.
+// sheet, with an outline entry when there are several and its routines
+// under it; the document ends after the last file.
 class TDocumentOfFiles : public TPrinter {
 public:
-  TDocumentOfFiles(TPdfPrinter& Document, TSheetPrinter& Sheets, TProgress& Progress, bool Outline)
-    : FDocument(Document), FSheets(Sheets), FProgress(Progress), FOutline(Outline)
+  TDocumentOfFiles(TPdfPrinter& Document, TSheetPrinter& Sheets, int PagesPerSheet, TProgress& Progress,
+                   bool FileEntries)
+    : FDocument(Document), FSheets(Sheets), FPagesPerSheet(PagesPerSheet), FProgress(Progress),
+      FFileEntries(FileEntries)
   {
   }
 
@@ -38,9 +40,19 @@ public:
   void BeginDoc() override
   {
     FSheets.NextFile();
-    if (FOutline)
-      FDocument.AddOutlineEntry(FTitle);
+    FFirstSheet = FDocument.PageIndex();
+    if (FFileEntries)
+      FDocument.AddOutlineEntry(FTitle, 0, FFirstSheet);
     FInJob = true;
+  }
+  // The routines of the file drawn last, at the sheets that hold their
+  // pages.
+  void AddRoutines(const std::vector<TAheadRoutine>& Routines)
+  {
+    const int Under = FFileEntries ? 1 : 0;
+    for (const TAheadRoutine& Routine : Routines)
+      FDocument.AddOutlineEntry(Routine.Title, Under + Routine.Depth,
+                                FFirstSheet + static_cast<std::size_t>(Routine.Page / FPagesPerSheet));
   }
   void NewPage() override
   {
@@ -61,9 +73,11 @@ public:
 private:
   TPdfPrinter& FDocument;
   TSheetPrinter& FSheets;
+  int FPagesPerSheet;
   TProgress& FProgress;
-  bool FOutline;
+  bool FFileEntries;
   QString FTitle;
+  std::size_t FFirstSheet = 0;
   bool FInJob = false;
 };
 
@@ -150,7 +164,7 @@ void WriteContents(TPdfPrinter& Printer, const TPageDesign& Page, const QString&
   NumberFirstPages(Entries, Pages);
   const TContentsHeading Heading{Title, QLocale().toString(Now().date(), QLocale::LongFormat), PrintedNow()};
   Printer.BeginDoc();
-  Printer.AddOutlineEntry(QStringLiteral("Contents"));
+  Printer.AddOutlineEntry(QStringLiteral("Contents"), 0, Printer.PageIndex());
   for (int Number = 1; Number <= Pages; ++Number) {
     if (Number > 1)
       Printer.NewPage();
@@ -167,7 +181,8 @@ void ExportPdf(const TPdfExportOptions& Options)
   std::vector<TInput> Inputs = ExpandInputs(Options.Inputs, Options.KeepGoing);
   if (Inputs.empty())
     throw Exception(QStringLiteral("None of the files could be exported"));
-  // One file named alone keeps its page range and has no outline.
+  // One file named alone keeps its page range and has no file entry in the
+  // outline.
   const bool Alone = NamedAlone(Options.Inputs, Inputs);
   TOutputFile Output(Options.Output, InputIds(Inputs));
   WarnOfStandInFont(Options);
@@ -187,7 +202,7 @@ void ExportPdf(const TPdfExportOptions& Options)
     WriteContents(Printer, Page, CommonFolder(Inputs), Contents->Entries);
   }
   TProgress Progress(static_cast<int>(Inputs.size()));
-  TDocumentOfFiles Document(Printer, Sheets, Progress, !Alone || Contents);
+  TDocumentOfFiles Document(Printer, Sheets, Options.Sheets.PagesPerSheet, Progress, !Alone || Contents);
   // The files the contents list are known readable: one that fails now has
   // changed since, and its entry would be wrong.
   TAheadJob Job{Inputs, Page, Options.KeepGoing && !Alone && !Contents,
@@ -215,6 +230,9 @@ void ExportPdf(const TPdfExportOptions& Options)
       break;
     case TAheadStep::TKind::EndDoc:
       Document.EndDoc();
+      break;
+    case TAheadStep::TKind::Routines:
+      Document.AddRoutines(Step.Routines);
       break;
     case TAheadStep::TKind::Warning:
       if (!Contents || !Contents->Said.contains(Step.Text))

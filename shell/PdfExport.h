@@ -19,8 +19,9 @@ struct TPdfExportOptions : TPageChoices {
 
 // Writes the chosen pages of the inputs into one PDF document, drawn as
 // printing draws them, each file from a new page as if it were alone; with
-// several files the document has an outline entry for each. Contents
-// pages, when asked for, list each file with its first page (counting the
+// several files the document has an outline entry for each. The routines
+// of each file are in the outline too, under its entry. Contents pages,
+// when asked for, list each file with its first page (counting the
 // contents pages) and link to it. Every input and the output are checked
 // before the first page is drawn. Raises
 // ERefused or Exception with a message for the user on failure; Output

@@ -2,9 +2,9 @@
 page<TAB>font<TAB>#RRGGBB<TAB>flags<TAB>x<TAB>text  (flags: 16 bold, 2 italic;
 x: where the span starts, in points).
 The first line is "pages<TAB>N<TAB>WIDTHxHEIGHT" (points, first page); then
-"outline<TAB>page<TAB>title" for each outline entry, and
-"link<TAB>page<TAB>target page<TAB>text under the link" for each link to a
-page of the document."""
+"outline<TAB>page<TAB>title<TAB>level" for each outline entry (level from 1),
+and "link<TAB>page<TAB>target page<TAB>text under the link" for each link to
+a page of the document."""
 import sys
 
 import fitz
@@ -13,7 +13,7 @@ doc = fitz.open(sys.argv[1])
 first = doc[0].rect if len(doc) else fitz.Rect(0, 0, 0, 0)
 print(f"pages\t{len(doc)}\t{round(first.width)}x{round(first.height)}")
 for level, title, page in doc.get_toc():
-    print(f"outline\t{page}\t{title}")
+    print(f"outline\t{page}\t{title}\t{level}")
 for number, page in enumerate(doc, start=1):
     for link in page.get_links():
         if link["kind"] == fitz.LINK_GOTO:

@@ -10,6 +10,7 @@
 #include <QLocale>
 #include <QProcess>
 #include <QRegularExpression>
+#include <optional>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -457,6 +458,79 @@ TEST_F(Export, BadFilesStopTheExportOrAreSkipped)
   }
   Options.Inputs = {Dir.Path("missing.pas"), Dir.Path("empty-folder")};
   ExpectFailure("None of the files could be exported");
+}
+
+// The routines of tests/data/Routines.pas, with the line of each heading.
+struct TFixtureRoutine {
+  const char* Title;
+  int Line;
+  int Depth;
+};
+constexpr TFixtureRoutine FixtureRoutines[] = {
+  {"TShape.Create", 43, 0},  {"TShape.Destroy", 48, 0}, {"TShape.Area", 53, 0}, {"Side", 60, 1},
+  {"Deeper", 62, 2},         {"TShape.Make", 82, 0},    {"Fresh", 87, 1},       {"Spare", 92, 1},
+  {"TShape.Grow", 101, 0},   {"TShape.Grow", 108, 0},   {"TPoint.Add", 116, 0}, {"TList<T>.Add", 122, 0},
+  {"Later", 128, 0},         {"Draw", 132, 0},          {"Twice", 141, 0}};
+
+// Each routine is in the outline, nested as in the file and under the
+// file's entry when there are several, and points at the page (or sheet)
+// whose gutter shows the number of its heading's line: wrapped rows move
+// it.
+TEST_F(Export, TheOutlineHoldsEachRoutineAtThePageThatShowsItsHeading)
+{
+  QFile Fixture(QStringLiteral(PRENTALO_TESTS_DIR "/data/Routines.pas"));
+  ASSERT_TRUE(Fixture.open(QIODevice::ReadOnly));
+  // A line that wraps to many rows.
+  const QString Unit = Dir.Write("routines.pas", "{" + QByteArray(3000, 'x') + "}\n" + Fixture.readAll());
+  const QString Five = Options.Inputs[0];
+  const struct {
+    const char* Name;
+    bool Wrap;
+    bool AfterFive;
+    std::optional<TPageRange> Pages;
+    int PagesPerSheet;
+  } Cases[] = {{"alone", false, false, std::nullopt, 1},
+               {"wrapped", true, false, std::nullopt, 1},
+               {"after another file", false, true, std::nullopt, 1},
+               {"two pages a sheet", false, true, std::nullopt, 2},
+               {"second page", false, false, TPageRange{2, 2}, 1}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Options.Inputs = Case.AfterFive ? QStringList{Five, Unit} : QStringList{Unit};
+    Options.Wrap = Case.Wrap;
+    Options.Pages = Case.Pages;
+    Options.Sheets.PagesPerSheet = Case.PagesPerSheet;
+    ExportPdf(Options);
+    const TPdfText Pdf = ReadPdf(Options.Output);
+
+    QStringList Expected;
+    // Where each entry points: the file in the header band, and the line.
+    std::vector<std::pair<QString, int>> Shown;
+    if (Case.AfterFive) {
+      Expected << "1 " + Five << "1 " + Unit;
+      Shown = {{Five, 1}, {Unit, 1}};
+    }
+    for (const auto& [Title, Line, Depth] : FixtureRoutines) {
+      // The second page starts at Fresh: it and Spare, nested in a routine
+      // on the first, come up to the top.
+      if (Case.Pages && Line < 87)
+        continue;
+      const int Level = Case.Pages ? 1 : Depth + (Case.AfterFive ? 2 : 1);
+      Expected << QStringLiteral("%1 %2").arg(Level).arg(QString::fromLatin1(Title));
+      Shown.emplace_back(Unit, Line + 1);
+    }
+    QStringList Listed;
+    ASSERT_EQ(Pdf.Outline.size(), Pdf.OutlineLevels.size());
+    for (std::size_t I = 0; I < Pdf.Outline.size(); ++I)
+      Listed << QStringLiteral("%1 %2").arg(Pdf.OutlineLevels[I]).arg(Pdf.Outline[I].second);
+    ASSERT_EQ(Listed, Expected);
+    for (std::size_t I = 0; I < Shown.size(); ++I) {
+      const auto& [Page, Title] = Pdf.Outline[I];
+      const auto& [File, Line] = Shown[I];
+      EXPECT_TRUE(Pdf.Find(Page, File) && Pdf.Find(Page, QStringLiteral("%1:").arg(Line)))
+        << Title.toStdString() << " on page " << Page;
+    }
+  }
 }
 
 TEST(ExportCommandLine, PagesTakeOneFile)

@@ -4,6 +4,7 @@
 #include "shell/FindBar.h"
 #include "shell/MainForm.h"
 #include "shell/PrintPreview.h"
+#include "shell/RoutineChooser.h"
 #include "shell/ViewSettings.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/PdfText.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListView>
 #include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
@@ -25,6 +27,7 @@
 #include <QToolButton>
 #include <gtest/gtest.h>
 #include <limits>
+#include <tuple>
 
 namespace {
 
@@ -75,6 +78,20 @@ protected:
     return Form.FindBar1->Status->text();
   }
 
+  // The rows of the page that show the mark of a line gone to.
+  int MarkedRows() const
+  {
+    const QImage Page = Form.SourceList1->grab().toImage();
+    int Rows = 0;
+    for (int Y = 0; Y < Page.height(); ++Y)
+      for (int X = 0; X < Page.width(); ++X)
+        if (Page.pixel(X, Y) == qRgb(255, 235, 90)) {
+          ++Rows;
+          break;
+        }
+    return Rows;
+  }
+
   TSettingsDir Settings;
   QString Source;
   TAboutBox AboutBox;
@@ -105,17 +122,6 @@ TEST_F(Viewer, GoToLineShowsThePageHoldingIt)
 // The line gone to is marked for a moment, then the page is as before.
 TEST_F(Viewer, GoToLineMarksTheLineForAMoment)
 {
-  const auto MarkedRows = [&] {
-    const QImage Page = Form.SourceList1->grab().toImage();
-    int Rows = 0;
-    for (int Y = 0; Y < Page.height(); ++Y)
-      for (int X = 0; X < Page.width(); ++X)
-        if (Page.pixel(X, Y) == qRgb(255, 235, 90)) {
-          ++Rows;
-          break;
-        }
-    return Rows;
-  };
   Form.LineDialog = [](int, int) { return std::optional<int>(321); };
   Form.GoToLineAction->trigger();
   const int Rows = MarkedRows();
@@ -123,6 +129,47 @@ TEST_F(Viewer, GoToLineMarksTheLineForAMoment)
   EXPECT_LT(Rows, 2 * QFontMetrics(FontToQFont(Form.SourceList1->Font())).height()) << "one row";
   QTest::qWait(2000);
   EXPECT_EQ(MarkedRows(), 0);
+}
+
+// Go to Routine from the keyboard: what is typed filters the list, the
+// arrow keys pick, Enter shows the page and marks the heading's line.
+TEST_F(Viewer, GoToRoutineShowsThePageOfTheRoutineChosen)
+{
+  Open(QStringLiteral(PRENTALO_TESTS_DIR "/data/Routines.pas"));
+  for (const auto& [Typed, Down, Line] :
+       {std::tuple{"deep", 0, 62}, {"GROW", 1, 108}, {"area.side", 0, 60}, {"", 0, 43}}) {
+    SCOPED_TRACE(Typed);
+    Form.SourceList1->SetPage(Form.SourceList1->PageCount());
+    const TModalAnswerer<TRoutineChooser> Answer([Typed, Down](TRoutineChooser& Chooser) {
+      QTest::keyClicks(Chooser.Filter, QString::fromLatin1(Typed));
+      for (int I = 0; I < Down; ++I)
+        QTest::keyClick(Chooser.Filter, Qt::Key_Down);
+      QTest::keyClick(Chooser.Filter, Qt::Key_Return);
+    });
+    Form.GoToRoutineAction->trigger();
+    EXPECT_EQ(Form.SourceList1->Page(), Form.SourceList1->PageOfLine(Line));
+    EXPECT_GT(MarkedRows(), 0);
+  }
+  ASSERT_GT(Form.SourceList1->PageOfLine(62), 1) << "the routines are on pages of their own";
+
+  // Nothing to choose: the chooser says so, and Enter leaves the page.
+  for (const auto& [File, Typed, Said] : {std::tuple{Source, "", "No routines in this file"},
+                                          {QStringLiteral(PRENTALO_TESTS_DIR "/data/Routines.pas"), "nothing",
+                                           "No routine's name holds \"nothing\""}}) {
+    Open(File);
+    const int Page = Form.SourceList1->Page();
+    QString Status;
+    const TModalAnswerer<TRoutineChooser> Answer([&, Typed = Typed](TRoutineChooser& Chooser) {
+      QTest::keyClicks(Chooser.Filter, QString::fromLatin1(Typed));
+      EXPECT_EQ(Chooser.List->model()->rowCount(), 0);
+      Status = Chooser.Status->isVisible() ? Chooser.Status->text() : QString();
+      QTest::keyClick(Chooser.Filter, Qt::Key_Return);
+      QTest::keyClick(Chooser.Filter, Qt::Key_Escape);
+    });
+    Form.GoToRoutineAction->trigger();
+    EXPECT_EQ(Status, QString::fromLatin1(Said));
+    EXPECT_EQ(Form.SourceList1->Page(), Page);
+  }
 }
 
 // Every toolbar command has a menu entry, and the keys the menus show work.
@@ -137,7 +184,7 @@ TEST_F(Viewer, MenusListTheShortcutsThatWork)
   } Listed[] = {{Form.OpenAction, "Ctrl+O"},          {Form.PrintAction, "Ctrl+P"},
                 {Form.PreviewAction, "Ctrl+Shift+P"}, {Form.QuitAction, "Ctrl+Q"},
                 {Form.FindAction, "Ctrl+F"},          {Form.GoToLineAction, "Ctrl+G"},
-                {Form.LineNumbersAction, "Ctrl+L"}};
+                {Form.GoToRoutineAction, "Ctrl+R"},   {Form.LineNumbersAction, "Ctrl+L"}};
   for (const auto& [Action, Keys] : Listed)
     EXPECT_EQ(Action->shortcut(), QKeySequence(QString::fromLatin1(Keys))) << Keys;
   for (QAction* Action : {Form.FontAction, Form.LineNumbersAction, Form.WrapAction})

@@ -11,6 +11,7 @@
 #include "shell/About.h"
 #include "shell/FindBar.h"
 #include "shell/MainForm.h"
+#include "shell/RoutineChooser.h"
 #include "view/SourceList.h"
 
 #include <QCommandLineParser>
@@ -245,8 +246,10 @@ private:
       (Below(2) ? FForm.FindNextAction : FForm.FindPreviousAction)->trigger();
       break;
     case 7:
-      FLast = "go to line";
-      FForm.GoToLineAction->trigger();
+      FLast = Below(2) ? "go to line" : "go to routine";
+      if (FLast[6] == 'r')
+        QTimer::singleShot(0, [this] { AnswerRoutineChooser(); });
+      (FLast[6] == 'l' ? FForm.GoToLineAction : FForm.GoToRoutineAction)->trigger();
       break;
     case 8:
       FLast = "wrap, tab width or line numbers";
@@ -278,6 +281,20 @@ private:
       else
         QTest::keyClick(FForm.FindBar1->Edit, Qt::Key_Escape);
     }
+  }
+
+  // Types part of a name and takes the routine picked; a chooser with
+  // nothing to take is closed.
+  void AnswerRoutineChooser()
+  {
+    auto* Chooser = qobject_cast<TRoutineChooser*>(QApplication::activeModalWidget());
+    if (!Chooser)
+      return;
+    QTest::keyClicks(Chooser->Filter, Pick(QStringList{"", "a", "Create", ".", "zzz"}));
+    QTest::keyClick(Chooser->Filter, Below(2) ? Qt::Key_Down : Qt::Key_Up);
+    QTest::keyClick(Chooser->Filter, Qt::Key_Return);
+    if (Chooser->isVisible())
+      Chooser->reject();
   }
 
   TMainForm& FForm;

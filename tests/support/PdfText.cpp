@@ -55,8 +55,9 @@ TPdfText ReadPdf(const QString& Path)
     if (F[0] == QStringLiteral("pages")) {
       Result.Pages = F[1].toInt();
       Result.PageSize = F[2];
-    } else if (F[0] == QStringLiteral("outline") && F.size() == 3) {
+    } else if (F[0] == QStringLiteral("outline") && F.size() == 4) {
       Result.Outline.emplace_back(F[1].toInt(), F[2]);
+      Result.OutlineLevels.push_back(F[3].toInt());
     } else if (F[0] == QStringLiteral("link") && F.size() == 4) {
       Result.Links.push_back({F[1].toInt(), F[2].toInt(), F[3]});
     } else if (F.size() == 6) {

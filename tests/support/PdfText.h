@@ -27,6 +27,8 @@ struct TPdfText {
   std::vector<TPdfSpan> Spans;
   // The outline entries: the page each points at, and its title.
   std::vector<std::pair<int, QString>> Outline;
+  // The level of each outline entry, from 1 for the top.
+  std::vector<int> OutlineLevels;
   std::vector<TPdfLink> Links;
 
   QString PageText(int Page) const;

@@ -1,0 +1,116 @@
+// Finding the routines that have a body, by the lexer's tokens.
+#include "page/Routines.h"
+#include "page/SourceFile.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A routine as the tests write it: its line from 1.
+struct TExpected {
+  const char* Title;
+  int Line;
+  int Depth;
+};
+
+std::vector<TRoutine> Expected(const std::vector<TExpected>& Routines)
+{
+  std::vector<TRoutine> Result;
+  for (const auto& [Title, Line, Depth] : Routines)
+    Result.push_back({QString::fromUtf8(Title), Line - 1, Depth});
+  return Result;
+}
+
+} // namespace
+
+void PrintTo(const TRoutine& Routine, std::ostream* Out)
+{
+  *Out << Routine.Title.toStdString() << " line " << Routine.Line + 1 << " depth " << Routine.Depth;
+}
+
+namespace {
+
+TEST(Routines, OfAUnitWithMethodsNestedRoutinesAndDeclarationsWithoutBodies)
+{
+  const TSourceLines Lines = ReadSourceFile(QStringLiteral(PRENTALO_TESTS_DIR "/data/Routines.pas"));
+  EXPECT_EQ(FindRoutines(Lines), Expected({{"TShape.Create", 43, 0},
+                                           {"TShape.Destroy", 48, 0},
+                                           {"TShape.Area", 53, 0},
+                                           {"Side", 60, 1},
+                                           {"Deeper", 62, 2},
+                                           {"TShape.Make", 82, 0},
+                                           {"Fresh", 87, 1},
+                                           {"Spare", 92, 1},
+                                           {"TShape.Grow", 101, 0},
+                                           {"TShape.Grow", 108, 0},
+                                           {"TPoint.Add", 116, 0},
+                                           {"TList<T>.Add", 122, 0},
+                                           {"Later", 128, 0},
+                                           {"Draw", 132, 0},
+                                           {"Twice", 141, 0}}));
+}
+
+struct TRoutineCase {
+  const char* Name;
+  const char* Source;
+  std::vector<TExpected> Routines;
+};
+
+void PrintTo(const TRoutineCase& Case, std::ostream* Out)
+{
+  *Out << Case.Name;
+}
+
+class RoutineCases : public ::testing::TestWithParam<TRoutineCase> {};
+
+TEST_P(RoutineCases, AreFound)
+{
+  const TRoutineCase& Case = GetParam();
+  EXPECT_EQ(FindRoutines(TSourceLines::FromText(Case.Source)), Expected(Case.Routines));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Sources, RoutineCases,
+  ::testing::Values(
+    TRoutineCase{"program",
+                 "program P;\nprocedure A;\n  procedure B;\n  begin end;\nbegin\nend;\nbegin\n  A;\nend.\n",
+                 {{"A", 2, 0}, {"B", 3, 1}}},
+    TRoutineCase{"comment over lines",
+                 "{\nprocedure Hidden;\nbegin end;\n}\nprocedure Shown;\nbegin end;\n",
+                 {{"Shown", 5, 0}}},
+    // Conditional compilation gives one routine two headings.
+    TRoutineCase{"heading twice",
+                 "{$ifdef A}\nprocedure P(X: Integer);\n{$else}\nprocedure P;\n{$endif}\nbegin\nend;\n"
+                 "procedure Q;\nbegin end;\n",
+                 {{"P", 4, 0}, {"Q", 8, 0}}},
+    TRoutineCase{"begin left open",
+                 "function F: Integer;\n{$ifdef X}\nbegin\n  Result := 1;\n{$else}\nbegin\n  Result := 2;\n{$endif}\n"
+                 "end;\nprocedure G;\nbegin end;\n",
+                 {{"F", 1, 0}, {"G", 10, 0}}},
+    TRoutineCase{"begin in a record",
+                 "type\n  TR = record\n    begin\n    ;\nprocedure X;\nbegin end;\n",
+                 {{"X", 5, 0}}},
+    TRoutineCase{"operators by symbol",
+                 "operator + (A, B: TVec) R: TVec;\nbegin end;\noperator := (X: Integer) R: TVec;\nbegin end;\n",
+                 {{"+", 1, 0}, {":=", 3, 0}}},
+    TRoutineCase{"class forms",
+                 "type\n  TFoo = class sealed\n    procedure A;\n  end;\n  TBar = class(TFoo);\n"
+                 "  IBaz = interface(IUnknown)\n    procedure B;\n  end;\nprocedure TFoo.A;\nbegin end;\n",
+                 {{"TFoo.A", 9, 0}}},
+    TRoutineCase{"procedural variables",
+                 "var\n  P: procedure;\n  F: function(X: Integer): Integer;\n  operator: Integer;\n"
+                 "procedure Real;\nbegin end;\n",
+                 {{"Real", 5, 0}}},
+    TRoutineCase{"anonymous method",
+                 "procedure Outer;\nbegin\n  Run(procedure begin Work; end);\nend;\nprocedure After;\nbegin end;\n",
+                 {{"Outer", 1, 0}, {"After", 5, 0}}},
+    TRoutineCase{"generic", "generic function Max<T, U>(A: T; B: U): T;\nbegin end;\n", {{"Max<T, U>", 1, 0}}},
+    TRoutineCase{"underscores", "procedure create_smart_link;\nbegin end;\n", {{"create_smart_link", 1, 0}}},
+    TRoutineCase{"UTF-8 name", "procedure Größe;\nbegin end;\n", {{"Größe", 1, 0}}},
+    TRoutineCase{"Windows-1252 name", "procedure Gr\xF6\xDF" "e;\nbegin end;\n", {{"Größe", 1, 0}}}));
+
+} // namespace
