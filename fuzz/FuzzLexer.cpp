@@ -1,10 +1,8 @@
 // The lexer over whole files, with no widget: the state every line starts
 // in, found by the silent scan, must be the state the full lexer leaves at
 // the end of the line before, and tokens lie in order inside their line.
-// (Pages drawn in any order are the page target's.) The routines found
-// from the same tokens come in the order of their lines, each nested at
-// most one level deeper than the one before.
-#include "page/Routines.h"
+// (Pages drawn in any order are the page target's, the routines found from
+// the tokens the routine target's.)
 #include "page/SourceText.h"
 
 #include <cstdlib>
@@ -48,16 +46,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     State.InLineComment = false;
     if (I + 1 < Lines.Count() && !(State == Text.LineStart(I + 1)))
       std::abort();
-  }
-
-  int LastLine = 0;
-  int LastDepth = -1;
-  for (const TRoutine& Routine : FindRoutines(Lines)) {
-    if (Routine.Line < LastLine || Routine.Line >= Lines.Count() || Routine.Depth < 0 ||
-        Routine.Depth > LastDepth + 1)
-      std::abort();
-    LastLine = Routine.Line;
-    LastDepth = Routine.Depth;
   }
   return 0;
 }

@@ -18,7 +18,7 @@ fi
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(Load Lexer Page PdfPage Settings Font)
+[[ ${#targets[@]} -gt 0 ]] || targets=(Load Lexer Routines Page PdfPage Settings Font)
 
 scripts/install-deps.sh --test
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
