@@ -77,22 +77,11 @@ void TPdfContent::Place(const TPlacement& Placement)
     return;
   FContent += "q\n";
   if (!Placement.Clip.isNull()) {
-    Number(Placement.Clip.x());
-    FContent += ' ';
-    Number(Placement.Clip.y());
-    FContent += ' ';
-    Number(Placement.Clip.width());
-    FContent += ' ';
-    Number(Placement.Clip.height());
+    Numbers({double(Placement.Clip.x()), double(Placement.Clip.y()), double(Placement.Clip.width()),
+             double(Placement.Clip.height())});
     FContent += " re W n\n";
   }
-  Number(Placement.Scale);
-  FContent += " 0 0 ";
-  Number(Placement.Scale);
-  FContent += ' ';
-  Number(Placement.X);
-  FContent += ' ';
-  Number(Placement.Y);
+  Numbers({Placement.Scale, 0.0, 0.0, Placement.Scale, Placement.X, Placement.Y});
   FContent += " cm\n";
 }
 
@@ -120,13 +109,7 @@ void TPdfContent::FillRect(double X, double Y, double Width, double Height, TCol
 {
   EndText();
   SetFill(Color);
-  Number(X);
-  FContent += ' ';
-  Number(Y);
-  FContent += ' ';
-  Number(Width);
-  FContent += ' ';
-  Number(Height);
+  Numbers({X, Y, Width, Height});
   FContent += " re f\n";
 }
 
@@ -333,4 +316,13 @@ void TPdfContent::Number(double Value)
 void TPdfContent::Number(int Value)
 {
   AppendPdfNumber(FContent, Value);
+}
+
+void TPdfContent::Numbers(std::initializer_list<double> Values)
+{
+  for (const double& Value : Values) {
+    if (&Value != Values.begin())
+      FContent += ' ';
+    Number(Value);
+  }
 }

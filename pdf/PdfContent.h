@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QtGlobal>
 #include <cstddef>
+#include <initializer_list>
 #include <span>
 #include <string>
 #include <string_view>
@@ -66,6 +67,8 @@ private:
   void StrokeLine(double X1, double Y1, double X2, double Y2);
   void Number(double Value);
   void Number(int Value);
+  // The numbers, a space between each.
+  void Numbers(std::initializer_list<double> Values);
 
   std::string FContent;
   bool FInText = false;
