@@ -393,7 +393,6 @@ void TSourceList::Print()
   PrintPages(SheetPrinter, [&](int) { return Range; }, Sheets.NeedOneJob());
 }
 
-
 TPageOptions TSourceList::PrintOptions() const
 {
   TPageOptions Options = FOptions;
