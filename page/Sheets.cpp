@@ -9,7 +9,8 @@ std::vector<TPlacement> SheetCells(int PagesPerSheet, QSize Sheet, QSize Page)
     return {TPlacement{}};
   // About 5 mm on A4, whichever way it lies.
   const int Gutter = std::max(Sheet.width(), Sheet.height()) / 60;
-  const int Columns = 2;
+  // Two pages share the sheet's longer side; four go two by two.
+  const int Columns = PagesPerSheet == 2 && Sheet.width() < Sheet.height() ? 1 : 2;
   const int Rows = PagesPerSheet / Columns;
   const int CellWidth = std::max(1, (Sheet.width() - (Columns - 1) * Gutter) / Columns);
   const int CellHeight = std::max(1, (Sheet.height() - (Rows - 1) * Gutter) / Rows);

@@ -34,8 +34,9 @@ constexpr bool PagesPerSheetAllowed(int Count)
 }
 
 // Where each of PagesPerSheet pages of Page size goes on a sheet whose
-// printable area is Sheet (both in the sheet's device pixels): left to
-// right, then top to bottom, each page scaled whole to fit its cell and
+// printable area is Sheet (both in the sheet's device pixels): two along
+// the sheet's longer side, four two by two, left to right, then top to
+// bottom, each page scaled whole to fit its cell and
 // centred in it, a narrow gutter between cells, and cut off at the cell's
 // edge. One page a sheet is drawn as it is.
 std::vector<TPlacement> SheetCells(int PagesPerSheet, QSize Sheet, QSize Page);

@@ -118,17 +118,24 @@ TEST(Sheets, CellsHoldWholePagesInReadingOrderWithoutOverlap)
 {
   const QSize A4Upright(9520, 13480);
   const QSize A4Landscape(13700, 9330);
+  // Landscape pages, two to an upright sheet, go one above the other.
   const struct {
     int PagesPerSheet;
     QSize Sheet;
-  } Cases[] = {{2, A4Landscape}, {4, A4Upright}, {2, QSize(3000, 100)}};
+    QSize Page;
+  } Cases[] = {{2, A4Landscape, A4Upright},
+               {4, A4Upright, A4Upright},
+               {2, QSize(3000, 100), A4Upright},
+               {2, A4Upright, A4Landscape},
+               {4, A4Landscape, A4Landscape}};
   for (const auto& Case : Cases) {
-    SCOPED_TRACE(Case.PagesPerSheet);
-    const std::vector<TPlacement> Cells = SheetCells(Case.PagesPerSheet, Case.Sheet, A4Upright);
+    SCOPED_TRACE(testing::Message() << Case.PagesPerSheet << " on " << Case.Sheet.width() << "x"
+                                    << Case.Sheet.height());
+    const std::vector<TPlacement> Cells = SheetCells(Case.PagesPerSheet, Case.Sheet, Case.Page);
     ASSERT_EQ(Cells.size(), static_cast<std::size_t>(Case.PagesPerSheet));
     for (std::size_t I = 0; I < Cells.size(); ++I) {
       const TPlacement& Cell = Cells[I];
-      const QRectF Page(Cell.X, Cell.Y, A4Upright.width() * Cell.Scale, A4Upright.height() * Cell.Scale);
+      const QRectF Page(Cell.X, Cell.Y, Case.Page.width() * Cell.Scale, Case.Page.height() * Cell.Scale);
       EXPECT_TRUE(QRectF(Cell.Clip).adjusted(-0.5, -0.5, 0.5, 0.5).contains(Page)) << I;
       EXPECT_TRUE(QRect(QPoint(0, 0), Case.Sheet).contains(Cell.Clip)) << I;
       for (std::size_t J = 0; J < I; ++J) {
@@ -139,8 +146,10 @@ TEST(Sheets, CellsHoldWholePagesInReadingOrderWithoutOverlap)
     }
   }
   EXPECT_TRUE(SheetCells(1, A4Upright, A4Upright).front().IsIdentity());
-  // Pages of A4 two to a sheet come out at about 0.7 of their size.
+  // Pages of A4 two to a sheet come out at about 0.7 of their size, either
+  // way round.
   EXPECT_NEAR(SheetCells(2, A4Landscape, A4Upright).front().Scale, 0.69, 0.02);
+  EXPECT_NEAR(SheetCells(2, A4Upright, A4Landscape).front().Scale, 0.69, 0.02);
 }
 
 TEST(Sheets, ExportPutsPagesOnSheetsAndCountsPages)
