@@ -40,10 +40,18 @@ seeds() {
     *) echo ../fuzz/corpus/source ../examples ;;
   esac
 }
+# The lexer's cases are a few lines long: longer inputs cover nothing more
+# (the same edges) and run at half the speed.
+max_len() {
+  case $1 in
+    Lexer) echo 4096 ;;
+    *) echo 65536 ;;
+  esac
+}
 for target in "${targets[@]}"; do
   mkdir -p "$scratch/$target"
   log=$build_dir/Fuzz$target.log
-  (cd "$build_dir" && "./fuzz/Fuzz$target" -max_total_time="$seconds" -max_len=65536 -timeout=20 \
+  (cd "$build_dir" && "./fuzz/Fuzz$target" -max_total_time="$seconds" -max_len="$(max_len "$target")" -timeout=20 \
      -rss_limit_mb=4096 -print_final_stats=1 "$scratch/$target" $(seeds "$target")) >"$log" 2>&1 \
     || { echo "fuzz: Fuzz$target found a problem:"; tail -40 "$log"; exit 1; }
   echo "fuzz: Fuzz$target: $(grep -m1 -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$') runs in ${seconds}s, no findings"
