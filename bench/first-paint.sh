@@ -41,7 +41,9 @@ trap cleanup EXIT
 unset DISPLAY QT_QPA_PLATFORM
 for display in $(seq 90 110); do
   if [[ ! -e /tmp/.X11-unix/X$display && ! -e /tmp/.X$display-lock ]]; then
-    eval "$(scripts/xvfb-start.sh "$work/x11" "$display")"
+    # Assigned first: a failed start then stops the script.
+    x11_env=$(scripts/xvfb-start.sh "$work/x11" "$display")
+    eval "$x11_env"
     break
   fi
 done

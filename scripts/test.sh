@@ -32,7 +32,8 @@ trap cleanup EXIT
 # The printing tests talk to a private print server of their own; it needs
 # root. Without it they are skipped.
 if [[ $(id -u) -eq 0 ]]; then
-  eval "$(scripts/cups-start.sh "$work/cups")"
+  cups_env=$(scripts/cups-start.sh "$work/cups")
+  eval "$cups_env"
   export PRENTALO_CUPS_DIR=$work/cups
 else
   echo "test.sh: not root, so the print server tests are skipped" >&2
@@ -40,13 +41,17 @@ fi
 
 # The whole-program test runs in a real window on a virtual display with a
 # window manager; every other test uses Qt's offscreen platform.
+# A display that another server holds out of our sight makes the start fail:
+# the next number is tried.
 for display in $(seq 90 110); do
-  if [[ ! -e /tmp/.X11-unix/X$display && ! -e /tmp/.X$display-lock ]]; then
-    eval "$(scripts/xvfb-start.sh "$work/x11" "$display")"
+  [[ -e /tmp/.X11-unix/X$display || -e /tmp/.X$display-lock ]] && continue
+  if x11_env=$(scripts/xvfb-start.sh "$work/x11" "$display"); then
+    eval "$x11_env"
     export PRENTALO_X_DISPLAY=$DISPLAY
     unset DISPLAY
     break
   fi
 done
+[[ -n ${PRENTALO_X_DISPLAY:-} ]] || { echo "test.sh: no virtual display could be started" >&2; exit 1; }
 
 ctest --test-dir "$build_dir" --output-on-failure --timeout 300

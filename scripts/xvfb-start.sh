@@ -44,7 +44,9 @@ fail() {
 
 # setsid: both outlive this script; output goes to files so that
 # "$(xvfb-start.sh ...)" returns at once.
-setsid Xvfb ":$num" -screen 0 1280x800x24 -nolisten tcp \
+# -noreset: by default the server resets when its last client (the xdpyinfo
+# probe below) leaves, and a client that connects during the reset is refused.
+setsid Xvfb ":$num" -screen 0 1280x800x24 -nolisten tcp -noreset \
   </dev/null >"$dir/xvfb.log" 2>&1 &
 echo $! >"$dir/xvfb.pid"
 for _ in $(seq 100); do
@@ -59,17 +61,27 @@ xdpyinfo >/dev/null 2>&1 || fail "Xvfb did not answer on :$num within 10 s"
 home=$dir/openbox-home
 mkdir -p "$home/.config" "$home/.cache" "$home/.local/share" "$home/runtime"
 chmod 0700 "$home/runtime"
-env -u SESSION_MANAGER -u DBUS_SESSION_BUS_ADDRESS \
-  HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
-  XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/runtime" \
-  setsid openbox --sm-disable </dev/null >"$dir/openbox.log" 2>&1 &
-echo $! >"$dir/openbox.pid"
+start_openbox() {
+  env -u SESSION_MANAGER -u DBUS_SESSION_BUS_ADDRESS \
+    HOME="$home" XDG_CONFIG_HOME="$home/.config" XDG_CACHE_HOME="$home/.cache" \
+    XDG_DATA_HOME="$home/.local/share" XDG_RUNTIME_DIR="$home/runtime" \
+    setsid openbox --sm-disable </dev/null >"$dir/openbox.log" 2>&1 &
+  echo $! >"$dir/openbox.pid"
+}
 # A window mapped while openbox is still starting stays unmapped: wait for it.
-for _ in $(seq 100); do
-  running "$(<"$dir/openbox.pid")" || fail "openbox exited during start-up"
-  wmctrl -m >/dev/null 2>&1 && break
-  sleep 0.1
+# openbox gets a second and third try if it could not reach the display.
+for attempt in 1 2 3; do
+  start_openbox
+  for _ in $(seq 100); do
+    running "$(<"$dir/openbox.pid")" || break
+    wmctrl -m >/dev/null 2>&1 && break 2
+    sleep 0.1
+  done
+  if ! running "$(<"$dir/openbox.pid")"; then
+    ((attempt < 3)) || fail "openbox exited during start-up"
+    sleep 0.5
+    continue
+  fi
+  fail "openbox did not answer on :$num within 10 s"
 done
-wmctrl -m >/dev/null 2>&1 || fail "openbox did not answer on :$num within 10 s"
-
 echo "export DISPLAY=:$num" | tee "$dir/env.x11"
