@@ -2,6 +2,7 @@
 
 #include "pdf/PdfDocument.h"
 #include "pdf/PdfFont.h"
+#include "platform/LaidOutText.h"
 
 #include <QPainterPath>
 #include <limits>
@@ -9,7 +10,7 @@
 namespace {
 
 // How far Qt's PDF writer slants a face that has no italic of its own.
-constexpr double SyntheticSlant = 0.3;
+constexpr double FaceSlant = 0.3;
 
 // A byte of a literal string; a carriage return would be read as a line end.
 char* PutStringByte(char* Out, unsigned char Byte)
@@ -50,6 +51,7 @@ void TPdfContent::Begin(const QByteArray& Setup, std::string Buffer)
 void TPdfContent::ForgetGraphicsState()
 {
   FTextFace = nullptr;
+  FTextBoxFont = nullptr;
   FTextSpacing = std::numeric_limits<double>::quiet_NaN();
   FFillSet = false;
   FStrokeSet = false;
@@ -177,6 +179,7 @@ void TPdfContent::Show(const TTextLook& Look, double X, double Y, std::span<cons
   BeginText();
   SelectFace(Look.Face, Look.Size, Look.Spacing);
   SetFill(Look.Color);
+  FTextSlant = Look.Slanted ? SyntheticSlant : Look.Face.SyntheticItalic() ? FaceSlant : 0.0;
   PlaceText(X, Y);
   const std::size_t Start = FContent.size();
   FContent.resize(Start + 6 * Glyphs.size() + 2);
@@ -186,7 +189,7 @@ void TPdfContent::Show(const TTextLook& Look, double X, double Y, std::span<cons
     Out = PutGlyph(Out, Glyph);
   *Out++ = ')';
   FContent.resize(static_cast<std::size_t>(Out - FContent.data()));
-  if (!Look.Face.SyntheticBold()) {
+  if (!Look.Face.SyntheticBold() && !Look.Thickened) {
     FContent += " Tj\n";
     return;
   }
@@ -197,16 +200,25 @@ void TPdfContent::Show(const TTextLook& Look, double X, double Y, std::span<cons
   FContent += " Tj\nEMC\n";
 }
 
-void TPdfContent::BeginActualText(char32_t Shows)
+// A box font draws in pixels: at size 1, a glyph's units are the page's.
+void TPdfContent::ShowBox(const QByteArray& Font, unsigned char Code, double X, double Y, TColor Color)
 {
-  EndText();
-  FContent += "/Span << /ActualText <FEFF" + Utf16Hex(Shows).toStdString() + "> >> BDC\n";
-}
-
-void TPdfContent::EndActualText()
-{
-  EndText();
-  FContent += "EMC\n";
+  BeginText();
+  if (FTextBoxFont != &Font) {
+    FContent.append(Font.constData(), static_cast<std::size_t>(Font.size()));
+    FContent += " 1 Tf\n";
+    FTextBoxFont = &Font;
+    FTextFace = nullptr;
+  }
+  SetSpacing(0);
+  SetFill(Color);
+  FTextSlant = 0;
+  PlaceText(X, Y);
+  static constexpr char Hex[] = "0123456789ABCDEF";
+  FContent += '<';
+  FContent += Hex[Code >> 4];
+  FContent += Hex[Code & 15];
+  FContent += "> Tj\n";
 }
 
 void TPdfContent::BeginText()
@@ -215,6 +227,7 @@ void TPdfContent::BeginText()
     FContent += "BT\n";
     FInText = true;
     FTextFace = nullptr;
+    FTextBoxFont = nullptr;
     FLinePlaced = false;
   }
 }
@@ -236,7 +249,13 @@ void TPdfContent::SelectFace(const TPdfFont& Face, qreal Size, double Spacing)
     FContent += " Tf\n";
     FTextFace = &Face;
     FTextSize = Size;
+    FTextBoxFont = nullptr;
   }
+  SetSpacing(Spacing);
+}
+
+void TPdfContent::SetSpacing(double Spacing)
+{
   if (Spacing != FTextSpacing) {
     Number(Spacing);
     FContent += " Tc\n";
@@ -245,10 +264,10 @@ void TPdfContent::SelectFace(const TPdfFont& Face, qreal Size, double Spacing)
 }
 
 // The text origin at a baseline point, y pointing down the page as the
-// device's does, slanted for a face Qt slants.
+// device's does, slanted as the text shown asks.
 void TPdfContent::PlaceText(double X, double Y)
 {
-  const bool Slanted = FTextFace && FTextFace->SyntheticItalic();
+  const bool Slanted = FTextSlant != 0;
   if (FLinePlaced && !Slanted) {
     Number(X - FLineX);
     FContent += ' ';
@@ -256,7 +275,7 @@ void TPdfContent::PlaceText(double X, double Y)
     FContent += " Td ";
   } else {
     FContent += "1 0 ";
-    Number(Slanted ? SyntheticSlant : 0.0);
+    Number(FTextSlant);
     FContent += " -1 ";
     Number(X);
     FContent += ' ';

@@ -15,13 +15,16 @@ class TPdfFont;
 
 // How a string of glyphs is shown: a face at a size, the spacing added
 // after each glyph (the cell grid's), the fill, and how far to the left a
-// face that Qt thickens is shown again.
+// thickened face is shown again. Besides the faces Qt itself slants or
+// thickens, a face may be Slanted or Thickened for the text it shows.
 struct TTextLook {
   const TPdfFont& Face;
   qreal Size;
   double Spacing;
   TColor Color;
   double BoldShift;
+  bool Slanted = false;
+  bool Thickened = false;
 };
 
 // The content stream of one page: PDF operators in device pixels, y down
@@ -48,15 +51,16 @@ public:
   void Show(const TTextLook& Look, double X, double Y, std::span<const quint32> Glyphs);
   // Scales, moves and clips what follows, until the next placement.
   void Place(const TPlacement& Placement);
-  // What is drawn until EndActualText reads back as the character Shows.
-  void BeginActualText(char32_t Shows);
-  void EndActualText();
+  // Code of the box font Font (a resource name), its cell's left edge at X
+  // on the baseline Y.
+  void ShowBox(const QByteArray& Font, unsigned char Code, double X, double Y, TColor Color);
 
 private:
   void ForgetGraphicsState();
   void BeginText();
   void EndText();
   void SelectFace(const TPdfFont& Face, qreal Size, double Spacing);
+  void SetSpacing(double Spacing);
   void PlaceText(double X, double Y);
   void SetStroke(TColor Color);
   void SetColor(TColor Color, const char* Operator, bool& Set, TColor& Current);
@@ -79,6 +83,9 @@ private:
   const TPdfFont* FTextFace = nullptr;
   qreal FTextSize = 0;
   double FTextSpacing = 0;
+  // The box font in force, when it is not a face.
+  const QByteArray* FTextBoxFont = nullptr;
+  double FTextSlant = 0;
   bool FFillSet = false;
   TColor FFill = clBlack;
   bool FStrokeSet = false;

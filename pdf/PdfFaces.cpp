@@ -2,11 +2,6 @@
 
 #include "pdf/PdfDocument.h"
 
-bool HasFace(const QRawFont& Raw)
-{
-  return Raw.isValid() && (Raw.descent() > 0 || !Raw.fontTable("head").isEmpty());
-}
-
 TPdfFont* TPdfFaces::FaceFor(const QRawFont& Raw)
 {
   if (!HasFace(Raw))
@@ -34,6 +29,7 @@ QByteArray TPdfFaces::Write(TPdfDocument& Document) const
     Face->Write(Document);
     Resources += Face->Name() + " " + QByteArray::number(Face->Object()) + " 0 R ";
   }
+  FBoxes.Write(Document, Resources);
   return Resources + ">>";
 }
 
@@ -42,4 +38,5 @@ void TPdfFaces::Clear()
   FDocument = nullptr;
   FFaces.clear();
   FRefused.clear();
+  FBoxes.Clear();
 }

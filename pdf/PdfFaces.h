@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pdf/PdfBoxFonts.h"
 #include "pdf/PdfFont.h"
 
 #include <QByteArray>
@@ -9,14 +10,10 @@
 
 class TPdfDocument;
 
-// Whether Qt found a face at all: for a script no installed face covers it
-// hands out a stand-in box font that reports valid, has no descent and no
-// font tables, and crashes when asked its family.
-bool HasFace(const QRawFont& Raw);
-
 // The faces embedded in the document being written, numbered in the order
 // of their first use, each keeping the glyphs used of it for its subset;
-// and the faces a PDF cannot embed, whose glyphs go out as outlines.
+// the faces a PDF cannot embed, whose glyphs go out as outlines; and the
+// document's box fonts.
 class TPdfFaces {
 public:
   // Faces met from now on reserve their objects in Document.
@@ -24,6 +21,7 @@ public:
   // The embedded face that draws Raw, added at its first use; nullptr when
   // Qt found no face or a PDF cannot embed it.
   TPdfFont* FaceFor(const QRawFont& Raw);
+  TPdfBoxFonts::TGlyph BoxFor(const TBoxShape& Shape, char32_t Code) { return FBoxes.Find(*FDocument, Shape, Code); }
   // Writes the subsets; returns the font resource dictionary.
   QByteArray Write(TPdfDocument& Document) const;
   void Clear();
@@ -32,4 +30,5 @@ private:
   TPdfDocument* FDocument = nullptr;
   std::vector<std::unique_ptr<TPdfFont>> FFaces;
   std::vector<QRawFont> FRefused;
+  TPdfBoxFonts FBoxes;
 };

@@ -119,26 +119,6 @@ QByteArray Hex4(quint32 Value)
   return QByteArray::number(Value, 16).rightJustified(4, '0').toUpper();
 }
 
-QByteArray ToUnicodeMap(const std::map<quint32, char32_t>& Glyphs)
-{
-  std::vector<std::pair<quint32, char32_t>> Known;
-  for (const auto& Entry : Glyphs)
-    if (Entry.second != 0)
-      Known.push_back(Entry);
-  QByteArray Map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
-                   "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
-                   "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
-                   "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n";
-  for (std::size_t Start = 0; Start < Known.size(); Start += 100) {
-    const std::size_t End = std::min(Known.size(), Start + 100);
-    Map += QByteArray::number(static_cast<qulonglong>(End - Start)) + " beginbfchar\n";
-    for (std::size_t I = Start; I < End; ++I)
-      Map += "<" + Hex4(Known[I].first) + "> <" + Utf16Hex(Known[I].second) + ">\n";
-    Map += "endbfchar\n";
-  }
-  return Map + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-}
-
 // Six capitals naming this subset, the same for the same glyphs.
 QByteArray SubsetTag(const std::map<quint32, char32_t>& Glyphs, int Number)
 {
@@ -154,6 +134,26 @@ QByteArray SubsetTag(const std::map<quint32, char32_t>& Glyphs, int Number)
 }
 
 } // namespace
+
+QByteArray ToUnicodeMap(const std::vector<std::pair<quint32, char32_t>>& Codes, int CodeBytes)
+{
+  const auto CodeHex = [&](quint32 Code) {
+    return QByteArray::number(Code, 16).rightJustified(2 * CodeBytes, '0').toUpper();
+  };
+  QByteArray Map = "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+                   "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+                   "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+                   "1 begincodespacerange\n<" + CodeHex(0) + "> <" + CodeHex((1u << (8 * CodeBytes)) - 1) +
+                   ">\nendcodespacerange\n";
+  for (std::size_t Start = 0; Start < Codes.size(); Start += 100) {
+    const std::size_t End = std::min(Codes.size(), Start + 100);
+    Map += QByteArray::number(static_cast<qulonglong>(End - Start)) + " beginbfchar\n";
+    for (std::size_t I = Start; I < End; ++I)
+      Map += "<" + CodeHex(Codes[I].first) + "> <" + Utf16Hex(Codes[I].second) + ">\n";
+    Map += "endbfchar\n";
+  }
+  return Map + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+}
 
 QByteArray Utf16Hex(char32_t Code)
 {
@@ -312,7 +312,11 @@ void TPdfFont::Write(TPdfDocument& Document) const
                                   " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >>"
                                   " /FontDescriptor " + QByteArray::number(Descriptor) + " 0 R" +
                                   (FCff ? "" : " /CIDToGIDMap /Identity") + " /W " + Widths + " >>");
-  Document.WriteStream(ToUnicode, {}, Bytes(ToUnicodeMap(Glyphs)));
+  std::vector<std::pair<quint32, char32_t>> Shown;
+  for (const auto& Entry : Glyphs)
+    if (Entry.second != 0)
+      Shown.push_back(Entry);
+  Document.WriteStream(ToUnicode, {}, Bytes(ToUnicodeMap(Shown, 2)));
   Document.WriteObject(FObject, "<< /Type /Font /Subtype /Type0 /BaseFont " + BaseFont +
                                   " /Encoding /Identity-H /DescendantFonts [" + QByteArray::number(CidFont) +
                                   " 0 R] /ToUnicode " + QByteArray::number(ToUnicode) + " 0 R >>");

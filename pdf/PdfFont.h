@@ -4,6 +4,7 @@
 #include <QRawFont>
 #include <QString>
 #include <memory>
+#include <utility>
 #include <vector>
 
 struct hb_face_t;
@@ -71,6 +72,10 @@ private:
 // The face with only Glyphs (and the glyphs they are built from) left in
 // it, every glyph keeping its number; empty when HarfBuzz cannot subset it.
 QByteArray FontSubset(hb_face_t* Face, const std::vector<quint32>& Glyphs);
+
+// The Unicode map of a font whose codes are CodeBytes long: each code with
+// the character it shows.
+QByteArray ToUnicodeMap(const std::vector<std::pair<quint32, char32_t>>& Codes, int CodeBytes);
 
 // A code point as PDF text strings hold it: UTF-16BE in hex, a surrogate
 // pair above the Basic Multilingual Plane.

@@ -2,6 +2,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/DeviceFont.h"
+#include "platform/LaidOutText.h"
 #include "pdf/PdfContent.h"
 #include "pdf/PdfFaces.h"
 
@@ -13,16 +14,13 @@
 #include <memory>
 #include <vector>
 
-class QGlyphRun;
 class QPaintDevice;
-class QTextLayout;
-class QTextLine;
 
 // How a run of text becomes glyphs of embedded faces. Text whose every
 // character is one cell of the grid goes out as one show operator without
-// a layout; any other is laid out by Qt as it would draw it, with the
-// faces Qt falls back on for other scripts, and each glyph placed.
-// Characters no face draws show as missing-glyph boxes that read back as
+// a layout; any other is laid out as on screen, with the faces Qt falls
+// back on for other scripts, and each glyph placed. Characters no face
+// draws show as boxes of the document's box font, which read back as
 // themselves.
 class TPdfTextDrawer {
 public:
@@ -39,6 +37,7 @@ public:
   {
     FCellFonts.clear();
     FLastCell = nullptr;
+    FLaidOut.Clear();
   }
 
 private:
@@ -54,15 +53,9 @@ private:
 
   const TCellFont& CellFontFor(const TDeviceFont& Device);
   bool DrawCells(int X, int Y, QStringView Text, const TDeviceFont& Device, TColor Color, const TBrush& Brush);
-  QTextLine LaidOut(QStringView Text, const TDeviceFont& Device);
   void DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFont& Device, TColor Color, const TBrush& Brush);
-  void DrawGlyph(const QRawFont& Raw, quint32 Glyph, char32_t Shows, QPointF At, TColor Color);
-  void DrawBox(const QRawFont& Raw, char32_t Shows, QPointF At, TColor Color);
-  void DrawRun(const QGlyphRun& Run, QStringView Text, QPointF Origin, const TDeviceFont& Device, TColor Color);
-  void DrawByCharacter(QStringView Text, const QTextLine& Line, QPointF Origin, const TDeviceFont& Device,
-                       TColor Color);
+  void DrawGlyph(const TPlacedGlyphs& Piece, std::size_t Index, QPointF At, TColor Color);
   void DrawBackground(int X, int Baseline, qreal Width, const TDeviceFont& Device, const TBrush& Brush);
-  void DrawDecorations(int X, int Baseline, qreal Width, const TDeviceFont& Device, TColor Color);
 
   QPaintDevice* FDevice;
   TPdfContent& FContent;
@@ -72,15 +65,5 @@ private:
   const std::pair<const TDeviceFont* const, TCellFont>* FLastCell = nullptr;
   // The glyphs of the text being drawn on the cell grid.
   std::vector<quint32> FGlyphs;
-  // The glyph of each character of a run's text, for marking what it shows.
-  std::vector<quint32> FCharGlyphs;
-  // Text laid out lately, the latest first: the bands draw the same text on
-  // page after page.
-  struct TLaidOut {
-    const TDeviceFont* Device;
-    QString Text;
-    std::unique_ptr<QTextLayout> Layout;
-  };
-  static constexpr std::size_t LaidOutKept = 4;
-  std::vector<TLaidOut> FLaidOut;
+  TLaidOutCache FLaidOut;
 };

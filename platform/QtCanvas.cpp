@@ -5,9 +5,10 @@
 #include <QGlyphRun>
 #include <QPaintDevice>
 #include <QPainter>
+#include <cmath>
 
 TQtCanvas::TQtCanvas(QPaintDevice* Device, QString NotDrawingError)
-  : FNotDrawingError(std::move(NotDrawingError)), FFonts(Device)
+  : FNotDrawingError(std::move(NotDrawingError)), FFonts(Device), FLaidOut(Device)
 {
 }
 
@@ -18,7 +19,6 @@ void TQtCanvas::Attach(QPainter* Painter)
   FPainter = Painter;
   if (Painter)
     FBaseTransform = Painter->transform();
-  FPainterFont = nullptr;
   FTextPenSet = false;
   FBackgroundSet = false;
   FRunGlyphs.clear();
@@ -124,17 +124,70 @@ void TQtCanvas::SetBackground(const TBrush& Background)
   FBackgroundSet = true;
 }
 
+// Text off the cell grid: laid out as the PDF canvas lays it out, so that
+// the screen shows what the paper will.
 void TQtCanvas::DrawText(int X, int Y, QStringView Text)
 {
   QPainter& P = *FPainter;
   const TDeviceFont& Device = CurrentFont();
-  if (FPainterFont != &Device) {
-    P.setFont(Device.Font);
-    FPainterFont = &Device;
+  const TLaidOutText& Laid = FLaidOut.Find(Text, Device);
+  const QPointF Origin(X, Y + Device.Ascent);
+  if (Brush.Style == TBrushStyle::bsSolid)
+    P.fillRect(QRectF(X, Origin.y() + Laid.BackgroundTop, Laid.Width, Laid.BackgroundHeight),
+               ColorToQColor(Brush.Color));
+  const QColor Color = ColorToQColor(Font.Color);
+  // A glyph run in opaque mode would lose the painter's transform.
+  SetBackground(TBrush{FBackground.Color, TBrushStyle::bsClear});
+  SetTextPen(Color);
+  for (const TPlacedGlyphs& Piece : Laid.Pieces)
+    DrawPiece(Piece, Origin);
+  for (const TPlacedBox& Box : Laid.Boxes)
+    DrawBox(Laid.Box, Origin + QPointF(Box.X, 0), Color);
+  if (Laid.Decorations.empty())
+    return;
+  const double Left = std::floor(X);
+  const double Right = std::floor(X + Laid.Width);
+  for (const TDecoration& Line : Laid.Decorations) {
+    P.setPen(QPen(Color, Line.Thickness, Qt::SolidLine, Qt::FlatCap));
+    P.drawLine(QPointF(Left, Origin.y() + Line.Offset), QPointF(Right, Origin.y() + Line.Offset));
   }
-  SetBackground(Brush);
-  SetTextPen(ColorToQColor(Font.Color));
-  P.drawText(QPoint(X, Y + Device.Ascent), Text.toString());
+  FTextPenSet = false;
+}
+
+// A slanted piece leans about the baseline; a thickened one is drawn again
+// a little to the left, as on paper.
+void TQtCanvas::DrawPiece(const TPlacedGlyphs& Piece, QPointF Origin)
+{
+  QPainter& P = *FPainter;
+  FPieceAt.clear();
+  for (const QPointF& At : Piece.Positions)
+    FPieceAt.push_back(Origin + At);
+  QGlyphRun Run;
+  Run.setRawFont(Piece.Raw);
+  Run.setRawData(Piece.Glyphs.data(), FPieceAt.data(), static_cast<int>(Piece.Glyphs.size()));
+  const bool Slanted = Piece.Slanted;
+  if (Slanted) {
+    P.save();
+    P.setTransform(QTransform(1, 0, -SyntheticSlant, 1, SyntheticSlant * Origin.y(), 0), true);
+  }
+  P.drawGlyphRun(QPointF(), Run);
+  if (Piece.Thickened)
+    P.drawGlyphRun(QPointF(-Piece.BoldShift, 0), Run);
+  if (Slanted)
+    P.restore();
+}
+
+// The frame of a missing-glyph box, as four bars.
+void TQtCanvas::DrawBox(const TBoxShape& Shape, QPointF Cell, const QColor& Color)
+{
+  QPainter& P = *FPainter;
+  const double Left = Cell.x() + Shape.Left;
+  const double Top = Cell.y() + Shape.Top;
+  const double S = Shape.Stroke;
+  P.fillRect(QRectF(Left, Top, Shape.Width, S), Color);
+  P.fillRect(QRectF(Left, Top + Shape.Height - S, Shape.Width, S), Color);
+  P.fillRect(QRectF(Left, Top + S, S, Shape.Height - 2 * S), Color);
+  P.fillRect(QRectF(Left + Shape.Width - S, Top + S, S, Shape.Height - 2 * S), Color);
 }
 
 void TQtCanvas::Rectangle(int X1, int Y1, int X2, int Y2)

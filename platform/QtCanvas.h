@@ -2,6 +2,7 @@
 
 #include "platform/Canvas.h"
 #include "platform/DeviceFont.h"
+#include "platform/LaidOutText.h"
 
 #include <QColor>
 #include <QPointF>
@@ -41,15 +42,18 @@ private:
   void SetBackground(const TBrush& Background);
   bool HoldGlyphs(int X, int Y, QStringView Text);
   void DrawText(int X, int Y, QStringView Text);
+  void DrawPiece(const TPlacedGlyphs& Piece, QPointF Origin);
+  void DrawBox(const TBoxShape& Shape, QPointF Cell, const QColor& Color);
 
   QString FNotDrawingError;
   QPainter* FPainter = nullptr;
   // The painter's own transform when it came: placements go on top of it.
   QTransform FBaseTransform;
   TDeviceFonts FFonts;
+  TLaidOutCache FLaidOut;
+  std::vector<QPointF> FPieceAt;
 
   // What the painter was last given, so that repeats cost nothing.
-  const TDeviceFont* FPainterFont = nullptr;
   bool FTextPenSet = false;
   QColor FTextPen;
   bool FBackgroundSet = false;

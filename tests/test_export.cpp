@@ -117,6 +117,13 @@ TEST_F(Export, TextInEveryScriptExports)
                              "'\xF0\x9F\x98\x80'", "{\x18^\x01}",
                              "'ASCII;\xE0\xB4\xAA\xE0\xB5\x87" "ASCII;\xE8\xBF\x99'"})
       EXPECT_TRUE(Text.contains(QString::fromUtf8(Part))) << Face << ": " << Part << " in " << Text.toStdString();
+    // MuPDF reads a glyph through its font's map alone: each box has a code
+    // of its own there.
+    const QString Mu = Pdf.PageText(1).remove(QRegularExpression("\\s"));
+    for (const char* Part : {"'\xE0\xB4\xAA\xE0\xB5\x87\xE0\xB4\xB0\xE0\xB5\x8D';", "{\xE4\xBD\xA0\xE5\xA5\xBD}",
+                             "'ASCII;\xE0\xB4\xAA\xE0\xB5\x87" "ASCII;\xE8\xBF\x99';"})
+      EXPECT_TRUE(Mu.contains(QString::fromUtf8(Part))) << Face << ": " << Part << " in " << Mu.toStdString();
+    EXPECT_FALSE(Mu.contains(QChar::ReplacementCharacter)) << Face << ": " << Mu.toStdString();
   }
 }
 

@@ -5,6 +5,7 @@
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -134,7 +135,8 @@ TEST_P(QtCanvasText, FollowsThePaintersTransform)
 
 // Token runs as the page draws them: neighbours of one look and of
 // different looks, Latin-1 letters, characters layout treats specially
-// (soft hyphen, controls) and characters the font lacks.
+// (soft hyphen, tab) and characters other faces draw. Characters no face
+// draws are boxes of our own, tested with the laid-out text.
 const std::vector<TTextCall> Tokens = {
   {0, 10, "begin", clBlack, fsBold},
   {60, 10, "x", clBlack, 0},
@@ -144,12 +146,32 @@ const std::vector<TTextCall> Tokens = {
   {0, 40, "{ déjà vu }", clGray, fsItalic},
   {150, 40, "// note", clRed, fsItalic},
   {0, 70, "a\xC2\xAD" "b", clBlack, 0},
-  {50, 70, "c\x01" "d\x7F", clBlack, 0},
   {100, 70, "e\tf", clBlack, 0},
-  {0, 100, "€ ‘q’ 日本 ок", clBlack, 0},
+  {0, 100, "€ ‘q’ ок", clBlack, 0},
   {200, 100, "end", clBlack, fsBold},
   {0, 130, "  12:", clMaroon, 0},
 };
+
+// Characters no face draws are boxes, each inside its own cell, and the
+// text after them keeps its cells: nothing spills past the last one.
+TEST(QtCanvasBoxes, StayInTheirCells)
+{
+  const TCanvasCase Case{"Courier New", 10, 96, {{10, 10, "日本x", clBlack, 0}}};
+  const QImage Image = DrawnByCanvas(Case);
+  QImage Probe = BlankImage(Case.Dpi);
+  const double Cell = TDeviceFont(CaseFont(Case, Case.Calls[0]), &Probe).Advance;
+  ASSERT_GT(Cell, 0);
+  // Dark pixels in each of the three cells; the last count is outside them.
+  std::vector<int> InCell(4, 0);
+  for (int Y = 0; Y < 60; ++Y)
+    for (int X = 0; X < Image.width(); ++X)
+      if (qGray(Image.pixel(X, Y)) < 128)
+        ++InCell[X < 10 ? 3u : static_cast<std::size_t>(std::min(3.0, std::floor((X - 10) / Cell)))];
+  EXPECT_GT(InCell[0], 0);
+  EXPECT_GT(InCell[1], 0);
+  EXPECT_GT(InCell[2], 0);
+  EXPECT_EQ(InCell[3], 0) << "drawn outside the three cells";
+}
 
 INSTANTIATE_TEST_SUITE_P(Fonts, QtCanvasText,
                          ::testing::Values(TCanvasCase{"Courier New", 8, 96, Tokens},
