@@ -97,6 +97,32 @@ TEST(LoadingLines, BreaksAtEveryOffsetOfALongText)
   }
 }
 
+// A break, or a NUL that ends the text, at every offset across the edges
+// of the 64-byte blocks the split reads: a CR LF pair split by an edge is
+// still one break.
+TEST(LoadingLines, BreaksAndNulsAcrossBlockEdges)
+{
+  const struct {
+    std::string After;
+    QStringList Rest;
+  } Cases[] = {
+    {"\r\ny\r\n", {"y"}},
+    {"\ry\r", {"y"}},
+    {"\ny", {"y"}},
+    {"\n\r", {""}},
+    {std::string("\0\ny", 3), {}},
+    {std::string("\r\0\ny", 4), {}},
+  };
+  for (const auto& Case : Cases)
+    for (int Offset = 1; Offset <= 140; ++Offset) {
+      const std::string Line(static_cast<std::size_t>(Offset), 'x');
+      const TSourceLines Lines = Load(Line + Case.After);
+      EXPECT_EQ(Shown(Lines), QStringList{QString::fromStdString(Line)} + Case.Rest)
+        << ::testing::PrintToString(Case.After) << " after " << Offset;
+      EXPECT_EQ(Lines.Line(0), Line);
+    }
+}
+
 // A character that decides the encoding, after every length of ASCII text.
 TEST(LoadingLines, EncodingDecidedByAByteAtAnyOffset)
 {
