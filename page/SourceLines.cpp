@@ -1,10 +1,9 @@
 #include "page/SourceLines.h"
 
-#include "page/ByteSearch.h"
+#include "page/LineSplit.h"
 #include "page/PageOptions.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <QStringDecoder>
@@ -52,93 +51,6 @@ bool AnyNonAscii8(const unsigned char* P)
   std::uint64_t Word;
   std::memcpy(&Word, P, sizeof Word);
   return (Word & 0x8080808080808080u) != 0;
-}
-
-constexpr std::size_t Block = 64;
-
-// Bits for the bytes of a block of 64, the first byte in the lowest bit.
-struct TBlockMasks {
-  std::uint64_t Nul = 0;
-  std::uint64_t Lf = 0;
-  std::uint64_t Cr = 0;
-  std::uint64_t High = 0;
-};
-
-// Inlined: the split asks for every block, and leaves most masks unused.
-[[gnu::always_inline]] inline TBlockMasks MasksOf(const char* P)
-{
-  TBlockMasks Masks;
-  for (int Part = 0; Part < 4; ++Part) {
-    const char* Q = P + 16 * Part;
-    const int Shift = 16 * Part;
-    Masks.Nul |= std::uint64_t{MatchMask16<'\0'>(Q)} << Shift;
-    Masks.Lf |= std::uint64_t{MatchMask16<'\n'>(Q)} << Shift;
-    Masks.Cr |= std::uint64_t{MatchMask16<'\r'>(Q)} << Shift;
-    Masks.High |= std::uint64_t{HighBitMask16(Q)} << Shift;
-  }
-  return Masks;
-}
-
-// The bytes that end a line: an LF, and a CR that no LF follows. NextLf
-// says whether the byte after the block is an LF.
-std::uint64_t LineEnds(const TBlockMasks& Masks, bool NextLf)
-{
-  return Masks.Lf | (Masks.Cr & ~((Masks.Lf >> 1) | (std::uint64_t{NextLf} << 63)));
-}
-
-// The set bits of a mask. std::popcount is a library call on baseline
-// x86-64, once a block here.
-int BitCount(std::uint64_t Bits)
-{
-  Bits -= (Bits >> 1) & 0x5555555555555555u;
-  Bits = (Bits & 0x3333333333333333u) + ((Bits >> 2) & 0x3333333333333333u);
-  Bits = (Bits + (Bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-  return static_cast<int>((Bits * 0x0101010101010101u) >> 56);
-}
-
-// The 64 bytes from Offset, or the bytes up to End padded with blanks,
-// which are none of the bytes looked for.
-const char* BlockAt(const char* Text, std::size_t Offset, std::size_t End, char (&Padded)[Block])
-{
-  if (End - Offset >= Block)
-    return Text + Offset;
-  std::memset(Padded, ' ', Block);
-  std::memcpy(Padded, Text + Offset, End - Offset);
-  return Padded;
-}
-
-// What one pass over a file's bytes finds before the split.
-struct TTextScan {
-  // The bytes before the first NUL.
-  std::size_t Length = 0;
-  // The first byte beyond ASCII, Length when there is none.
-  std::size_t FirstNonAscii = 0;
-  // The bytes among them that end a line.
-  std::size_t LineEnds = 0;
-};
-
-TTextScan ScanText(const char* Text, std::size_t Size)
-{
-  TTextScan Scan{Size, Size, 0};
-  char Padded[Block];
-  for (std::size_t At = 0; At < Size; At += Block) {
-    const TBlockMasks Masks = MasksOf(BlockAt(Text, At, Size, Padded));
-    std::uint64_t Ends = LineEnds(Masks, At + Block < Size && Text[At + Block] == '\n');
-    std::uint64_t High = Masks.High;
-    if (Masks.Nul != 0) {
-      const std::uint64_t Before = (Masks.Nul & (~Masks.Nul + 1)) - 1;
-      Ends &= Before;
-      High &= Before;
-      Scan.Length = At + static_cast<std::size_t>(std::countr_zero(Masks.Nul));
-    }
-    if (High != 0 && Scan.FirstNonAscii == Size)
-      Scan.FirstNonAscii = At + static_cast<std::size_t>(std::countr_zero(High));
-    Scan.LineEnds += static_cast<std::size_t>(BitCount(Ends));
-    if (Masks.Nul != 0)
-      break;
-  }
-  Scan.FirstNonAscii = std::min(Scan.FirstNonAscii, Scan.Length);
-  return Scan;
 }
 
 bool HasUtf8Bom(std::string_view Text)
@@ -229,52 +141,12 @@ TSourceLines TSourceLines::FromBytes(TFileData Source, const TLineLimits& Limits
   const std::size_t First = Lines.FEncoding == TTextEncoding::Utf8 && HasUtf8Bom(All) ? 3 : 0;
 
   // Room for every line at once: growing would copy the index and leave
-  // unused capacity behind. A break that ends the text starts no line.
-  const bool EndsInBreak = Length > First && (Text[Length - 1] == '\n' || Text[Length - 1] == '\r');
-  const std::size_t Count = (First < Length ? 1 : 0) + Scan.LineEnds - (EndsInBreak ? 1 : 0);
-  const std::size_t Room = std::min(Count, Limits.Lines);
+  // unused capacity behind.
+  const std::size_t Room = std::min(CountLines(Text, Scan, First), Limits.Lines);
   Lines.FStarts.reserve(Room);
   AdviseHugePages(Lines.FStarts.data(), Room * sizeof(std::uint32_t));
   Lines.FStarts.resize(Room);
-  std::uint32_t* Starts = Lines.FStarts.data();
-  std::size_t Added = 0;
-  const auto AddLine = [&](std::size_t Start) {
-    if (Added == Limits.Lines)
-      throw ETextTooLarge(QStringLiteral("it has more than %1 lines").arg(Limits.Lines));
-    Starts[Added++] = static_cast<std::uint32_t>(Start);
-  };
-  // Where the line from Start to its break at End ends: before a CR LF pair
-  // or the lone break.
-  const auto ContentEnd = [&](std::size_t Start, std::size_t End) {
-    return Text[End] == '\n' && End > Start && Text[End - 1] == '\r' ? End - 1 : End;
-  };
-  const auto CheckLength = [&](std::size_t Start, std::size_t End) {
-    if (End - Start > Limits.LineLength)
-      throw ETextTooLarge(QStringLiteral("line %1 is longer than %2 bytes").arg(Added).arg(Limits.LineLength));
-  };
-  Lines.FLastEnd = static_cast<std::uint32_t>(Length);
-  if (First < Length)
-    AddLine(First);
-  // The line that starts at Start runs to the next byte that ends a line;
-  // the byte after that starts the next, unless it ends the text.
-  std::size_t Start = First;
-  char Padded[Block];
-  for (std::size_t At = First; At < Length; At += Block) {
-    const TBlockMasks Masks = MasksOf(BlockAt(Text, At, Length, Padded));
-    for (std::uint64_t Ends = LineEnds(Masks, At + Block < Length && Text[At + Block] == '\n'); Ends != 0;
-         Ends &= Ends - 1) {
-      const std::size_t End = At + static_cast<std::size_t>(std::countr_zero(Ends));
-      if (End - Start > Limits.LineLength)
-        CheckLength(Start, ContentEnd(Start, End));
-      if (End + 1 < Length)
-        AddLine(End + 1);
-      else
-        Lines.FLastEnd = static_cast<std::uint32_t>(ContentEnd(Start, End));
-      Start = End + 1;
-    }
-  }
-  if (Start < Length)
-    CheckLength(Start, Length);
+  Lines.FLastEnd = SplitLines(Text, Scan, First, Limits, Lines.FStarts.data());
   Lines.FBytes = std::move(Data.Bytes);
   return Lines;
 }
