@@ -139,9 +139,10 @@ public:
   {
   }
 
-  // The lines after the line ends in [Begin, End), from the line that
-  // starts at Start (at most that far back) and the line numbered Added;
-  // Begin is a multiple of 64, and so is End unless it ends the text.
+  // The lines after the line ends in [Begin, End). The line in progress
+  // at Begin is numbered Added and starts at Start or, across the cut,
+  // before it. Begin is a multiple of 64, and so is End unless it ends the
+  // text.
   void Split(std::size_t Begin, std::size_t End, std::size_t Start, std::size_t Added);
 
   // The start of the line in progress at the stretch's end, the lines so
