@@ -57,12 +57,15 @@ void ScanLineStates(benchmark::State& State, const QString& Path)
     TSourceLines Copy = Lines;
     State.ResumeTiming();
     const TSourceText Text(std::move(Copy));
-    benchmark::DoNotOptimize(Text.Lines().Count());
+    // The scan of a large text goes on on a thread: the last line waits
+    // for its end.
+    benchmark::DoNotOptimize(Text.LineStart(Text.Lines().Count() - 1));
   }
   SetBytesProcessed(State, Path);
 }
 
-// The whole load. Its memory is measured on a whole process by
+// The whole load, up to where the first page can be drawn: the scan of the
+// line states goes on behind it. Its memory is measured on a whole process by
 // scripts/bench-run.sh: freed memory that the allocator keeps would blur it
 // here.
 void LoadFile(benchmark::State& State, const QString& Path)
@@ -84,7 +87,9 @@ int main(int Argc, char** Argv)
   QApplication Application(Argc, Argv);
   benchmark::RegisterBenchmark("ReadFile", ReadFile, Options.Source)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("SplitLines", SplitLines, Options.Source)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("ScanLineStates", ScanLineStates, Options.Source)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("ScanLineStates", ScanLineStates, Options.Source)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
   benchmark::RegisterBenchmark("LoadFile", LoadFile, Options.Source)->Unit(benchmark::kMillisecond);
   return RunBenchmarks(Argc, Argv);
 }

@@ -22,6 +22,21 @@ unsigned MatchMask16(const char* P)
 #endif
 }
 
+// One bit per byte of the 16 at P that has its high bit set (a byte of a
+// character beyond ASCII), the first byte in the lowest bit.
+inline unsigned HighBitMask16(const char* P)
+{
+#if defined(__SSE2__)
+  return static_cast<unsigned>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(P))));
+#else
+  unsigned Mask = 0;
+  for (unsigned I = 0; I < 16; ++I)
+    if (static_cast<unsigned char>(P[I]) >= 0x80)
+      Mask |= 1u << I;
+  return Mask;
+#endif
+}
+
 // The first byte in [From, End) that is one of Wanted, or End. The bytes
 // from Begin on may be read too: when there are 16 of them, the last few
 // bytes of the search are a step of 16 that ends at End.

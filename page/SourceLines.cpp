@@ -1,6 +1,6 @@
 #include "page/SourceLines.h"
 
-#include "page/ByteSearch.h"
+#include "page/LineSplit.h"
 #include "page/PageOptions.h"
 
 #include <algorithm>
@@ -51,33 +51,6 @@ bool AnyNonAscii8(const unsigned char* P)
   std::uint64_t Word;
   std::memcpy(&Word, P, sizeof Word);
   return (Word & 0x8080808080808080u) != 0;
-}
-
-#if defined(__SSE2__)
-// 0xFF in each of the 16 bytes at P that is a CR or an LF, 0 elsewhere.
-__m128i LineBreaks16(const char* P)
-{
-  const __m128i Chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
-  return _mm_or_si128(_mm_cmpeq_epi8(Chunk, _mm_set1_epi8('\n')), _mm_cmpeq_epi8(Chunk, _mm_set1_epi8('\r')));
-}
-#endif
-
-// How many CR and LF bytes [P, End) holds: at least the number of lines
-// less one.
-std::size_t CountLineBreaks(const char* P, const char* End)
-{
-  std::size_t Count = 0;
-#if defined(__SSE2__)
-  // Byte counters that take up to 255 chunks before they are summed.
-  while (End - P >= 16) {
-    __m128i Counters = _mm_setzero_si128();
-    for (int Chunk = 0; Chunk < 255 && End - P >= 16; ++Chunk, P += 16)
-      Counters = _mm_sub_epi8(Counters, LineBreaks16(P));
-    const __m128i Sums = _mm_sad_epu8(Counters, _mm_setzero_si128());
-    Count += static_cast<std::size_t>(_mm_cvtsi128_si32(Sums) + _mm_extract_epi16(Sums, 4));
-  }
-#endif
-  return Count + static_cast<std::size_t>(std::count_if(P, End, [](char Ch) { return Ch == '\n' || Ch == '\r'; }));
 }
 
 bool HasUtf8Bom(std::string_view Text)
@@ -157,52 +130,23 @@ TSourceLines TSourceLines::FromBytes(TFileData Source, const TLineLimits& Limits
   TFileData Data = WithoutUtf16(std::move(Source));
   TSourceLines Lines;
   const char* Text = Data.Bytes.get();
-  const void* Nul = Data.Size ? std::memchr(Text, 0, Data.Size) : nullptr;
-  const std::size_t Length = Nul ? static_cast<const char*>(Nul) - Text : Data.Size;
+  const TTextScan Scan = ScanText(Text, Data.Size);
+  const std::size_t Length = Scan.Length;
   const std::string_view All(Text, Length);
-  Lines.FCutAtNul = Nul != nullptr;
+  Lines.FCutAtNul = Length < Data.Size;
 
-  const TUtf8Check Check = CheckUtf8(All);
+  // Text that is ASCII up to a byte is UTF-8 up to it.
+  const TUtf8Check Check = CheckUtf8(All.substr(Scan.FirstNonAscii));
   Lines.FEncoding = Check.Valid && Check.NonAscii ? TTextEncoding::Utf8 : TTextEncoding::Windows1252;
-  std::size_t Pos = Lines.FEncoding == TTextEncoding::Utf8 && HasUtf8Bom(All) ? 3 : 0;
+  const std::size_t First = Lines.FEncoding == TTextEncoding::Utf8 && HasUtf8Bom(All) ? 3 : 0;
 
   // Room for every line at once: growing would copy the index and leave
   // unused capacity behind.
-  Lines.FStarts.reserve(std::min(CountLineBreaks(Text + Pos, Text + Length), Limits.Lines) + 1);
-  AdviseHugePages(Lines.FStarts.data(), Lines.FStarts.capacity() * sizeof(std::uint32_t));
-  const auto AddLine = [&] {
-    if (Lines.FStarts.size() == Limits.Lines)
-      throw ETextTooLarge(QStringLiteral("it has more than %1 lines").arg(Limits.Lines));
-    Lines.FStarts.push_back(static_cast<std::uint32_t>(Pos));
-  };
-  const auto CheckLength = [&](std::size_t End) {
-    if (End - Pos > Limits.LineLength)
-      throw ETextTooLarge(QStringLiteral("line %1 is longer than %2 bytes").arg(Lines.FStarts.size()).arg(Limits.LineLength));
-  };
-  if (Pos < Length)
-    AddLine();
-  Lines.FLastEnd = static_cast<std::uint32_t>(Length);
-  // Each CR and LF, found 16 bytes a step, ends the line that starts at Pos,
-  // except the LF of a CR LF pair; a break that ends the text starts no line.
-  const auto AddBreak = [&](std::size_t End) {
-    if (End < Pos)
-      return;
-    CheckLength(End);
-    Pos = End + (Text[End] == '\r' && End + 1 < Length && Text[End + 1] == '\n' ? 2 : 1);
-    if (Pos < Length)
-      AddLine();
-    else
-      Lines.FLastEnd = static_cast<std::uint32_t>(End);
-  };
-  std::size_t Chunk = Pos;
-  for (; Length - Chunk >= 16; Chunk += 16)
-    for (unsigned Mask = MatchMask16<'\n', '\r'>(Text + Chunk); Mask != 0; Mask &= Mask - 1)
-      AddBreak(Chunk + static_cast<std::size_t>(std::countr_zero(Mask)));
-  for (; Chunk < Length; ++Chunk)
-    if (Text[Chunk] == '\n' || Text[Chunk] == '\r')
-      AddBreak(Chunk);
-  if (Pos < Length)
-    CheckLength(Length);
+  const std::size_t Room = std::min(CountLines(Text, Scan, First), Limits.Lines);
+  Lines.FStarts.reserve(Room);
+  AdviseHugePages(Lines.FStarts.data(), Room * sizeof(std::uint32_t));
+  Lines.FStarts.resize(Room);
+  Lines.FLastEnd = SplitLines(Text, Scan, First, Limits, Lines.FStarts.data());
   Lines.FBytes = std::move(Data.Bytes);
   return Lines;
 }

@@ -7,10 +7,6 @@
 
 namespace {
 
-constexpr unsigned BraceBit = 1;
-constexpr unsigned StringBit = 2;
-constexpr int LineStatesPerByte = 4;
-
 TResumePoint PointAt(std::size_t Byte, std::int64_t Cell, const TLexState& State)
 {
   TResumePoint Point;
@@ -106,26 +102,16 @@ TResumePoint TResumeWalk::PointAtStop(const TLexStop& Stop, const TResumePoint& 
 
 } // namespace
 
+TSourceText::TSourceText() : TSourceText(TSourceLines()) {}
+
 TSourceText::TSourceText(TSourceLines Lines)
-  : FLines(std::move(Lines)),
-    FLineStates(static_cast<std::size_t>(FLines.Count() + LineStatesPerByte - 1) / LineStatesPerByte)
+  : FLines(std::make_shared<const TSourceLines>(std::move(Lines))), FLineStates(std::make_shared<const TLineStates>(FLines))
 {
-  TLexState State;
-  for (int I = 0; I < FLines.Count(); ++I) {
-    const unsigned Bits = (State.InBraceComment ? BraceBit : 0) | (State.InString ? StringBit : 0);
-    FLineStates[static_cast<std::size_t>(I / LineStatesPerByte)] |= Bits << (2 * (I % LineStatesPerByte));
-    State = StateAfterLine(FLines.Line(I), State);
-  }
 }
 
 TLexState TSourceText::LineStart(int LineIndex) const
 {
-  const unsigned Bits =
-    FLineStates[static_cast<std::size_t>(LineIndex / LineStatesPerByte)] >> (2 * (LineIndex % LineStatesPerByte));
-  TLexState State;
-  State.InBraceComment = (Bits & BraceBit) != 0;
-  State.InString = (Bits & StringBit) != 0;
-  return State;
+  return FLineStates->At(LineIndex);
 }
 
 void TSourceText::FindResumePoints(int TabWidth)
@@ -134,7 +120,7 @@ void TSourceText::FindResumePoints(int TabWidth)
     return;
   FResumePoints.Clear(TabWidth);
   TResumeWalk Walk(*this, TabWidth, FResumePoints);
-  for (int Line = 0; Line < FLines.Count(); ++Line)
-    if (FLines.LengthBound(Line) > TResumePoints::Spacing)
+  for (int Line = 0; Line < FLines->Count(); ++Line)
+    if (FLines->LengthBound(Line) > TResumePoints::Spacing)
       Walk.WalkLine(Line);
 }

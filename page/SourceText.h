@@ -1,22 +1,23 @@
 #pragma once
 
 #include "page/Lexer.h"
+#include "page/LineStates.h"
 #include "page/ResumePoints.h"
 #include "page/SourceLines.h"
 
-#include <cstdint>
-#include <vector>
+#include <memory>
 
 // A file's lines with the lexer state every line starts in, so that a page
 // starts from the state its preceding lines give and costs only its own
-// lines; and, once asked for, the resume points of its long lines.
+// lines; and, once asked for, the resume points of its long lines. Copies
+// share the lines and their states.
 class TSourceText {
 public:
-  TSourceText() = default;
+  TSourceText();
   // Scans the lines once for their start states.
   explicit TSourceText(TSourceLines Lines);
 
-  const TSourceLines& Lines() const { return FLines; }
+  const TSourceLines& Lines() const { return *FLines; }
   // The brace-comment and string state at the start of a line.
   TLexState LineStart(int LineIndex) const;
 
@@ -25,8 +26,7 @@ public:
   const TResumePoints& ResumePoints() const { return FResumePoints; }
 
 private:
-  TSourceLines FLines;
-  // Two bits a line; four lines share a byte.
-  std::vector<std::uint8_t> FLineStates;
+  std::shared_ptr<const TSourceLines> FLines;
+  std::shared_ptr<const TLineStates> FLineStates;
   TResumePoints FResumePoints;
 };

@@ -82,6 +82,11 @@ TEST_F(BadFiles, MoreLinesOrALongerLineThanTheIndexTakesIsRefused)
     {"12345678\n\n", ""},
     {"1\n123456789\n", "line 2 is longer than 8 bytes"},
     {"1\r\n2\r123456789", "line 3 is longer than 8 bytes"},
+    {"1234567\r\n12345678\r", ""},
+    {"\xEF\xBB\xBF" "12345678\n", ""},
+    {"a\n" + QByteArray(70, 'x') + "\nb", "line 2 is longer than 8 bytes"},
+    {"123456789\na\nb\nc\nd\ne", "line 1 is longer than 8 bytes"},
+    {"a\nb\nc\nd\n123456789\nf", "it has more than 4 lines"},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Content.toStdString());

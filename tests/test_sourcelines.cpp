@@ -5,16 +5,18 @@
 #include <QString>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
+#include <vector>
 
 namespace {
 
-TSourceLines Load(const std::string& Bytes)
+TSourceLines Load(const std::string& Bytes, const TLineLimits& Limits = {})
 {
   TFileData Data;
   Data.Bytes.reset(new char[Bytes.size() + 1]);
   std::memcpy(Data.Bytes.get(), Bytes.data(), Bytes.size());
   Data.Size = Bytes.size();
-  return TSourceLines::FromBytes(std::move(Data));
+  return TSourceLines::FromBytes(std::move(Data), Limits);
 }
 
 QStringList Shown(const TSourceLines& Lines)
@@ -94,6 +96,137 @@ TEST(LoadingLines, BreaksAtEveryOffsetOfALongText)
       Expected << QString::fromStdString(Line);
     }
     EXPECT_EQ(Shown(Load(Bytes)), Expected) << ::testing::PrintToString(Break);
+  }
+}
+
+// A break, or a NUL that ends the text, at every offset across the edges
+// of the 64-byte blocks the split reads: a CR LF pair split by an edge is
+// still one break.
+TEST(LoadingLines, BreaksAndNulsAcrossBlockEdges)
+{
+  const struct {
+    std::string After;
+    QStringList Rest;
+  } Cases[] = {
+    {"\r\ny\r\n", {"y"}},
+    {"\ry\r", {"y"}},
+    {"\ny", {"y"}},
+    {"\n\r", {""}},
+    {std::string("\0\ny", 3), {}},
+    {std::string("\r\0\ny", 4), {}},
+  };
+  for (const auto& Case : Cases)
+    for (int Offset = 1; Offset <= 140; ++Offset) {
+      const std::string Line(static_cast<std::size_t>(Offset), 'x');
+      const TSourceLines Lines = Load(Line + Case.After);
+      EXPECT_EQ(Shown(Lines), QStringList{QString::fromStdString(Line)} + Case.Rest)
+        << ::testing::PrintToString(Case.After) << " after " << Offset;
+      EXPECT_EQ(Lines.Line(0), Line);
+    }
+}
+
+// A text large enough to be split on two threads: lines of 15 bytes, then
+// Special starting at Offset (after a line of Offset % 16 'y'), then lines
+// of 15 bytes again. Gives the number of lines before the line of 'y'.
+int LargeText(std::string& Text, std::size_t Offset, const std::string& Special)
+{
+  const std::size_t Size = (std::size_t{4} << 20) + 4096;
+  const std::string Filler = std::string(15, 'x') + "\n";
+  Text.clear();
+  Text.reserve(Size + Filler.size() + Special.size());
+  while (Text.size() + Filler.size() <= Offset)
+    Text += Filler;
+  const int Before = static_cast<int>(Text.size() / Filler.size());
+  Text.append(Offset - Text.size(), 'y');
+  Text += Special;
+  while (Text.size() < Size)
+    Text += Filler;
+  return Before;
+}
+
+// Breaks, NULs and bytes beyond ASCII at every offset around the middle
+// of a large text, where its split is cut in two.
+TEST(LoadingLines, LargeTextAcrossItsMiddle)
+{
+  const std::size_t Middle = (std::size_t{2} << 20) + 2048;
+  const std::string Filler(15, 'x');
+  const struct {
+    std::string Special;
+    // The lines after the line of 'y' up to the end of Special, and
+    // whether Special ends the text.
+    std::vector<std::string> Next;
+    bool EndsText;
+    TTextEncoding Encoding;
+  } Cases[] = {
+    {"\r\nzz\n", {"zz"}, false, Ansi},
+    {"\rzz\r", {"zz"}, false, Ansi},
+    {"\nzz\n", {"zz"}, false, Ansi},
+    {"\n\rzz\n", {"", "zz"}, false, Ansi},
+    {"\n\xC3\xA9\n", {"\xC3\xA9"}, false, Utf8},
+    {"\n\xE9\n", {"\xE9"}, false, Ansi},
+    {std::string("\r\0\r\n", 4), {}, true, Ansi},
+    {std::string("\n\xC3\xA9\0\xE9", 5), {"\xC3\xA9"}, true, Utf8},
+  };
+  std::string Text;
+  for (const auto& Case : Cases)
+    for (std::size_t Offset = Middle - 40; Offset <= Middle + 40; ++Offset) {
+      const int Before = LargeText(Text, Offset, Case.Special);
+      const TSourceLines Lines = Load(Text);
+      SCOPED_TRACE(::testing::PrintToString(Case.Special) + " at " + std::to_string(Offset));
+      const int Rest = Case.EndsText ? 0 : static_cast<int>((Text.size() - Offset - Case.Special.size()) / 16);
+      ASSERT_EQ(Lines.Count(), Before + 1 + static_cast<int>(Case.Next.size()) + Rest);
+      EXPECT_EQ(Lines.Encoding(), Case.Encoding);
+      EXPECT_EQ(Lines.Line(Before - 1), Filler);
+      EXPECT_EQ(Lines.Line(Before), std::string(Offset % 16, 'y'));
+      for (std::size_t K = 0; K < Case.Next.size(); ++K)
+        EXPECT_EQ(Lines.Line(Before + 1 + static_cast<int>(K)), Case.Next[K]);
+      if (Rest > 0) {
+        EXPECT_EQ(Lines.Line(Before + 1 + static_cast<int>(Case.Next.size())), Filler);
+        EXPECT_EQ(Lines.Line(Lines.Count() - 1), Filler);
+      }
+    }
+}
+
+// The limits on a large text: the first line past them is the one named,
+// wherever the text's split is cut.
+TEST(LoadingLines, LimitsOfALargeText)
+{
+  const std::size_t Middle = (std::size_t{2} << 20) + 2048;
+  const TLineLimits Limits{1'000'000, 100};
+  const struct {
+    std::size_t Offset;
+    std::size_t Length;
+    // Whether a line far into the back half is too long as well.
+    bool AlsoInBack;
+  } LongLines[] = {
+    {Middle - 150, 300, false}, // across the middle
+    {Middle - 150, 300, true},
+    {Middle - 40, 101, false},  // the same, just past the limit
+    {Middle + 500, 200, false}, // in the back half
+    {1000, 101, true},          // in the front half
+  };
+  std::string Text;
+  for (const auto& Long : LongLines) {
+    SCOPED_TRACE(Long.Offset);
+    const int Before = LargeText(Text, Long.Offset, std::string(Long.Length - Long.Offset % 16, 'L') + "\r\n");
+    if (Long.AlsoInBack)
+      Text.replace(Middle + 5000, 200, 200, 'L');
+    try {
+      Load(Text, Limits);
+      ADD_FAILURE() << "loaded";
+    } catch (const ETextTooLarge& E) {
+      EXPECT_EQ(E.Message(), QStringLiteral("line %1 is longer than 100 bytes").arg(Before + 1));
+    }
+  }
+  // Exactly at the limit, across the middle, it loads.
+  LargeText(Text, Middle - 50, std::string(100 - (Middle - 50) % 16, 'L') + "\r\n");
+  EXPECT_NO_THROW(Load(Text, Limits));
+  // More lines than the limit: the first line too many is refused.
+  try {
+    Load(Text, TLineLimits{100'000, 100});
+    ADD_FAILURE() << "loaded";
+  } catch (const ETextTooLarge& E) {
+    EXPECT_EQ(E.Message(), QStringLiteral("it has more than 100000 lines"));
   }
 }
 

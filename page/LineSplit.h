@@ -1,0 +1,35 @@
+#pragma once
+
+#include "page/SourceLines.h"
+
+#include <cstddef>
+#include <cstdint>
+
+// The two passes that split a file's bytes into lines, a block of 64 bytes
+// at a time, each on two threads for a large text. A line ends at an LF, a
+// CR LF pair or a lone CR.
+
+// What the first pass finds.
+struct TTextScan {
+  // The bytes before the first NUL.
+  std::size_t Length = 0;
+  // The first byte beyond ASCII, Length when there is none.
+  std::size_t FirstNonAscii = 0;
+  // The bytes before Length that end a line.
+  std::size_t LineEnds = 0;
+  // Where a large text was cut for two threads (0 for none), and the line
+  // ends before the cut.
+  std::size_t Cut = 0;
+  std::size_t LineEndsBeforeCut = 0;
+};
+
+TTextScan ScanText(const char* Text, std::size_t Size);
+
+// The lines from First on.
+std::size_t CountLines(const char* Text, const TTextScan& Scan, std::size_t First);
+
+// The second pass: writes the start of every line from First on into
+// Starts, which has room for them, and gives where the last line ends.
+// Raises ETextTooLarge past Limits, for the first line that goes past them.
+std::uint32_t SplitLines(const char* Text, const TTextScan& Scan, std::size_t First, const TLineLimits& Limits,
+                         std::uint32_t* Starts);
