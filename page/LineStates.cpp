@@ -52,6 +52,10 @@ void TLineStates::Scan()
 
 TLexState TLineStates::At(int LineIndex) const
 {
+  // The scan never reaches a line the text does not have: waiting for one
+  // would never end.
+  if (LineIndex < 0 || LineIndex >= FLines->Count())
+    return {};
   for (int Done = FDone.load(std::memory_order_acquire); LineIndex >= Done;
        Done = FDone.load(std::memory_order_acquire))
     FDone.wait(Done, std::memory_order_acquire);

@@ -23,7 +23,8 @@ public:
   TLineStates(const TLineStates&) = delete;
   TLineStates& operator=(const TLineStates&) = delete;
 
-  // The state at the start of a line of the text.
+  // The state at the start of a line of the text; the state outside any
+  // comment or string for a line the text does not have.
   TLexState At(int LineIndex) const;
 
 private:

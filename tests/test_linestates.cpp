@@ -69,6 +69,8 @@ TEST_P(LineStates, AreThoseThePrecedingLinesGive)
         EXPECT_EQ(Text.LineStart(Case.Line), Case.Start) << "line " << Case.Line << (Backwards ? " backwards" : "");
       }
     }
+    // A line past the end has no state to wait for.
+    EXPECT_EQ(Text.LineStart(LineCount), Normal);
   }
 }
 
