@@ -10,24 +10,26 @@ constexpr int FirstPageRows = 4;
 constexpr int HeadingRows = 1;
 
 const QString FileLabel = QStringLiteral("File");
-const QString FirstLabel = QStringLiteral("First page");
+const QString FirstPageLabel = QStringLiteral("First page");
+const QString FirstSheetLabel = QStringLiteral("First sheet");
 const QString CountLabel = QStringLiteral("Pages");
 const QString Ellipsis = QStringLiteral("\u2026");
 
 } // namespace
 
-void NumberFirstPages(std::vector<TContentsEntry>& Entries, int ContentsPages)
+void NumberFirstPages(std::vector<TContentsEntry>& Entries, int ContentsPages, const TSheetOptions& Sheets)
 {
-  int Next = ContentsPages + 1;
+  int Next = SheetsOf(Sheets, ContentsPages) + 1;
   for (TContentsEntry& Entry : Entries) {
     Entry.FirstPage = Next;
-    Next += Entry.PageCount;
+    Next += SheetsOf(Sheets, Entry.PageCount);
   }
 }
 
 TContentsPages::TContentsPages(TCanvas& Canvas, const TBand& Header, const TBand& Footer, int Width, int Height,
-                               bool Monochrome)
-  : FCanvas(Canvas), FHeader(Header), FFooter(Footer), FWidth(Width), FHeight(Height), FMonochrome(Monochrome)
+                               bool Monochrome, bool BySheet)
+  : FCanvas(Canvas), FHeader(Header), FFooter(Footer), FWidth(Width), FHeight(Height), FMonochrome(Monochrome),
+    FFirstLabel(BySheet ? FirstSheetLabel : FirstPageLabel)
 {
   // Every row is as high as the footer band, in the footer's font.
   FRowHeight = std::max(1, BandHeight(Footer, Canvas));
@@ -40,7 +42,7 @@ TContentsPages::TContentsPages(TCanvas& Canvas, const TBand& Header, const TBand
   const int Gap = 3 * FLeft;
   FCountRight = Width - FLeft;
   FFirstRight = FCountRight - std::max(FCanvas.TextWidth(CountLabel), FCanvas.TextWidth(u"000000")) - Gap;
-  FPathRight = FFirstRight - std::max(FCanvas.TextWidth(FirstLabel), FCanvas.TextWidth(u"000000")) - Gap;
+  FPathRight = FFirstRight - std::max(FCanvas.TextWidth(FFirstLabel), FCanvas.TextWidth(u"000000")) - Gap;
 }
 
 int TContentsPages::PageCount(int Entries) const
@@ -85,7 +87,7 @@ std::vector<TContentsLine> TContentsPages::DrawPage(int Page, const TContentsHea
   FCanvas.Font = FFooter.Font;
   FCanvas.Font.Color = clBlack;
   FCanvas.Font.Style = fsBold;
-  DrawRow(Row++, FileLabel, FirstLabel, CountLabel);
+  DrawRow(Row++, FileLabel, FFirstLabel, CountLabel);
   FCanvas.Font.Style = 0;
 
   std::vector<TContentsLine> Lines;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "page/Band.h"
+#include "page/Sheets.h"
 #include "platform/Canvas.h"
 
 #include <QRect>
@@ -11,7 +12,8 @@
 // many pages it takes.
 struct TContentsEntry {
   QString Path;
-  // In the document, from 1, the contents pages counted.
+  // The sheet of the document it starts on, from 1, the contents' sheets
+  // counted: its first page when pages go one a sheet.
   int FirstPage = 0;
   int PageCount = 0;
 };
@@ -30,16 +32,18 @@ struct TContentsLine {
   QRect Area;
 };
 
-// Gives each entry its first page: the files follow the contents pages and
-// each other.
-void NumberFirstPages(std::vector<TContentsEntry>& Entries, int ContentsPages);
+// Gives each entry its first sheet: the files follow the contents pages and
+// each other, each starting on a sheet of its own as Sheets puts them.
+void NumberFirstPages(std::vector<TContentsEntry>& Entries, int ContentsPages, const TSheetOptions& Sheets);
 
 // The pages that open a document of several files: "Contents" in the
 // header band, the title and the date over the list, then a line a file
 // with its path, first page and page count, in the bands' fonts.
 class TContentsPages {
 public:
-  TContentsPages(TCanvas& Canvas, const TBand& Header, const TBand& Footer, int Width, int Height, bool Monochrome);
+  // BySheet: the entries' first column counts sheets, several pages a sheet.
+  TContentsPages(TCanvas& Canvas, const TBand& Header, const TBand& Footer, int Width, int Height, bool Monochrome,
+                 bool BySheet);
 
   // The pages that list Entries entries.
   int PageCount(int Entries) const;
@@ -60,6 +64,7 @@ private:
   int FWidth;
   int FHeight;
   bool FMonochrome;
+  QString FFirstLabel;
   int FBodyTop = 0;
   int FRowHeight = 1;
   int FRows = 1;

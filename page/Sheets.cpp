@@ -27,6 +27,13 @@ std::vector<TPlacement> SheetCells(int PagesPerSheet, QSize Sheet, QSize Page)
   return Cells;
 }
 
+int SheetsOf(const TSheetOptions& Options, int Pages)
+{
+  const int PerSheet = std::max(1, Options.PagesPerSheet);
+  const int Sheets = (std::max(1, Pages) + PerSheet - 1) / PerSheet;
+  return Options.Duplex == TDuplex::None ? Sheets : Sheets + Sheets % 2;
+}
+
 TSheetPrinter::TSheetPrinter(TPrinter& Sheets, const TSheetOptions& Options, QSize Page)
   : FSheets(Sheets), FOptions(Options), FPage(Page),
     FCells(SheetCells(Options.PagesPerSheet, {Sheets.PageWidth(), Sheets.PageHeight()}, Page))
@@ -81,6 +88,14 @@ void TSheetPrinter::NextSheet()
   ++FSheetCount;
   FCell = 0;
   PlaceCell();
+}
+
+QRect TSheetPrinter::OnSheet(const QRect& Area) const
+{
+  const TPlacement& Cell = FCells[FCell];
+  const auto At = [&](double Value, double Offset) { return static_cast<int>(std::lround(Value * Cell.Scale + Offset)); };
+  return QRect(QPoint(At(Area.left(), Cell.X), At(Area.top(), Cell.Y)),
+               QPoint(At(Area.right(), Cell.X), At(Area.bottom(), Cell.Y)));
 }
 
 // One page a sheet is drawn as it is: nothing is written for it.

@@ -3,6 +3,7 @@
 #include "platform/Printer.h"
 
 #include <QPageLayout>
+#include <QRect>
 #include <QSize>
 #include <vector>
 
@@ -33,6 +34,10 @@ constexpr bool PagesPerSheetAllowed(int Count)
   return Count == 1 || Count == 2 || Count == 4;
 }
 
+// The sheets a file of Pages pages takes before the next file starts: an
+// even number when both sides are printed.
+int SheetsOf(const TSheetOptions& Options, int Pages);
+
 // Where each of PagesPerSheet pages of Page size goes on a sheet whose
 // printable area is Sheet (both in the sheet's device pixels): two along
 // the sheet's longer side, four two by two, left to right, then top to
@@ -62,6 +67,8 @@ public:
 
   // Starts the next file of the document being printed.
   void NextFile();
+  // Where Area of the page being drawn lies on its sheet.
+  QRect OnSheet(const QRect& Area) const;
 
 private:
   void NextSheet();

@@ -75,6 +75,12 @@ wall_cpu=$(for _ in 1 2 3 4 5; do
   /usr/bin/time -f "%e %U %S" "$prentalo" --pdf "$work/project.pdf" "${project[@]}" 2>&1 >/dev/null | tail -1
 done | python3 -c 'import sys, statistics; print("%.2f" % statistics.median(float(w) / (float(u) + float(s)) for w, u, s in (l.split() for l in sys.stdin)))')
 echo "  wall / CPU time = $wall_cpu   (target at most 0.6)"
+# Two pages a sheet, and the contents page with the routines' outline,
+# against the plain export just measured.
+nup_project=$(RUNS=3 median_ms "$prentalo --pdf $work/project-nup.pdf --nup 2 ${project[*]}")
+toc_project=$(RUNS=3 median_ms "$prentalo --pdf $work/project-toc.pdf --toc ${project[*]}")
+echo "  --nup 2 $nup_project ms ($(pages "$work/project-nup.pdf") sheets): $(ratio "$nup_project" "$ours_project") of one-up   (target at most 1.3)"
+echo "  --toc $toc_project ms ($(pages "$work/project-toc.pdf") pages): $(ratio "$toc_project" "$ours_project") of without   (target at most 1.1)"
 
 echo "== Start-up without a window"
 version=$(RUNS=30 median_ms "$prentalo --version")

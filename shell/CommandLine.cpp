@@ -91,7 +91,7 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
   const QCommandLineOption Contents(QStringLiteral("toc"),
                                     QStringLiteral("With --pdf: open the document with a contents page: the folder "
                                                    "that holds the files as title, the date, and each file's path, "
-                                                   "first page and page count, linked to that page."));
+                                                   "first page (sheet, with --nup) and page count, linked to it."));
   const QCommandLineOption PagesPerSheet(QStringLiteral("nup"),
                                          QStringLiteral("Pages per sheet: 1, 2 (side by side on a landscape "
                                                         "sheet) or 4 (two by two). Each file starts on a new "
@@ -158,8 +158,6 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
         return Usage(QStringLiteral("--%1 applies to --print only.").arg(Option.names().constLast()));
   if (Parser.isSet(Contents) && Parser.isSet(Pages))
     return Usage(QStringLiteral("--toc lists whole files: it does not take --pages."));
-  if (Parser.isSet(Contents) && (Parser.isSet(PagesPerSheet) || Parser.isSet(Duplex)))
-    return Usage(QStringLiteral("--toc lists pages one a sheet, on one side: it does not take --nup or --duplex."));
   if (ToPdf && Parser.value(Pdf).isEmpty())
     return Usage(QStringLiteral("--pdf takes OUT: a file name, or - for standard output."));
   if (Files.isEmpty())

@@ -113,11 +113,11 @@ struct TContentsPlan {
 };
 
 TContentsPlan PlanContents(const std::vector<TInput>& Inputs, const TPageDesign& Page, bool KeepGoing,
-                           TPdfPrinter& Printer)
+                           TPdfPrinter& Printer, QSize PageSize)
 {
   TContentsPlan Plan;
   const std::unique_ptr<TCanvas> Measure = Printer.MeasuringCanvas();
-  const TPageArea Area{Printer.PageWidth(), Printer.PageHeight(), Printer.PageWidth()};
+  const TPageArea Area{PageSize.width(), PageSize.height(), PageSize.width()};
   const TSay Say = [&](const QString& Message) {
     Warn(Message);
     Plan.Said.insert(Message);
@@ -154,22 +154,23 @@ QString CommonFolder(const std::vector<TInput>& Inputs)
 }
 
 // Opens the document with the contents pages, each line a link to its
-// file's first page; numbers the entries' first pages.
-void WriteContents(TPdfPrinter& Printer, const TPageDesign& Page, const QString& Title,
-                   std::vector<TContentsEntry>& Entries)
+// file's first sheet; numbers the entries' first sheets. The contents go
+// on the sheets as the files do.
+void WriteContents(TPdfPrinter& Printer, TSheetPrinter& Sheets, const TSheetOptions& Options, const TPageDesign& Page,
+                   const QString& Title, std::vector<TContentsEntry>& Entries)
 {
-  TContentsPages Contents(Printer.Canvas(), Page.Header, Page.Footer, Printer.PageWidth(), Printer.PageHeight(),
-                          Page.Options.Monochrome);
+  TContentsPages Contents(Sheets.Canvas(), Page.Header, Page.Footer, Sheets.PageWidth(), Sheets.PageHeight(),
+                          Page.Options.Monochrome, Options.PagesPerSheet > 1);
   const int Pages = Contents.PageCount(static_cast<int>(Entries.size()));
-  NumberFirstPages(Entries, Pages);
+  NumberFirstPages(Entries, Pages, Options);
   const TContentsHeading Heading{Title, QLocale().toString(Now().date(), QLocale::LongFormat), PrintedNow()};
-  Printer.BeginDoc();
+  Sheets.BeginDoc();
   Printer.AddOutlineEntry(QStringLiteral("Contents"), 0, Printer.PageIndex());
   for (int Number = 1; Number <= Pages; ++Number) {
     if (Number > 1)
-      Printer.NewPage();
+      Sheets.NewPage();
     for (const TContentsLine& Line : Contents.DrawPage(Number, Heading, Entries))
-      Printer.AddLink(Line.Area, Entries[static_cast<std::size_t>(Line.Entry)].FirstPage - 1);
+      Printer.AddLink(Sheets.OnSheet(Line.Area), Entries[static_cast<std::size_t>(Line.Entry)].FirstPage - 1);
   }
 }
 
@@ -197,9 +198,9 @@ void ExportPdf(const TPdfExportOptions& Options)
   TSheetPrinter Sheets(Printer, Options.Sheets, PageSize);
   std::optional<TContentsPlan> Contents;
   if (Options.Contents) {
-    Contents = PlanContents(Inputs, Page, Options.KeepGoing, Printer);
+    Contents = PlanContents(Inputs, Page, Options.KeepGoing, Printer, PageSize);
     Inputs = Contents->Inputs;
-    WriteContents(Printer, Page, CommonFolder(Inputs), Contents->Entries);
+    WriteContents(Printer, Sheets, Options.Sheets, Page, CommonFolder(Inputs), Contents->Entries);
   }
   TProgress Progress(static_cast<int>(Inputs.size()));
   TDocumentOfFiles Document(Printer, Sheets, Options.Sheets.PagesPerSheet, Progress, !Alone || Contents);

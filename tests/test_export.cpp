@@ -389,21 +389,31 @@ QByteArray PagesOf(int Pages)
 }
 
 // The contents pages open the document and count in it: each file's line
-// shows its path (cut at the start when too wide), first page and page
-// count, and links to that page, where the file's own "Page 1/n" stands.
+// shows its path (cut at the start when too wide), first sheet and page
+// count, and links to that sheet, where the file's own "Page 1/n" stands.
+// One page a sheet, a file's first sheet is its first page; several, or
+// both sides printed, every file (the contents too) starts a sheet of its
+// own, on the front of one.
 TEST_F(Export, ContentsLinkEachFileToItsFirstPage)
 {
   const struct {
     std::vector<int> PageCounts;
     QString Folder;
     int ContentsPages;
+    TSheetOptions Sheets;
+    std::vector<int> FirstSheets;
+    int SheetCount;
   } Cases[] = {
-    {{2, 1, 3}, "src", 1},
-    {std::vector<int>(60, 1), "src", 2},
-    {{1, 2}, "src/" + QString(200, u'd'), 1},
+    {{2, 1, 3}, "src", 1, {}, {2, 4, 5}, 7},
+    {std::vector<int>(60, 1), "src", 2, {}, {}, 62},
+    {{1, 2}, "src/" + QString(200, u'd'), 1, {}, {2, 3}, 4},
+    {{2, 1, 3}, "src", 1, {2, TDuplex::None}, {2, 3, 4}, 5},
+    {{2, 1, 3}, "src", 1, {1, TDuplex::LongEdge}, {3, 5, 7}, 9},
+    {{3, 1, 5}, "src", 1, {4, TDuplex::ShortEdge}, {3, 5, 7}, 8},
   };
   for (const auto& Case : Cases) {
-    SCOPED_TRACE(Case.PageCounts.size());
+    SCOPED_TRACE(testing::Message() << Case.PageCounts.size() << " files, " << Case.Sheets.PagesPerSheet
+                                    << " a sheet, duplex " << static_cast<int>(Case.Sheets.Duplex));
     TTempDir Project;
     ASSERT_TRUE(QDir(Project.Path(".")).mkpath(Case.Folder));
     Options.Inputs.clear();
@@ -411,6 +421,7 @@ TEST_F(Export, ContentsLinkEachFileToItsFirstPage)
       Options.Inputs << Project.Write(QStringLiteral("%1/u%2.pas").arg(Case.Folder).arg(I, 2, 10, QChar(u'0')),
                                       PagesOf(Case.PageCounts[I]));
     Options.Contents = true;
+    Options.Sheets = Case.Sheets;
     ExportPdf(Options);
     const TPdfText Pdf = ReadPdf(Options.Output);
 
@@ -420,6 +431,8 @@ TEST_F(Export, ContentsLinkEachFileToItsFirstPage)
     for (std::size_t I = 0; I < Case.PageCounts.size(); ++I) {
       const QString& Path = Options.Inputs[static_cast<qsizetype>(I)];
       SCOPED_TRACE(Path.toStdString());
+      if (!Case.FirstSheets.empty())
+        First = Case.FirstSheets[I];
       const int Count = Case.PageCounts[I];
       const TPdfLink& Link = Pdf.Links[I];
       EXPECT_LE(Link.Page, Case.ContentsPages);
@@ -432,7 +445,8 @@ TEST_F(Export, ContentsLinkEachFileToItsFirstPage)
       First += Count;
     }
     EXPECT_EQ(Pdf.Links.back().Page, Case.ContentsPages);
-    EXPECT_EQ(Pdf.Pages, First - 1);
+    EXPECT_EQ(Pdf.Pages, Case.SheetCount);
+    EXPECT_EQ(Pdf.PageText(1).contains("First sheet"), Case.Sheets.PagesPerSheet > 1);
     ASSERT_FALSE(Pdf.Outline.empty());
     EXPECT_EQ(Pdf.Outline.front(), std::pair(1, QStringLiteral("Contents")));
     const QString Title = Cut ? QStringLiteral("\u2026d+") : QRegularExpression::escape(Project.Path(Case.Folder));

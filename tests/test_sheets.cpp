@@ -214,7 +214,6 @@ TEST(Sheets, CommandLineTakesPagesPerSheetAndSides)
   for (const QStringList& Wrong : {QStringList{"--pdf", "o.pdf", "--nup", "3", "a.pas"},
                                    QStringList{"--pdf", "o.pdf", "--nup", "two", "a.pas"},
                                    QStringList{"--pdf", "o.pdf", "--duplex", "both", "a.pas"},
-                                   QStringList{"--pdf", "o.pdf", "--toc", "--nup", "2", "a.pas"},
                                    QStringList{"--nup", "2", "a.pas"}}) {
     const TCommandLine Line = Parse(Wrong);
     EXPECT_EQ(Line.Command, TCommand::Usage) << Wrong.join(' ').toStdString();
