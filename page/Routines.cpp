@@ -185,7 +185,8 @@ struct THeading {
 class TRoutineParser {
 public:
   void Take(const TToken& Token);
-  std::vector<TRoutine> Routines(TTextEncoding Encoding) const;
+  // The routines whose heading line Keep takes, all when it is empty.
+  std::vector<TRoutine> Routines(TTextEncoding Encoding, const std::function<bool(int)>& Keep) const;
 
 private:
   enum class TMode : unsigned char { Normal, Name, Heading, TypeHead };
@@ -503,7 +504,7 @@ void TRoutineParser::NewSection(bool Interface)
 }
 
 // A routine nested in one without a body goes under the nearest one with.
-std::vector<TRoutine> TRoutineParser::Routines(TTextEncoding Encoding) const
+std::vector<TRoutine> TRoutineParser::Routines(TTextEncoding Encoding, const std::function<bool(int)>& Keep) const
 {
   std::vector<TRoutine> Result;
   // For each heading, its nearest enclosing heading with a body, and the
@@ -520,7 +521,8 @@ std::vector<TRoutine> TRoutineParser::Routines(TTextEncoding Encoding) const
       continue;
     const int Outer = Enclosing[I];
     Depths[I] = Outer < 0 ? 0 : Depths[static_cast<std::size_t>(Outer)] + 1;
-    Result.push_back({DecodeName(Heading.Name, Encoding), Heading.Line, Depths[I]});
+    if (!Keep || Keep(Heading.Line))
+      Result.push_back({DecodeName(Heading.Name, Encoding), Heading.Line, Depths[I]});
   }
   return Result;
 }
@@ -587,7 +589,7 @@ void TRoutineSink::FlushWord()
 
 } // namespace
 
-std::vector<TRoutine> FindRoutines(const TSourceLines& Lines)
+std::vector<TRoutine> FindRoutines(const TSourceLines& Lines, const std::function<bool(int Line)>& Keep)
 {
   TRoutineParser Parser;
   TRoutineSink Sink(Parser, Lines);
@@ -599,5 +601,5 @@ std::vector<TRoutine> FindRoutines(const TSourceLines& Lines)
     Sink.EndLine();
     State.InLineComment = false;
   }
-  return Parser.Routines(Lines.Encoding());
+  return Parser.Routines(Lines.Encoding(), Keep);
 }

@@ -3,6 +3,7 @@
 #include "page/SourceLines.h"
 
 #include <QString>
+#include <functional>
 #include <vector>
 
 // A routine that has a body: a procedure, function, constructor, destructor
@@ -22,5 +23,6 @@ struct TRoutine {
 // routine comes after the one it is nested in. Headings without a body (in
 // an interface section or a type declaration, forward, external) and
 // procedural types are not routines; words in comments and strings do not
-// count, as the lexer has them.
-std::vector<TRoutine> FindRoutines(const TSourceLines& Lines);
+// count, as the lexer has them. Keep, when given, takes the routines to
+// list by the line their heading starts on: the others cost no title.
+std::vector<TRoutine> FindRoutines(const TSourceLines& Lines, const std::function<bool(int Line)>& Keep = {});

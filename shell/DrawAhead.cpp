@@ -14,10 +14,13 @@ std::vector<TAheadRoutine> RoutinesDrawn(const TSourceText& Text, const TPrinted
   // The depths of the routines drawn that enclose the next: in the file,
   // and in the result.
   std::vector<std::pair<int, int>> Enclosing;
-  for (const TRoutine& Routine : FindRoutines(Text.Lines())) {
-    const int Page = Printed.Layout.PageOfRow(Printed.Layout.FRows.RowOf(Routine.Line));
-    if (Page < Printed.First || Page > Printed.Last)
-      continue;
+  const auto PageOf = [&](int Line) { return Printed.Layout.PageOfRow(Printed.Layout.FRows.RowOf(Line)); };
+  const auto Drawn = [&](int Line) {
+    const int Page = PageOf(Line);
+    return Page >= Printed.First && Page <= Printed.Last;
+  };
+  for (const TRoutine& Routine : FindRoutines(Text.Lines(), Drawn)) {
+    const int Page = PageOf(Routine.Line);
     while (!Enclosing.empty() && Enclosing.back().first >= Routine.Depth)
       Enclosing.pop_back();
     const int Depth = Enclosing.empty() ? 0 : Enclosing.back().second + 1;

@@ -52,6 +52,11 @@ TEST(Routines, OfAUnitWithMethodsNestedRoutinesAndDeclarationsWithoutBodies)
                                            {"Later", 128, 0},
                                            {"Draw", 132, 0},
                                            {"Twice", 141, 0}}));
+  // Only the routines whose headings lie in a range of lines, as a page
+  // range asks: a nested one keeps its depth.
+  const auto From60 = [](int Line) { return Line >= 59 && Line < 100; };
+  EXPECT_EQ(FindRoutines(Lines, From60),
+            Expected({{"Side", 60, 1}, {"Deeper", 62, 2}, {"TShape.Make", 82, 0}, {"Fresh", 87, 1}, {"Spare", 92, 1}}));
 }
 
 struct TRoutineCase {
