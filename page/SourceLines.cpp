@@ -231,6 +231,12 @@ std::int64_t TSourceLines::Cells(int Index, int TabWidth, std::size_t MaxChars) 
 {
   const std::string_view Bytes = Line(Index);
   const bool Utf8 = FEncoding == TTextEncoding::Utf8;
+  // Tabs one cell wide: a cell a character, counted without the branches
+  // a tab takes. Wrapping counts the cells of every line longer than a row.
+  if (TabWidth == 1 && MaxChars >= Bytes.size())
+    return Utf8 ? std::count_if(Bytes.begin(), Bytes.end(),
+                                [](char Byte) { return (static_cast<unsigned char>(Byte) & 0xC0u) != 0x80u; })
+                : static_cast<std::int64_t>(Bytes.size());
   std::int64_t Result = 0;
   std::size_t Chars = 0;
   for (const char Byte : Bytes) {

@@ -254,4 +254,41 @@ TEST(LoadingLines, RawLinesAndFirstCharacters)
   EXPECT_EQ(Lines.FirstChar(3), U'/');
 }
 
+// Cells of one line, in both encodings, with and without a tab and a
+// limit on the characters counted.
+struct TCellsCase {
+  const char* Text;
+  int TabWidth;
+  std::size_t MaxChars;
+  std::int64_t Cells;
+};
+
+void PrintTo(const TCellsCase& Case, std::ostream* Out)
+{
+  *Out << ::testing::PrintToString(std::string(Case.Text)) << " tab " << Case.TabWidth;
+  if (Case.MaxChars != std::u32string::npos)
+    *Out << " at most " << Case.MaxChars;
+}
+
+class CountingCells : public ::testing::TestWithParam<TCellsCase> {};
+
+TEST_P(CountingCells, OfTheFirstLine)
+{
+  const TCellsCase& Case = GetParam();
+  EXPECT_EQ(Load(Case.Text).Cells(0, Case.TabWidth, Case.MaxChars), Case.Cells);
+}
+
+constexpr std::size_t All = std::u32string::npos;
+
+INSTANTIATE_TEST_SUITE_P(
+  Lines, CountingCells,
+  ::testing::Values(
+    // Windows-1252: a byte a character.
+    TCellsCase{"\xE9\tb\r\n", 1, All, 3}, TCellsCase{"\xE9\tb\r\n", 4, All, 5},
+    TCellsCase{"\xE9\tb\n", 1, 2, 2}, TCellsCase{"\xE9\tb\n", 1, 3, 3}, TCellsCase{"ab\t\tc", 3, All, 7},
+    // UTF-8: continuation bytes add no cell.
+    TCellsCase{"\xC3\xA9\tx\xE2\x82\xAC\n", 1, All, 4}, TCellsCase{"\xC3\xA9\tx\xE2\x82\xAC", 4, All, 6},
+    TCellsCase{"\xC3\xA9\xC3\xA9\xC3\xA9", 1, 2, 2}, TCellsCase{"\xC3\xA9\xC3\xA9\xC3\xA9", 1, 4, 3},
+    TCellsCase{"\xF0\x9F\x98\x80\t", 1, All, 2}, TCellsCase{"\n", 1, All, 0}));
+
 } // namespace
