@@ -1,13 +1,12 @@
 #include "page/LineSplit.h"
 
+#include "page/BothAtOnce.h"
 #include "page/ByteSearch.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <exception>
-#include <system_error>
-#include <thread>
 
 namespace {
 
@@ -97,38 +96,6 @@ TTextScan ScanStretch(const char* Text, std::size_t Begin, std::size_t End, std:
 std::size_t Middle(std::size_t Size)
 {
   return Size / 2 / Block * Block;
-}
-
-// Runs Second on a thread of its own while First runs here; both run here
-// when no thread can be had. Gives what Second raised, if anything.
-template <class TFirst, class TSecond>
-std::exception_ptr BothAtOnce(const TFirst& First, const TSecond& Second)
-{
-  std::exception_ptr Raised;
-  const auto Guarded = [&] {
-    try {
-      Second();
-    } catch (...) {
-      Raised = std::current_exception();
-    }
-  };
-  std::thread Helper;
-  try {
-    Helper = std::thread(Guarded);
-  } catch (const std::system_error&) {
-    Guarded();
-  }
-  // A join left out on a raise here would end the program.
-  struct TJoin {
-    std::thread& Helper;
-    ~TJoin()
-    {
-      if (Helper.joinable())
-        Helper.join();
-    }
-  } Join{Helper};
-  First();
-  return Raised;
 }
 
 // The second pass over one stretch of the text.

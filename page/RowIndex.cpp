@@ -1,7 +1,10 @@
 #include "page/RowIndex.h"
 
+#include "page/BothAtOnce.h"
+
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <limits>
 
 void TRowIndex::Build(const TSourceLines& Lines, bool Wrap, int Width, int TabWidth)
@@ -16,19 +19,57 @@ void TRowIndex::Build(const TSourceLines& Lines, bool Wrap, int Width, int TabWi
     FCount = Lines.Count();
     return;
   }
-  // A block of lines at a time, so that the loop over the lines that fit a
-  // row keeps to registers.
-  FCheckpoints.reserve(static_cast<std::size_t>(Lines.Count() / Step) + 1);
+  FCount = 0;
+  const int Count = Lines.Count();
+  if (Lines.Text().size() < TwoThreadsFrom) {
+    Append(CountStretch(0, Count));
+    return;
+  }
+  const int Middle = Count / 2 / Step * Step;
+  TStretch Front;
+  TStretch Back;
+  const std::exception_ptr BackRaised =
+    BothAtOnce([&] { Front = CountStretch(0, Middle); }, [&] { Back = CountStretch(Middle, Count); });
+  if (BackRaised)
+    std::rethrow_exception(BackRaised);
+  Append(std::move(Front));
+  Append(std::move(Back));
+}
+
+void TRowIndex::Append(TStretch Stretch)
+{
+  for (const std::int64_t Row : Stretch.Checkpoints)
+    FCheckpoints.push_back(FCount + Row);
+  FLongRows.insert(FLongRows.end(), Stretch.LongRows.begin(), Stretch.LongRows.end());
+  FCount += Stretch.Rows;
+}
+
+// A block of lines at a time, so that the loop over the lines that fit a
+// row keeps to registers.
+TRowIndex::TStretch TRowIndex::CountStretch(int Begin, int End) const
+{
+  TStretch Stretch;
+  Stretch.Checkpoints.reserve(static_cast<std::size_t>((End - Begin) / Step) + 1);
   const bool Plain = FTabWidth == 1;
   const auto RowBytes = static_cast<std::size_t>(FWidth);
   std::int64_t Row = 0;
-  for (int Block = 0; Block < Lines.Count(); Block += Step) {
-    FCheckpoints.push_back(Row);
-    const int End = std::min(Lines.Count(), Block + Step);
-    for (int Line = Block; Line < End; ++Line)
-      Row += Plain && Lines.LengthBound(Line) <= RowBytes ? 1 : CountAndKeepRows(Line);
+  for (int Block = Begin; Block < End; Block += Step) {
+    Stretch.Checkpoints.push_back(Row);
+    const int BlockEnd = std::min(End, Block + Step);
+    for (int Line = Block; Line < BlockEnd; ++Line) {
+      const std::size_t Bound = FLines->LengthBound(Line);
+      if (Plain && Bound <= RowBytes) {
+        ++Row;
+        continue;
+      }
+      const int Rows = CountRows(Line);
+      if (Bound > LongLine)
+        Stretch.LongRows.emplace_back(Line, Rows);
+      Row += Rows;
+    }
   }
-  FCount = Row;
+  Stretch.Rows = Row;
+  return Stretch;
 }
 
 int TRowIndex::RowsOf(int Line) const
@@ -38,14 +79,6 @@ int TRowIndex::RowsOf(int Line) const
   if (FLines->LengthBound(Line) > LongLine)
     return std::lower_bound(FLongRows.begin(), FLongRows.end(), std::pair{Line, 0})->second;
   return CountRows(Line);
-}
-
-int TRowIndex::CountAndKeepRows(int Line)
-{
-  const int Rows = CountRows(Line);
-  if (FLines->LengthBound(Line) > LongLine)
-    FLongRows.emplace_back(Line, Rows);
-  return Rows;
 }
 
 int TRowIndex::CountRows(int Line) const

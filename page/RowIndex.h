@@ -30,9 +30,20 @@ private:
   static constexpr int Step = 1024;
   // Lines longer than this many bytes have their rows kept.
   static constexpr std::size_t LongLine = 4096;
+  // Texts from this many bytes on have their rows counted in two halves
+  // at once: below it a thread costs more than it saves.
+  static constexpr std::size_t TwoThreadsFrom = std::size_t{4} << 20;
 
+  // The rows of whole blocks of lines, counted from the first.
+  struct TStretch {
+    std::int64_t Rows = 0;
+    std::vector<std::int64_t> Checkpoints;
+    std::vector<std::pair<int, int>> LongRows;
+  };
+  TStretch CountStretch(int Begin, int End) const;
+  // Adds the rows of the whole blocks after those counted so far.
+  void Append(TStretch Stretch);
   int CountRows(int Line) const;
-  int CountAndKeepRows(int Line);
 
   const TSourceLines* FLines = nullptr;
   bool FWrap = false;
