@@ -52,13 +52,24 @@ void TLineStates::Scan()
 
 TLexState TLineStates::At(int LineIndex) const
 {
+  static const std::atomic<bool> Never{false};
+  return *At(LineIndex, Never);
+}
+
+// The scan reports its progress every Step lines: a waiter sees Stop no
+// later than that.
+std::optional<TLexState> TLineStates::At(int LineIndex, const std::atomic<bool>& Stop) const
+{
   // The scan never reaches a line the text does not have: waiting for one
   // would never end.
   if (LineIndex < 0 || LineIndex >= FLines->Count())
-    return {};
+    return TLexState{};
   for (int Done = FDone.load(std::memory_order_acquire); LineIndex >= Done;
-       Done = FDone.load(std::memory_order_acquire))
+       Done = FDone.load(std::memory_order_acquire)) {
+    if (Stop.load(std::memory_order_relaxed))
+      return std::nullopt;
     FDone.wait(Done, std::memory_order_acquire);
+  }
   const unsigned Bits = FBits[static_cast<std::size_t>(LineIndex / LinesPerByte)] >> (2 * (LineIndex % LinesPerByte));
   TLexState State;
   State.InBraceComment = (Bits & BraceBit) != 0;

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -26,6 +27,9 @@ public:
   // The state at the start of a line of the text; the state outside any
   // comment or string for a line the text does not have.
   TLexState At(int LineIndex) const;
+  // The same, unless Stop is set while the scan has not reached the line:
+  // then nothing, a little after.
+  std::optional<TLexState> At(int LineIndex, const std::atomic<bool>& Stop) const;
 
 private:
   void Scan();

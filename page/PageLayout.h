@@ -41,8 +41,8 @@ struct TPageArea {
 constexpr int GutterColumns = 8;
 
 // Lays Text out on pages of Area with the bands and options, measured on
-// Canvas (whose font it leaves at the source font). With wrapping it finds
-// the text's resume points for the tab width first.
+// Canvas (whose font it leaves at the source font). With wrapping it sets
+// the text finding its resume points for the tab width.
 TPageLayout LayOutPages(TSourceText& Text, const TPageOptions& Options, const TBand& Header, const TBand& Footer,
                         const TPageArea& Area, TCanvas& Canvas);
 // The same grid without the resume points that drawing wrapped lines

@@ -33,6 +33,10 @@ std::optional<TPrintedPages> PrintPages(TPrinter& Printer, const TPrintSource& S
   const int Last = std::min(Layout.FPageCount, Chosen->Last);
   if (First > Last)
     return std::nullopt;
+  // Page after page may start inside a long wrapped line: without the
+  // points each would be lexed from the line's start.
+  if (Source.Options.Wrap)
+    Source.Text.WaitForResumePoints();
   TPagePainter Painter(Printer.Canvas(), Source.Text, Source.Options, Source.Header, Source.Footer, Layout);
   const auto Draw = [&](int Page) { Painter.DrawPage(Page, {PrintedNow(), std::nullopt}); };
   if (Printer.ToFile() || OneJob) {
