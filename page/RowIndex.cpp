@@ -86,14 +86,27 @@ int TRowIndex::CountRows(int Line) const
   // A character takes at most one cell, so a line no longer in bytes than
   // a row fits in it, unless a tab widens it.
   const auto Width = static_cast<std::size_t>(FWidth);
-  if (FTabWidth == 1 && FLines->LengthBound(Line) <= Width)
+  const std::size_t Bound = FLines->LengthBound(Line);
+  if (FTabWidth == 1 && Bound <= Width)
     return 1;
+  // A byte a cell: the cells are the bound less a break of up to two
+  // bytes. When both ends give the same rows, the line's bytes, far apart
+  // in memory, need not be read.
+  if (FTabWidth == 1 && FLines->Encoding() == TTextEncoding::Windows1252) {
+    const std::int64_t Rows = RowsOfCells(static_cast<std::int64_t>(Bound));
+    if (RowsOfCells(static_cast<std::int64_t>(Bound - std::min<std::size_t>(Bound, 2))) == Rows)
+      return static_cast<int>(Rows);
+  }
   const std::string_view Bytes = FLines->Line(Line);
   if (Bytes.size() <= Width &&
       (FTabWidth == 1 || std::memchr(Bytes.data(), '\t', Bytes.size()) == nullptr))
     return 1;
-  const std::int64_t Rows = (FLines->Cells(Line, FTabWidth) + FWidth - 1) / FWidth;
-  return static_cast<int>(std::clamp<std::int64_t>(Rows, 1, std::numeric_limits<int>::max()));
+  return static_cast<int>(RowsOfCells(FLines->Cells(Line, FTabWidth)));
+}
+
+std::int64_t TRowIndex::RowsOfCells(std::int64_t Cells) const
+{
+  return std::clamp<std::int64_t>((Cells + FWidth - 1) / FWidth, 1, std::numeric_limits<int>::max());
 }
 
 std::int64_t TRowIndex::RowOf(int Line) const

@@ -44,6 +44,8 @@ private:
   // Adds the rows of the whole blocks after those counted so far.
   void Append(TStretch Stretch);
   int CountRows(int Line) const;
+  // At least one row, and no more than an int counts.
+  std::int64_t RowsOfCells(std::int64_t Cells) const;
 
   const TSourceLines* FLines = nullptr;
   bool FWrap = false;

@@ -24,7 +24,7 @@ void PrintTo(const TRowCase& Case, std::ostream* Out)
 }
 
 // Lines at the edges: a row, a row and one, a tab that widens a line past
-// a row, the resume point spacing, the length from which rows are kept,
+// a row, two rows and their break bytes either side, the resume point spacing, the length from which rows are kept,
 // a long line of tabs; in UTF-8, lines of two-byte characters.
 std::vector<std::string> Specials(bool Utf8)
 {
@@ -32,6 +32,7 @@ std::vector<std::string> Specials(bool Utf8)
     std::string(Width, 'x'),  std::string(Width + 1, 'x'), "\t" + std::string(Width - 1, 'x'),
     std::string(1024, 'x'),   std::string(1025, 'x'),      std::string(4094, 'x'),
     std::string(4095, 'x'),   std::string(4096, 'x'),      std::string(4097, 'x'),
+    std::string(2 * Width - 2, 'x'), std::string(2 * Width - 1, 'x'), std::string(2 * Width + 1, 'x'),
     ""};
   std::string Tabs;
   for (int I = 0; I < 40'000; ++I)
