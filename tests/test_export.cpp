@@ -360,7 +360,11 @@ TEST_F(Export, BlackAndWhiteLeavesNoColourAndKeepsTheStyles)
                                       std::pair{QStringLiteral("// line"), Case.LineComment},
                                       std::pair{QStringLiteral("{ brace }"), "#808080"},
                                       std::pair{QStringLiteral("begin"), "#000000"}}) {
-      const TPdfSpan* Span = SpanWith(Pdf, 1, Text);
+      // A span that is the text, before one that holds it: the footer's
+      // time holds "2:" at some minutes.
+      const TPdfSpan* Span = Pdf.Find(1, Text);
+      if (!Span)
+        Span = SpanWith(Pdf, 1, Text);
       ASSERT_TRUE(Span) << Text.toStdString();
       EXPECT_EQ(Span->Color, Color) << Text.toStdString();
     }
