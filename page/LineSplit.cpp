@@ -11,9 +11,6 @@
 namespace {
 
 constexpr std::size_t Block = 64;
-// Texts from this many bytes on are split on two threads: below it a
-// thread costs more than it saves.
-constexpr std::size_t TwoThreadsFrom = std::size_t{4} << 20;
 
 // Bits for the bytes of a block of 64, the first byte in the lowest bit.
 struct TBlockMasks {
@@ -174,7 +171,7 @@ void TLineSplit::Split(std::size_t Begin, std::size_t End, std::size_t Start, st
 
 TTextScan ScanText(const char* Text, std::size_t Size)
 {
-  if (Size < TwoThreadsFrom)
+  if (Size < LargeTextFrom)
     return ScanStretch(Text, 0, Size, Size);
   const std::size_t Mid = Middle(Size);
   TTextScan Front;

@@ -1,6 +1,6 @@
 #include "page/LineStates.h"
 
-#include <system_error>
+#include "page/BothAtOnce.h"
 
 namespace {
 
@@ -15,16 +15,10 @@ constexpr int Step = 64 * 1024;
 TLineStates::TLineStates(std::shared_ptr<const TSourceLines> Lines)
   : FLines(std::move(Lines)), FBits(static_cast<std::size_t>(FLines->Count() + LinesPerByte - 1) / LinesPerByte)
 {
-  if (FLines->Text().size() < ThreadFrom) {
+  if (FLines->Text().size() < LargeTextFrom)
     Scan();
-    return;
-  }
-  try {
-    FScan = std::thread([this] { Scan(); });
-  } catch (const std::system_error&) {
-    // No thread to be had: the scan is done here, as for a small text.
-    Scan();
-  }
+  else
+    FScan = StartAside([this] { Scan(); });
 }
 
 TLineStates::~TLineStates()

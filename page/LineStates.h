@@ -16,9 +16,6 @@
 // reached yet waits for it.
 class TLineStates {
 public:
-  // Texts from this many bytes on are scanned on a thread.
-  static constexpr std::size_t ThreadFrom = std::size_t{4} << 20;
-
   explicit TLineStates(std::shared_ptr<const TSourceLines> Lines);
   ~TLineStates();
   TLineStates(const TLineStates&) = delete;

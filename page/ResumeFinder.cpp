@@ -1,11 +1,11 @@
 #include "page/ResumeFinder.h"
 
+#include "page/BothAtOnce.h"
 #include "page/Columns.h"
 
 #include <algorithm>
 #include <limits>
 #include <string>
-#include <system_error>
 
 namespace {
 
@@ -116,16 +116,10 @@ TResumeFinder::TResumeFinder(std::shared_ptr<const TSourceLines> Lines, std::sha
   : FLines(std::move(Lines)), FStates(std::move(States)), FTabWidth(TabWidth)
 {
   FPoints.Clear(TabWidth);
-  if (FLines->Text().size() < TLineStates::ThreadFrom) {
+  if (FLines->Text().size() < LargeTextFrom)
     Find();
-    return;
-  }
-  try {
-    FThread = std::thread([this] { Find(); });
-  } catch (const std::system_error&) {
-    // No thread to be had: the points are found here, as for a small text.
-    Find();
-  }
+  else
+    FThread = StartAside([this] { Find(); });
 }
 
 TResumeFinder::~TResumeFinder()

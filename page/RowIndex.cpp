@@ -21,7 +21,7 @@ void TRowIndex::Build(const TSourceLines& Lines, bool Wrap, int Width, int TabWi
   }
   FCount = 0;
   const int Count = Lines.Count();
-  if (Lines.Text().size() < TwoThreadsFrom) {
+  if (Lines.Text().size() < LargeTextFrom) {
     Append(CountStretch(0, Count));
     return;
   }

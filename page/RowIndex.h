@@ -30,9 +30,6 @@ private:
   static constexpr int Step = 1024;
   // Lines longer than this many bytes have their rows kept.
   static constexpr std::size_t LongLine = 4096;
-  // Texts from this many bytes on have their rows counted in two halves
-  // at once: below it a thread costs more than it saves.
-  static constexpr std::size_t TwoThreadsFrom = std::size_t{4} << 20;
 
   // The rows of whole blocks of lines, counted from the first.
   struct TStretch {

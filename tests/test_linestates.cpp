@@ -2,6 +2,7 @@
 // and for one scanned on a thread: a comment or string that opens in one
 // part of the text and closes far on, past what the scan had reached when
 // the first line was asked for.
+#include "page/BothAtOnce.h"
 #include "page/SourceText.h"
 
 #include <gtest/gtest.h>
@@ -59,7 +60,7 @@ TEST_P(LineStates, AreThoseThePrecedingLinesGive)
 {
   const int LineCount = GetParam();
   const std::string Bytes = TextOf(LineCount, Openings);
-  ASSERT_EQ(Bytes.size() >= TLineStates::ThreadFrom, LineCount > 200'000);
+  ASSERT_EQ(Bytes.size() >= LargeTextFrom, LineCount > 200'000);
   for (const bool Backwards : {false, true}) {
     const TSourceText Text(TSourceLines::FromText(Bytes));
     ASSERT_EQ(Text.Lines().Count(), LineCount);

@@ -1,6 +1,7 @@
 // Resume points of a large text, found on a thread of their own while
 // the line-state scan runs: the same as those of a small text with the
 // same long lines, whatever happens to the text meanwhile.
+#include "page/BothAtOnce.h"
 #include "page/SourceText.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +72,7 @@ TEST_P(ResumeFinder, LargeTextsPointsAreThoseOfASmallOne)
 {
   const int TabWidth = GetParam();
   TSourceText Large(TSourceLines::FromText(TextOf(LargeFiller)));
-  ASSERT_GE(Large.Lines().Text().size(), TLineStates::ThreadFrom);
+  ASSERT_GE(Large.Lines().Text().size(), LargeTextFrom);
   EXPECT_FALSE(Large.ResumePoints().Built(TabWidth));
   Large.FindResumePoints(TabWidth);
   Large.WaitForResumePoints();
