@@ -160,6 +160,10 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
     return Usage(QStringLiteral("--toc lists whole files: it does not take --pages."));
   if (ToPdf && Parser.value(Pdf).isEmpty())
     return Usage(QStringLiteral("--pdf takes OUT: a file name, or - for standard output."));
+  // OUT left out takes the next option for the file's name.
+  if (ToPdf && Parser.value(Pdf).startsWith(QStringLiteral("--")))
+    return Usage(QStringLiteral("--pdf takes OUT first, and %1 is an option: write ./%1 for a file of that name.")
+                   .arg(Parser.value(Pdf)));
   if (Files.isEmpty())
     return Usage(QStringLiteral("Give the FILE to %1.").arg(ToPdf ? "export" : "print"));
 

@@ -610,7 +610,10 @@ TEST(ExportCommandLine, ContentsTakeAWholeExport)
   for (const auto& [Arguments, Message] :
        {std::pair{QStringList{"--print", "--toc", "a.pas"}, "--toc applies to --pdf only."},
         std::pair{QStringList{"--toc", "a.pas"}, "--toc applies to --pdf only."},
-        std::pair{QStringList{"--pdf", "out.pdf", "--toc", "--pages", "1-2", "a.pas"}, "--toc lists whole files"}}) {
+        std::pair{QStringList{"--pdf", "out.pdf", "--toc", "--pages", "1-2", "a.pas"}, "--toc lists whole files"},
+        // OUT forgotten: the next option is not taken for the file's name.
+        std::pair{QStringList{"--pdf", "--toc", "--nup", "2", "a.pas", "b.pas"},
+                  "--pdf takes OUT first, and --toc is an option: write ./--toc"}}) {
     const TCommandLine Line = ParseCommandLine(QStringList{"prentalo"} + Arguments);
     EXPECT_EQ(Line.Command, TCommand::Usage) << Message;
     EXPECT_TRUE(Line.Message.startsWith(QStringLiteral("prentalo: ") + Message)) << Line.Message.toStdString();
