@@ -93,7 +93,7 @@ TPlacedGlyphs& TLaidOutText::PieceFor(const QRawFont& Raw, const TDeviceFont& De
   // but not a face it falls back on.
   const bool Italic = Device.Font.italic();
   const bool Bold = Device.Font.weight() >= QFont::DemiBold;
-  if ((Italic || Bold) && Raw.familyName() != PrimaryFamily(Device)) {
+  if ((Italic || Bold) && Raw.familyName() != Primary(Device).familyName()) {
     const TFileStyle Own = FileStyleOf(Raw);
     Piece.Slanted = Italic && !Own.Italic;
     Piece.Thickened = Bold && !Own.Bold;
@@ -116,11 +116,11 @@ void TLaidOutText::PlaceBox(double X, char32_t Code)
   Boxes.push_back({X, Code});
 }
 
-const QString& TLaidOutText::PrimaryFamily(const TDeviceFont& Device)
+const QRawFont& TLaidOutText::Primary(const TDeviceFont& Device)
 {
-  if (FPrimaryFamily.isNull())
-    FPrimaryFamily = QRawFont::fromFont(Device.Font).familyName();
-  return FPrimaryFamily;
+  if (!FPrimary.isValid())
+    FPrimary = QRawFont::fromFont(Device.Font);
+  return FPrimary;
 }
 
 // The glyphs of each run, each with the character it shows where single
@@ -134,7 +134,7 @@ void TLaidOutText::PlaceRuns(QStringView Text, const QTextLayout& Layout, const 
     QRawFont Raw = Run.rawFont();
     QList<quint32> Glyphs = Run.glyphIndexes();
     if (!HasFace(Raw)) {
-      Raw = QRawFont::fromFont(Device.Font);
+      Raw = Primary(Device);
       Glyphs.fill(0);
     }
     // The face's own glyph for each character, in one look-up: a glyph is
@@ -204,7 +204,6 @@ void TLaidOutText::PlaceByCharacter(QStringView Text, const QTextLayout& Layout,
   }
 
   std::stable_sort(Glyphs.begin(), Glyphs.end(), [](const TGlyph& L, const TGlyph& R) { return L.At.x() < R.At.x(); });
-  const QRawFont Primary = QRawFont::fromFont(Device.Font);
   double Moved = 0;
   for (std::size_t I = 0; I < Glyphs.size(); ++I) {
     const TGlyph& Glyph = Glyphs[I];
@@ -217,11 +216,11 @@ void TLaidOutText::PlaceByCharacter(QStringView Text, const QTextLayout& Layout,
     // no face covers), the text's own face may draw the character.
     quint32 Own = 0;
     if (!HasFace(Glyph.Raw) && Glyph.Shows != 0) {
-      const QList<quint32> Found = Primary.glyphIndexesForString(QString::fromUcs4(&Glyph.Shows, 1));
+      const QList<quint32> Found = Primary(Device).glyphIndexesForString(QString::fromUcs4(&Glyph.Shows, 1));
       Own = Found.size() == 1 ? Found[0] : 0;
     }
     if (Own != 0)
-      Place(Primary, Device, Own, At, Glyph.Shows);
+      Place(Primary(Device), Device, Own, At, Glyph.Shows);
     else
       PlaceBox(At.x(), Glyph.Shows);
     double Next = Width;

@@ -98,10 +98,11 @@ private:
   TPlacedGlyphs& PieceFor(const QRawFont& Raw, const TDeviceFont& Device);
   void Place(const QRawFont& Raw, const TDeviceFont& Device, quint32 Glyph, QPointF At, char32_t Shows);
   void PlaceBox(double X, char32_t Code);
-  const QString& PrimaryFamily(const TDeviceFont& Device);
+  // The raw font of the text's own face, found when first needed.
+  const QRawFont& Primary(const TDeviceFont& Device);
   void FindDecorations(const TDeviceFont& Device, QPaintDevice* PaintDevice);
 
-  QString FPrimaryFamily;
+  QRawFont FPrimary;
 };
 
 // Text laid out lately, the latest first: the bands draw the same text on
