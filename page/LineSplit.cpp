@@ -63,38 +63,6 @@ const char* BlockAt(const char* Text, std::size_t Offset, std::size_t End, char 
   return Padded;
 }
 
-// The first pass over the bytes [Begin, End) of a text of Size bytes; a
-// NUL or no byte beyond ASCII gives End.
-TTextScan ScanStretch(const char* Text, std::size_t Begin, std::size_t End, std::size_t Size)
-{
-  TTextScan Scan{End, End, 0, 0, 0};
-  char Padded[Block];
-  for (std::size_t At = Begin; At < End; At += Block) {
-    const TBlockMasks Masks = MasksOf(BlockAt(Text, At, End, Padded));
-    std::uint64_t Ends = LineEnds(Masks, At + Block < Size && Text[At + Block] == '\n');
-    std::uint64_t High = Masks.High;
-    if (Masks.Nul != 0) {
-      const std::uint64_t Before = (Masks.Nul & (~Masks.Nul + 1)) - 1;
-      Ends &= Before;
-      High &= Before;
-      Scan.Length = At + static_cast<std::size_t>(std::countr_zero(Masks.Nul));
-    }
-    if (High != 0 && Scan.FirstNonAscii == End)
-      Scan.FirstNonAscii = At + static_cast<std::size_t>(std::countr_zero(High));
-    Scan.LineEnds += static_cast<std::size_t>(BitCount(Ends));
-    if (Masks.Nul != 0)
-      break;
-  }
-  Scan.FirstNonAscii = std::min(Scan.FirstNonAscii, Scan.Length);
-  return Scan;
-}
-
-// Where a large text is cut in two: whole blocks before it.
-std::size_t Middle(std::size_t Size)
-{
-  return Size / 2 / Block * Block;
-}
-
 // The second pass over one stretch of the text.
 class TLineSplit {
 public:
@@ -177,14 +145,57 @@ TTextScan ScanText(const char* Text, std::size_t Size)
   TTextScan Front;
   TTextScan Back;
   BothAtOnce([&] { Front = ScanStretch(Text, 0, Mid, Size); }, [&] { Back = ScanStretch(Text, Mid, Size, Size); });
-  if (Front.Length < Mid)
+  return HalvesJoined(Front, Mid, Back);
+}
+
+TTextScan ScanStretch(const char* Text, std::size_t Begin, std::size_t End, std::size_t Size)
+{
+  TTextScan Scan{End, End, 0, 0, 0};
+  char Padded[Block];
+  for (std::size_t At = Begin; At < End; At += Block) {
+    const TBlockMasks Masks = MasksOf(BlockAt(Text, At, End, Padded));
+    std::uint64_t Ends = LineEnds(Masks, At + Block < Size && Text[At + Block] == '\n');
+    std::uint64_t High = Masks.High;
+    if (Masks.Nul != 0) {
+      const std::uint64_t Before = (Masks.Nul & (~Masks.Nul + 1)) - 1;
+      Ends &= Before;
+      High &= Before;
+      Scan.Length = At + static_cast<std::size_t>(std::countr_zero(Masks.Nul));
+    }
+    if (High != 0 && Scan.FirstNonAscii == End)
+      Scan.FirstNonAscii = At + static_cast<std::size_t>(std::countr_zero(High));
+    Scan.LineEnds += static_cast<std::size_t>(BitCount(Ends));
+    if (Masks.Nul != 0)
+      break;
+  }
+  Scan.FirstNonAscii = std::min(Scan.FirstNonAscii, Scan.Length);
+  return Scan;
+}
+
+std::size_t Middle(std::size_t Size)
+{
+  return Size / 2 / Block * Block;
+}
+
+TTextScan Joined(const TTextScan& Front, std::size_t FrontEnd, const TTextScan& Back)
+{
+  if (Front.Length < FrontEnd)
     return Front;
-  Back.LineEnds += Front.LineEnds;
-  if (Front.FirstNonAscii < Mid)
-    Back.FirstNonAscii = Front.FirstNonAscii;
-  Back.Cut = Mid;
-  Back.LineEndsBeforeCut = Front.LineEnds;
-  return Back;
+  TTextScan Both = Back;
+  Both.LineEnds += Front.LineEnds;
+  if (Front.FirstNonAscii < FrontEnd)
+    Both.FirstNonAscii = Front.FirstNonAscii;
+  return Both;
+}
+
+TTextScan HalvesJoined(const TTextScan& Front, std::size_t Mid, const TTextScan& Back)
+{
+  TTextScan Both = Joined(Front, Mid, Back);
+  if (Front.Length == Mid) {
+    Both.Cut = Mid;
+    Both.LineEndsBeforeCut = Front.LineEnds;
+  }
+  return Both;
 }
 
 std::size_t CountLines(const char* Text, const TTextScan& Scan, std::size_t First)

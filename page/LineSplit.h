@@ -25,6 +25,21 @@ struct TTextScan {
 
 TTextScan ScanText(const char* Text, std::size_t Size);
 
+// The first pass over the bytes [Begin, End) of a text of Size bytes, for a
+// text scanned a stretch at a time: Begin is a multiple of 64, and so is End
+// unless it is Size, and the byte at End must be there. A NUL or no byte
+// beyond ASCII gives End.
+TTextScan ScanStretch(const char* Text, std::size_t Begin, std::size_t End, std::size_t Size);
+
+// The scan of two stretches one after the other, the front one ending at
+// FrontEnd; a NUL in the front one ends the text there.
+TTextScan Joined(const TTextScan& Front, std::size_t FrontEnd, const TTextScan& Back);
+
+// Where a large text is cut in two, whole blocks of 64 before it, and the
+// scan of the two halves made one.
+std::size_t Middle(std::size_t Size);
+TTextScan HalvesJoined(const TTextScan& Front, std::size_t Mid, const TTextScan& Back);
+
 // The lines from First on.
 std::size_t CountLines(const char* Text, const TTextScan& Scan, std::size_t First);
 

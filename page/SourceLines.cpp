@@ -58,13 +58,19 @@ bool HasUtf8Bom(std::string_view Text)
   return Text.size() >= 3 && Text.substr(0, 3) == "\xEF\xBB\xBF";
 }
 
+bool HasUtf16Bom(const TFileData& Data)
+{
+  const auto* Bytes = reinterpret_cast<const unsigned char*>(Data.Bytes.get());
+  return Data.Size >= 2 && ((Bytes[0] == 0xFF && Bytes[1] == 0xFE) || (Bytes[0] == 0xFE && Bytes[1] == 0xFF));
+}
+
 // Text saved as UTF-16 with a byte order mark (as editors on Windows may
 // save it), as UTF-8 without the mark; any other text as it is.
 TFileData WithoutUtf16(TFileData Data)
 {
-  const auto* Bytes = reinterpret_cast<const unsigned char*>(Data.Bytes.get());
-  if (Data.Size < 2 || !((Bytes[0] == 0xFF && Bytes[1] == 0xFE) || (Bytes[0] == 0xFE && Bytes[1] == 0xFF)))
+  if (!HasUtf16Bom(Data))
     return Data;
+  const auto* Bytes = reinterpret_cast<const unsigned char*>(Data.Bytes.get());
   QStringDecoder Decoder(Bytes[0] == 0xFF ? QStringConverter::Utf16LE : QStringConverter::Utf16BE,
                          QStringConverter::Flag::Stateless);
   const QByteArray Utf8 = QString(Decoder(QByteArrayView(Data.Bytes.get() + 2, Data.Size - 2))).toUtf8();
@@ -128,9 +134,16 @@ TSourceLines TSourceLines::FromText(std::string_view Text)
 TSourceLines TSourceLines::FromBytes(TFileData Source, const TLineLimits& Limits)
 {
   TFileData Data = WithoutUtf16(std::move(Source));
+  const TTextScan Scan = ScanText(Data.Bytes.get(), Data.Size);
+  return FromScannedBytes(std::move(Data), Scan, Limits);
+}
+
+TSourceLines TSourceLines::FromScannedBytes(TFileData Data, const TTextScan& Scan, const TLineLimits& Limits)
+{
+  if (HasUtf16Bom(Data))
+    return FromBytes(std::move(Data), Limits);
   TSourceLines Lines;
   const char* Text = Data.Bytes.get();
-  const TTextScan Scan = ScanText(Text, Data.Size);
   const std::size_t Length = Scan.Length;
   const std::string_view All(Text, Length);
   Lines.FCutAtNul = Length < Data.Size;

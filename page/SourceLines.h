@@ -12,6 +12,8 @@
 
 enum class TTextEncoding { Windows1252, Utf8 };
 
+struct TTextScan;
+
 // A character's first byte in its line and its cell, both from the line's
 // start.
 struct TCharPlace {
@@ -41,6 +43,8 @@ public:
 
   // Raises ETextTooLarge past Limits.
   static TSourceLines FromBytes(TFileData Data, const TLineLimits& Limits = {});
+  // The same, for bytes whose first pass was made as they were read.
+  static TSourceLines FromScannedBytes(TFileData Data, const TTextScan& Scan, const TLineLimits& Limits);
   static TSourceLines FromText(std::string_view Text);
 
   int Count() const { return static_cast<int>(FStarts.size()); }

@@ -14,25 +14,14 @@
 
 namespace {
 
-class TFd {
-public:
-  explicit TFd(int Fd) : FFd(Fd) {}
-  ~TFd()
-  {
-    if (FFd >= 0)
-      ::close(FFd);
-  }
-  TFd(const TFd&) = delete;
-  TFd& operator=(const TFd&) = delete;
-  int Get() const { return FFd; }
-
-private:
-  int FFd;
-};
-
 QString CannotOpen(const QString& Path)
 {
   return QStringLiteral("Cannot open file %1").arg(Path);
+}
+
+EOutOfMemory TooLarge(const QString& Path)
+{
+  return EOutOfMemory(QStringLiteral("The file %1 is too large to load").arg(Path));
 }
 
 QString SystemReason()
@@ -75,47 +64,79 @@ TFileKind FileKind(const QString& Path)
   return TFileKind::Special;
 }
 
-TFileData ReadRegularFile(const QString& Path, std::size_t MaxSize)
+TRegularFile::TRegularFile(const QString& Path, std::size_t MaxSize) : FPath(Path), FMaxSize(MaxSize)
 {
   // O_NONBLOCK keeps a pipe put in the file's place from blocking the open.
-  TFd Fd(::open(PathToBytes(Path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-  if (Fd.Get() < 0)
+  FFd = ::open(PathToBytes(Path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  if (FFd < 0)
     throw EFOpenError(QStringLiteral("%1: %2").arg(CannotOpen(Path), SystemReason()));
   struct stat St {};
-  if (::fstat(Fd.Get(), &St) != 0)
-    throw EFOpenError(QStringLiteral("%1: %2").arg(CannotOpen(Path), SystemReason()));
-  if (!S_ISREG(St.st_mode))
-    throw EFOpenError(QStringLiteral("%1: not a regular file").arg(CannotOpen(Path)));
-  const auto TooLarge = [&] {
-    return EOutOfMemory(QStringLiteral("The file %1 is too large to load").arg(Path));
-  };
-  if (static_cast<std::size_t>(St.st_size) > MaxSize)
-    throw TooLarge();
+  const bool Stated = ::fstat(FFd, &St) == 0;
+  const QString Reason = Stated ? QStringLiteral("not a regular file") : SystemReason();
+  if (!Stated || !S_ISREG(St.st_mode)) {
+    ::close(FFd);
+    throw EFOpenError(QStringLiteral("%1: %2").arg(CannotOpen(Path), Reason));
+  }
+  FSize = static_cast<std::size_t>(St.st_size);
+  if (FSize > MaxSize) {
+    ::close(FFd);
+    throw TooLarge(Path);
+  }
+}
 
+TRegularFile::~TRegularFile()
+{
+  ::close(FFd);
+}
+
+std::size_t TRegularFile::ReadAt(char* Into, std::size_t Count, std::size_t Offset) const
+{
+  std::size_t Done = 0;
+  while (Done < Count) {
+    const ssize_t N = ::pread(FFd, Into + Done, Count - Done, static_cast<off_t>(Offset + Done));
+    if (N < 0) {
+      if (errno == EINTR)
+        continue;
+      throw EReadError(QStringLiteral("%1: %2").arg(CannotOpen(FPath), SystemReason()));
+    }
+    if (N == 0)
+      break;
+    Done += static_cast<std::size_t>(N);
+  }
+  return Done;
+}
+
+TFileData TRegularFile::Room(std::size_t Size) const
+{
+  return {Allocate(Size + 1, FPath), 0};
+}
+
+TFileData TRegularFile::ReadAll() const
+{
   // Read until end of file: the file may grow or shrink while it is read.
-  std::size_t Capacity = static_cast<std::size_t>(St.st_size) + 1;
-  TFileData Data{Allocate(Capacity, Path), 0};
+  std::size_t Capacity = FSize + 1;
+  TFileData Data = Room(FSize);
   for (;;) {
     if (Data.Size == Capacity) {
-      if (Capacity > MaxSize)
-        throw TooLarge();
-      const std::size_t Grown = std::min(MaxSize + 1, Capacity * 2);
-      auto Bigger = Allocate(Grown, Path);
+      if (Capacity > FMaxSize)
+        throw TooLarge(FPath);
+      const std::size_t Grown = std::min(FMaxSize + 1, Capacity * 2);
+      auto Bigger = Allocate(Grown, FPath);
       std::memcpy(Bigger.get(), Data.Bytes.get(), Data.Size);
       Data.Bytes = std::move(Bigger);
       Capacity = Grown;
     }
-    const ssize_t N = ::read(Fd.Get(), Data.Bytes.get() + Data.Size, Capacity - Data.Size);
-    if (N < 0) {
-      if (errno == EINTR)
-        continue;
-      throw EReadError(QStringLiteral("%1: %2").arg(CannotOpen(Path), SystemReason()));
-    }
+    const std::size_t N = ReadAt(Data.Bytes.get() + Data.Size, Capacity - Data.Size, Data.Size);
     if (N == 0)
       break;
-    Data.Size += static_cast<std::size_t>(N);
+    Data.Size += N;
   }
-  if (Data.Size > MaxSize)
-    throw TooLarge();
+  if (Data.Size > FMaxSize)
+    throw TooLarge(FPath);
   return Data;
+}
+
+TFileData ReadRegularFile(const QString& Path, std::size_t MaxSize)
+{
+  return TRegularFile(Path, MaxSize).ReadAll();
 }

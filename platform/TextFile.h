@@ -19,6 +19,34 @@ struct TFileData {
 // rather than every 4 KB. Only the whole huge pages inside the buffer count.
 void AdviseHugePages(void* Data, std::size_t Size);
 
-// Reads a whole regular file. Never blocks on pipes or devices: anything but
-// a regular file is refused. Raises EFOpenError, EReadError or EOutOfMemory.
+// A regular file open for reading. Never blocks on pipes or devices:
+// anything but a regular file is refused.
+class TRegularFile {
+public:
+  // Raises EFOpenError, or EOutOfMemory for a file larger than MaxSize.
+  TRegularFile(const QString& Path, std::size_t MaxSize);
+  ~TRegularFile();
+  TRegularFile(const TRegularFile&) = delete;
+  TRegularFile& operator=(const TRegularFile&) = delete;
+
+  // The size when it was opened: it may grow or shrink while it is read.
+  std::size_t Size() const { return FSize; }
+  // Reads Count bytes from Offset into Into, fewer only at the file's end;
+  // safe on several threads at once. Raises EReadError.
+  std::size_t ReadAt(char* Into, std::size_t Count, std::size_t Offset) const;
+  // Reads the whole file, up to its end however it changed. Raises
+  // EReadError or EOutOfMemory.
+  TFileData ReadAll() const;
+  // Room for Size bytes and one more. Raises EOutOfMemory.
+  TFileData Room(std::size_t Size) const;
+
+private:
+  QString FPath;
+  std::size_t FMaxSize;
+  int FFd = -1;
+  std::size_t FSize = 0;
+};
+
+// Reads a whole regular file. Raises EFOpenError, EReadError or
+// EOutOfMemory.
 TFileData ReadRegularFile(const QString& Path, std::size_t MaxSize);

@@ -1,5 +1,8 @@
 #include "page/SourceLines.h"
 
+#include "page/SourceFile.h"
+#include "tests/support/TempDir.h"
+
 #include "tests/support/RecordingCanvas.h"
 
 #include <QString>
@@ -228,6 +231,43 @@ TEST(LoadingLines, LimitsOfALargeText)
   } catch (const ETextTooLarge& E) {
     EXPECT_EQ(E.Message(), QStringLiteral("it has more than 100000 lines"));
   }
+}
+
+// A large file is read in two halves at once, a chunk of 2 MB at a time,
+// and scanned as it comes in: the same lines as from memory with breaks,
+// NULs and bytes beyond ASCII at the edges of the chunks and of the halves.
+TEST(LoadingLines, LargeFileAsFromMemory)
+{
+  const std::size_t Mid = (std::size_t{2} << 20) + 2048;
+  const std::size_t Edges[] = {std::size_t{2} << 20, Mid, Mid + (std::size_t{2} << 20)};
+  const std::string Specials[] = {"\r\nzz\n", "\rzz\r", "\n\xC3\xA9\n", "\n\xE9\n", std::string("\r\0\r\n", 4)};
+  const TTempDir Dir;
+  const QString Path = Dir.Path(QStringLiteral("large.pas"));
+  std::string Text;
+  for (const std::size_t Edge : Edges)
+    for (const std::string& Special : Specials)
+      for (const std::size_t Offset : {Edge - 65, Edge - 1, Edge}) {
+        SCOPED_TRACE(::testing::PrintToString(Special) + " at " + std::to_string(Offset));
+        LargeText(Text, Offset, Special);
+        Dir.Write(QStringLiteral("large.pas"), QByteArray::fromStdString(Text));
+        const TSourceLines Read = ReadSourceFile(Path);
+        const TSourceLines Held = Load(Text);
+        ASSERT_EQ(Read.Count(), Held.Count());
+        EXPECT_EQ(Read.Encoding(), Held.Encoding());
+        EXPECT_EQ(Read.CutAtNul(), Held.CutAtNul());
+        int Line = 0;
+        while (Line < Read.Count() && Read.Line(Line) == Held.Line(Line))
+          ++Line;
+        EXPECT_EQ(Line, Read.Count()) << "first different line";
+      }
+  // Saved as UTF-16: converted as a small file is.
+  const std::u16string Wide = u"\uFEFF" + std::u16string((std::size_t{3} << 20), u'\u00E9') + u"\r\nx";
+  Dir.Write(QStringLiteral("large.pas"),
+            QByteArray(reinterpret_cast<const char*>(Wide.data()), static_cast<qsizetype>(Wide.size() * 2)));
+  const TSourceLines Read = ReadSourceFile(Path);
+  ASSERT_EQ(Read.Count(), 2);
+  EXPECT_EQ(Read.Encoding(), Utf8);
+  EXPECT_EQ(Read.Line(1), "x");
 }
 
 // A character that decides the encoding, after every length of ASCII text.
