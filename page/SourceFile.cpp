@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -79,4 +80,30 @@ TSourceLines ReadSourceFile(const QString& FileName, const TLineLimits& Limits)
   } catch (const ETextTooLarge& E) {
     throw EOutOfMemory(QStringLiteral("The file %1 is too large to load: %2").arg(FileName, E.Message()));
   }
+}
+
+TReadAhead::TReadAhead(const QString& FileName) : FFileName(FileName)
+{
+  FThread = StartAside([this] {
+    try {
+      FLines = ReadSourceFile(FFileName);
+    } catch (...) {
+      FRaised = std::current_exception();
+    }
+  });
+}
+
+TReadAhead::~TReadAhead()
+{
+  if (FThread.joinable())
+    FThread.join();
+}
+
+TSourceLines TReadAhead::Take()
+{
+  if (FThread.joinable())
+    FThread.join();
+  if (FRaised)
+    std::rethrow_exception(std::exchange(FRaised, nullptr));
+  return std::move(FLines);
 }

@@ -26,6 +26,8 @@ struct TLineLimits {
   // Even a line a page must give a page count that fits.
   std::size_t Lines = std::numeric_limits<int>::max() - 1;
   std::size_t LineLength = std::numeric_limits<int>::max();
+
+  bool operator==(const TLineLimits&) const = default;
 };
 
 // Text with more lines, or a longer line, than the index takes.

@@ -407,10 +407,13 @@ void TMainForm::About1Click()
   FAboutBox->exec();
 }
 
-void TMainForm::Open(const QString& File)
+void TMainForm::Open(const QString& File, TReadAhead* Ahead)
 {
   SourceList1->SetFileName(File);
-  SourceList1->LoadFile();
+  if (Ahead)
+    SourceList1->LoadFile(*Ahead);
+  else
+    SourceList1->LoadFile();
   if (SourceList1->ShownFileName() != File || FileKind(File) != TFileKind::Regular)
     return;
   const QString Absolute = QFileInfo(File).absoluteFilePath();
@@ -505,9 +508,9 @@ void TMainForm::PrintPreview()
     SpeedButton2Click();
 }
 
-void TMainForm::OpenWhenShown(const QString& File)
+void TMainForm::OpenWhenShown(const QString& File, std::shared_ptr<TReadAhead> Ahead)
 {
-  QTimer::singleShot(0, this, [this, File] { Open(File); });
+  QTimer::singleShot(0, this, [this, File, Ahead] { Open(File, Ahead.get()); });
 }
 
 void TMainForm::FormShow()

@@ -10,6 +10,7 @@
 #include <optional>
 #include <vector>
 
+class TReadAhead;
 class QFileSystemWatcher;
 class QFrame;
 class QMenu;
@@ -86,8 +87,8 @@ public:
   void FormShow();
   void FormClose();
 
-  // Loads File once the window is shown.
-  void OpenWhenShown(const QString& File);
+  // Loads File once the window is shown, from what Ahead read of it.
+  void OpenWhenShown(const QString& File, std::shared_ptr<TReadAhead> Ahead = nullptr);
 
   void setVisible(bool Visible) override;
 
@@ -99,7 +100,7 @@ protected:
 
 private:
   QToolButton* SpeedButton(int Left, const QString& Picture, const QString& Hint);
-  void Open(const QString& File);
+  void Open(const QString& File, TReadAhead* Ahead = nullptr);
   int Scaled(int Designed) const;
   void BuildMenus();
   void UpdateRecentMenu();

@@ -2,6 +2,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileName.h"
 #include "platform/TemporaryFile.h"
+#include "page/SourceFile.h"
 #include "shell/CommandLine.h"
 #include "shell/Headless.h"
 #include "shell/MainForm.h"
@@ -64,12 +65,12 @@ int RunHeadless(int& QtArgc, char** Argv, const std::function<void()>& Command)
   return 1;
 }
 
-int RunWindow(const QString& File)
+int RunWindow(const QString& File, std::shared_ptr<TReadAhead> Ahead)
 {
   TMainForm MainForm(nullptr);
   MainForm.show();
   if (!File.isEmpty())
-    MainForm.OpenWhenShown(File);
+    MainForm.OpenWhenShown(File, std::move(Ahead));
   return QApplication::exec();
 }
 
@@ -100,6 +101,10 @@ extern "C" __attribute__((visibility("default"))) int PrentaloMain(int Argc, cha
   case TCommand::ShowWindow:
     break;
   }
+  // The file is read while Qt starts and the window is made.
+  std::shared_ptr<TReadAhead> Ahead;
+  if (!Line.File.isEmpty())
+    Ahead = std::make_shared<TReadAhead>(Line.File);
   TApplication Application(QtArgc, Argv);
-  return RunWindow(Line.File);
+  return RunWindow(Line.File, std::move(Ahead));
 }

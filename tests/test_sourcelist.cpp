@@ -1,3 +1,4 @@
+#include "page/SourceFile.h"
 #include "platform/Exceptions.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/TempDir.h"
@@ -33,6 +34,16 @@ protected:
   }
 
   void Settle() { QApplication::processEvents(); }
+
+  // Loads the file named, itself or from what was read ahead of it, as
+  // the window does for the file it was started with.
+  void LoadFile(bool Ahead)
+  {
+    if (!Ahead)
+      return List.LoadFile();
+    TReadAhead Read(List.FileName());
+    List.LoadFile(Read);
+  }
 
   QString Load(const QString& Name, const QByteArray& Text)
   {
@@ -178,16 +189,17 @@ TEST_F(Control, MissingFileOrDirectoryShowsTheBoxAndChangesNothing)
   Load("kept.pas", LinesOf(40));
   List.SetPage(2);
   const TState Before = State();
-  for (const QString& Name : {Dir.Path("missing.pas"), QString(), Dir.Path(".")}) {
-    List.SetFileName(Name);
-    const std::optional<TSeenBox> Box = AnswerMessageBox([&] { List.LoadFile(); });
-    ASSERT_TRUE(Box) << Name.toStdString();
-    EXPECT_EQ(Box->Title, "Error");
-    EXPECT_EQ(Box->Text, "File not found.");
-    EXPECT_EQ(Box->Icon, QMessageBox::Critical);
-    EXPECT_EQ(Box->ButtonCount, 1);
-    EXPECT_EQ(State(), Before);
-  }
+  for (const bool Ahead : {false, true})
+    for (const QString& Name : {Dir.Path("missing.pas"), QString(), Dir.Path(".")}) {
+      List.SetFileName(Name);
+      const std::optional<TSeenBox> Box = AnswerMessageBox([&] { LoadFile(Ahead); });
+      ASSERT_TRUE(Box) << Name.toStdString() << (Ahead ? " read ahead" : "");
+      EXPECT_EQ(Box->Title, "Error");
+      EXPECT_EQ(Box->Text, "File not found.");
+      EXPECT_EQ(Box->Icon, QMessageBox::Critical);
+      EXPECT_EQ(Box->ButtonCount, 1);
+      EXPECT_EQ(State(), Before);
+    }
 }
 
 TEST_F(Control, UnreadableAndSpecialFilesFailWithoutChangingAnything)
@@ -213,16 +225,34 @@ TEST_F(Control, UnreadableAndSpecialFilesFailWithoutChangingAnything)
     ::chmod(QFile::encodeName(Locked).constData(), 0);
     Cases.push_back({Locked, "Cannot open file " + Locked + ": Permission denied"});
   }
-  for (const TCase& Case : Cases) {
-    List.SetFileName(Case.Path);
-    try {
-      List.LoadFile();
-      ADD_FAILURE() << "loaded " << Case.Path.toStdString();
-    } catch (const Exception& E) {
-      EXPECT_EQ(E.Message(), Case.Message);
+  for (const bool Ahead : {false, true})
+    for (const TCase& Case : Cases) {
+      SCOPED_TRACE(Case.Path.toStdString() + (Ahead ? " read ahead" : ""));
+      List.SetFileName(Case.Path);
+      try {
+        LoadFile(Ahead);
+        ADD_FAILURE() << "loaded";
+      } catch (const Exception& E) {
+        EXPECT_EQ(E.Message(), Case.Message);
+      }
+      EXPECT_EQ(State(), Before);
     }
-    EXPECT_EQ(State(), Before) << Case.Path.toStdString();
-  }
+}
+
+// What was read ahead is shown only for the file it was read from.
+TEST_F(Control, ReadAheadOfTheFileToLoad)
+{
+  const QString First = Dir.Write("first.pas", LinesOf(40));
+  const QString Second = Dir.Write("second.pas", LinesOf(3));
+  TReadAhead Read(First);
+  List.SetFileName(Second);
+  List.LoadFile(Read);
+  EXPECT_EQ(List.ShownFileName(), Second);
+  EXPECT_EQ(List.LineCount(), 3);
+  List.SetFileName(First);
+  List.LoadFile(Read);
+  EXPECT_EQ(List.ShownFileName(), First);
+  EXPECT_EQ(List.LineCount(), 40);
 }
 
 } // namespace

@@ -53,14 +53,29 @@ void TSourceList::Clear()
 
 void TSourceList::LoadFile()
 {
+  if (FileFound())
+    ShowLines(ReadSourceFile(FFileName, FLineLimits), FFileName);
+}
+
+void TSourceList::LoadFile(TReadAhead& Ahead)
+{
+  if (Ahead.FileName() != FFileName || FLineLimits != TLineLimits())
+    LoadFile();
+  else if (FileFound())
+    ShowLines(Ahead.Take(), FFileName);
+}
+
+// Says so when the file to load is not there. The lines are read into new
+// storage and swapped in only once everything has succeeded, so a failed
+// load leaves the view as it was.
+bool TSourceList::FileFound() const
+{
   const TFileKind Kind = FileKind(FFileName);
   if (Kind == TFileKind::Missing || Kind == TFileKind::Directory) {
     ErrorBox(QStringLiteral("Error"), QStringLiteral("File not found."));
-    return;
+    return false;
   }
-  // Read into new storage and swap only once everything has succeeded, so a
-  // failed load leaves the view as it was.
-  ShowLines(ReadSourceFile(FFileName, FLineLimits), FFileName);
+  return true;
 }
 
 void TSourceList::ShowText(std::string_view Text, const QString& Name)

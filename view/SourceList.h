@@ -11,6 +11,8 @@
 #include "view/Header.h"
 
 #include <QFrame>
+
+class TReadAhead;
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -37,6 +39,8 @@ public:
   const QString& ShownFileName() const { return FShownFileName; }
   void SetFileName(const QString& Value) { FFileName = Value; }
   void LoadFile();
+  // The same, taking the lines from Ahead when it read the file named.
+  void LoadFile(TReadAhead& Ahead);
   // Shows Text under the name Name, as if loaded from a file; nothing is
   // read or written.
   void ShowText(std::string_view Text, const QString& Name);
@@ -146,6 +150,7 @@ private slots:
   void ScrollBarChange();
 
 private:
+  bool FileFound() const;
   void ShowLines(TSourceLines Lines, const QString& Name);
   // The found text on the screen, by the current options.
   std::optional<TLineMark> MatchMark() const;
