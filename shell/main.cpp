@@ -101,10 +101,11 @@ extern "C" __attribute__((visibility("default"))) int PrentaloMain(int Argc, cha
   case TCommand::ShowWindow:
     break;
   }
-  // The file is read while Qt starts and the window is made.
+  TApplication Application(QtArgc, Argv);
+  // The file is read while the window is made. Not before the application:
+  // it sets the locale, which a read's error message uses.
   std::shared_ptr<TReadAhead> Ahead;
   if (!Line.File.isEmpty())
     Ahead = std::make_shared<TReadAhead>(Line.File);
-  TApplication Application(QtArgc, Argv);
   return RunWindow(Line.File, std::move(Ahead));
 }
