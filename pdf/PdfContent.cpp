@@ -310,12 +310,21 @@ void TPdfContent::SetColor(TColor Color, const char* Operator, bool& Set, TColor
 
 void TPdfContent::WriteColor(TColor Color)
 {
+  constexpr std::size_t Kept = 16;
+  for (const auto& [Known, Text] : FColorTexts)
+    if (Known == Color) {
+      FContent += Text;
+      return;
+    }
+  const std::size_t Start = FContent.size();
   const QColor Resolved = ColorToQColor(Color);
   Number(Resolved.redF());
   FContent += ' ';
   Number(Resolved.greenF());
   FContent += ' ';
   Number(Resolved.blueF());
+  if (FColorTexts.size() < Kept)
+    FColorTexts.emplace_back(Color, FContent.substr(Start));
 }
 
 void TPdfContent::SetLineWidth(double Width)

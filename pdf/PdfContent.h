@@ -9,6 +9,8 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 class QPainterPath;
 class TPdfFont;
@@ -92,6 +94,8 @@ private:
   TColor FStroke = clBlack;
   double FLineWidth = -1;
   int FLineCap = -1;
+  // Colours as written: a page goes back and forth between a few.
+  std::vector<std::pair<TColor, std::string>> FColorTexts;
   // Whether a placement's graphics state is saved, to be restored.
   bool FPlaced = false;
 };

@@ -4,6 +4,19 @@
 
 TPdfFont* TPdfFaces::FaceFor(const QRawFont& Raw)
 {
+  constexpr std::size_t Kept = 8;
+  for (const TSeen& Seen : FSeen)
+    if (Seen.Raw == Raw)
+      return Seen.Face;
+  TPdfFont* Face = FindFace(Raw);
+  if (FSeen.size() == Kept)
+    FSeen.erase(FSeen.begin());
+  FSeen.push_back({Raw, Face});
+  return Face;
+}
+
+TPdfFont* TPdfFaces::FindFace(const QRawFont& Raw)
+{
   if (!HasFace(Raw))
     return nullptr;
   for (const auto& Face : FFaces)
@@ -38,5 +51,6 @@ void TPdfFaces::Clear()
   FDocument = nullptr;
   FFaces.clear();
   FRefused.clear();
+  FSeen.clear();
   FBoxes.Clear();
 }

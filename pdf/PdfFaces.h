@@ -27,8 +27,17 @@ public:
   void Clear();
 
 private:
+  TPdfFont* FindFace(const QRawFont& Raw);
+
   TPdfDocument* FDocument = nullptr;
   std::vector<std::unique_ptr<TPdfFont>> FFaces;
   std::vector<QRawFont> FRefused;
+  // The answers given lately, by font engine: asking by family and style
+  // for every glyph of laid-out text costs more than the glyph.
+  struct TSeen {
+    QRawFont Raw;
+    TPdfFont* Face;
+  };
+  std::vector<TSeen> FSeen;
   TPdfBoxFonts FBoxes;
 };
