@@ -31,7 +31,7 @@ struct TDrawingSink : TReadingSink {
 
 QString PrintedNow()
 {
-  return QStringLiteral("Printed ") + DateTimeToStr(Now());
+  return QStringLiteral("Printed ") + NowToStr();
 }
 
 TPagePainter::TPagePainter(TCanvas& Canvas, const TSourceText& Text, const TPageOptions& Options,

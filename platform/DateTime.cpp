@@ -47,3 +47,20 @@ QString DateTimeToStr(const QDateTime& Value)
     Text += u' ' + Value.time().toString(LongTimeFormat(Locale));
   return Text;
 }
+
+QString NowToStr()
+{
+  if (Clock())
+    return DateTimeToStr(Clock()());
+  thread_local qint64 Second = -1;
+  thread_local QLocale Locale;
+  thread_local QString Text;
+  const qint64 Current = QDateTime::currentSecsSinceEpoch();
+  const QLocale CurrentLocale;
+  if (Current != Second || CurrentLocale != Locale) {
+    Text = DateTimeToStr(QDateTime::fromSecsSinceEpoch(Current));
+    Second = Current;
+    Locale = CurrentLocale;
+  }
+  return Text;
+}

@@ -130,4 +130,21 @@ TEST_F(Bands, FooterShowsTheTimeOfDrawingAndOnlyTheDateAtMidnight)
   EXPECT_EQ(List.Footer().Text(), "Printed 2/17/99 12:00:01 AM");
 }
 
+// The system clock's text is kept for the rest of its second: it must
+// still follow the clock, and a change of locale within that second.
+TEST_F(Bands, FooterTimeFromTheSystemClockFollowsTheLocale)
+{
+  const auto Expected = [] {
+    const QString Before = DateTimeToStr(QDateTime::currentDateTime());
+    const QString Text = NowToStr();
+    const QString After = DateTimeToStr(QDateTime::currentDateTime());
+    return Text == Before || Text == After;
+  };
+  QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+  EXPECT_TRUE(Expected());
+  QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+  EXPECT_TRUE(Expected()) << NowToStr().toStdString();
+  EXPECT_TRUE(NowToStr().contains(u'.')) << "German dates: day.month.year";
+}
+
 } // namespace

@@ -203,7 +203,7 @@ TEST(Keywords, AllFiftyNineAreKnownInAnyCase)
     EXPECT_TRUE(IsKeyword(Chars(QString::fromLatin1(Word)))) << Word;
     EXPECT_TRUE(IsKeyword(Chars(QString::fromLatin1(Word).toLower()))) << Word;
   }
-  for (const char* Word : {"try", "except", "finally", "raise", "initialization", "x", "", "ENDé", "BEGIN1"})
+  for (const char* Word : {"try", "except", "finally", "raise", "initialization", "x", "", "ENDé", "BEGIN1", "ENDS", "BEGI", "DOWN", "XORX", "E"})
     EXPECT_FALSE(IsKeyword(Chars(QString::fromUtf8(Word)))) << Word;
 }
 
