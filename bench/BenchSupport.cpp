@@ -1,7 +1,7 @@
 #include "bench/BenchSupport.h"
 
 #include "shell/Headless.h"
-#include "shell/SourceListDesign.h"
+#include "shell/DesignedList.h"
 
 #include <QFile>
 #include <cstring>

@@ -2,7 +2,7 @@
 // every script, control characters, broken UTF-8 and 8-bit text.
 #include "fuzz/FuzzSupport.h"
 #include "pdf/PdfPrinter.h"
-#include "shell/SourceListDesign.h"
+#include "shell/DesignedList.h"
 #include "view/SourceList.h"
 
 #include <QDir>

@@ -11,7 +11,7 @@
 #include "shell/PrintPreview.h"
 #include "shell/ReposApp.h"
 #include "shell/RoutineChooser.h"
-#include "shell/SourceListDesign.h"
+#include "shell/DesignedList.h"
 #include "shell/ViewSettings.h"
 #include "view/SourceList.h"
 

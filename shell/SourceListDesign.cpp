@@ -1,7 +1,5 @@
 #include "shell/SourceListDesign.h"
 
-#include "view/SourceList.h"
-
 namespace {
 
 TFont DesignedFont(const char* Name, int Height, TColor Color, TFontStyles Style)
@@ -26,24 +24,4 @@ TPageDesign DesignedPage()
   Design.Header = {DesignedFont("Arial", -17, clBlue, fsBold), true, QStringLiteral("Header"), 8454143};
   Design.Footer = {DesignedFont("Arial", -13, clBlack, 0), true, QStringLiteral("Printed 2/16/99 14:07:53"), clSilver};
   return Design;
-}
-
-void ApplySourceListDesign(TSourceList& List)
-{
-  const TPageDesign Design = DesignedPage();
-  List.SetColor(Design.Color);
-  List.SetFont(Design.Options.SourceFont);
-  List.SetShowLineNumbers(Design.Options.ShowLineNumbers);
-
-  THeader& Header = List.Header();
-  Header.SetFont(Design.Header.Font);
-  Header.SetShow(Design.Header.Show);
-  Header.SetColor(Design.Header.Color);
-  Header.SetText(Design.Header.Text);
-
-  THeader& Footer = List.Footer();
-  Footer.SetFont(Design.Footer.Font);
-  Footer.SetShow(Design.Footer.Show);
-  Footer.SetColor(Design.Footer.Color);
-  Footer.SetText(Design.Footer.Text);
 }

@@ -4,8 +4,6 @@
 #include "page/PageOptions.h"
 #include "platform/Color.h"
 
-class TSourceList;
-
 // The page as the main window's source list is designed: the source font
 // and gutter, the bands, the panel colour.
 struct TPageDesign {
@@ -16,6 +14,3 @@ struct TPageDesign {
 };
 
 TPageDesign DesignedPage();
-
-// Gives List the designed property values.
-void ApplySourceListDesign(TSourceList& List);

@@ -13,6 +13,7 @@ fail() { echo "package check: FAIL: $*" >&2; exit 1; }
 expected=(
   usr/bin/prentalo
   usr/lib/x86_64-linux-gnu/prentalo/libprentalo-app.so
+  usr/lib/x86_64-linux-gnu/prentalo/libprentalo-headless.so
   usr/share/applications/org.prentalo.Prentalo.desktop
   usr/share/icons/hicolor/48x48/apps/prentalo.png
   usr/share/icons/hicolor/scalable/apps/prentalo.svg
@@ -31,6 +32,10 @@ done
 # The executable is a launcher that loads the program from its library.
 linked=$(readelf -d "$root/usr/bin/prentalo" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | tr '\n' ' ')
 [[ $linked != *Qt* ]] || fail "usr/bin/prentalo links $linked"
+# The commands without a window load neither Qt Widgets nor Qt Print Support.
+headless=$(readelf -d "$root/usr/lib/x86_64-linux-gnu/prentalo/libprentalo-headless.so" |
+  sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p' | tr '\n' ' ')
+[[ $headless != *Widgets* && $headless != *PrintSupport* ]] || fail "libprentalo-headless.so links $headless"
 control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '^$' | LC_ALL=C sort | tr '\n' ' ')
 [[ $control == "control md5sums " ]] || fail "control files beyond control and md5sums: $control"
 

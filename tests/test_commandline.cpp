@@ -324,15 +324,28 @@ const TCase Cases[] = {
    [](const TPlace& P) { P.Link(PRENTALO_BINARY, "link"); },
    [](const TPlace& P, const TRun&) { EXPECT_TRUE(IsPdf(P.Read("out.pdf"))); },
    [](TProgram& Program) { Program.Binary = "{D}/link"; }},
-  {"the program's library missing", {"--pdf", "{D}/out.pdf", "{D}/first.pas"}, 1,
+  {"the program's library missing: an export", {"--pdf", "{D}/out.pdf", "{D}/first.pas"}, 1,
    "prentalo: cannot load the program: " + QByteArray("{D}/lib/"), {},
    [](const TPlace& P) {
      P.Folder("bin");
      P.Write("bin/prentalo", ReadBytes(PRENTALO_BINARY), 0755);
    },
    [](const TPlace& P, const TRun& Run) {
-     EXPECT_TRUE(Run.Err.contains("/libprentalo-app.so: cannot open shared object file")) << Run.Err.constData();
+     EXPECT_TRUE(Run.Err.contains("/libprentalo-headless.so: cannot open shared object file")) << Run.Err.constData();
      EXPECT_EQ(P.State("out.pdf"), "missing");
+   },
+   [](TProgram& Program) {
+     Program.Binary = "{D}/bin/prentalo";
+     Program.Environment["LD_LIBRARY_PATH"] = QFileInfo(PRENTALO_BINARY).path().toLocal8Bit();
+   }},
+  {"the program's library missing: the window", {"{D}/first.pas"}, 1,
+   "prentalo: cannot load the program: " + QByteArray("{D}/lib/"), {},
+   [](const TPlace& P) {
+     P.Folder("bin");
+     P.Write("bin/prentalo", ReadBytes(PRENTALO_BINARY), 0755);
+   },
+   [](const TPlace&, const TRun& Run) {
+     EXPECT_TRUE(Run.Err.contains("/libprentalo-app.so: cannot open shared object file")) << Run.Err.constData();
    },
    [](TProgram& Program) {
      Program.Binary = "{D}/bin/prentalo";

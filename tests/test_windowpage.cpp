@@ -4,7 +4,7 @@
 #include "platform/DateTime.h"
 #include "shell/About.h"
 #include "shell/MainForm.h"
-#include "shell/SourceListDesign.h"
+#include "shell/DesignedList.h"
 #include "tests/support/SettingsDir.h"
 #include "view/SourceList.h"
 

@@ -1,11 +1,14 @@
 // The prentalo executable: a launcher that links no Qt. Mapping and
 // relocating Qt and the fifty libraries under it is most of what a start
 // costs, so --help and --version alone are answered here; everything else
-// goes to the program proper, libprentalo-app.so, with the arguments as
-// given. The process stays this executable, so Qt's application path, and
-// with it the program's name, is still prentalo.
+// goes to the program proper with the arguments as given: first to
+// libprentalo-headless.so, which runs every command without a window, then,
+// when the window is wanted, to libprentalo-app.so, which also maps Qt
+// Widgets and Qt Print Support. The process stays this executable, so Qt's
+// application path, and with it the program's name, is still prentalo.
 #include "HelpText.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -16,13 +19,50 @@
 
 namespace {
 
-constexpr char Library[] = "libprentalo-app.so";
+// What PrentaloHeadless gives when the window is wanted.
+constexpr int WindowWanted = -1;
 
 template <std::size_t Size>
 int Answer(const char (&Text)[Size])
 {
   std::fwrite(Text, 1, Size - 1, stdout);
   return 0;
+}
+
+// Calls Entry of the program's Library with the arguments. A library is
+// found from where this executable is, never through the environment, the
+// current folder or argv[0], which others can change: in a build it lies
+// beside the executable; installed, in PRENTALO_LIBRARY_DIR under the
+// prefix that holds bin.
+template <std::size_t Size>
+int Run(const char (&Library)[Size], const char* Entry, int Argc, char** Argv)
+{
+  char Folder[PATH_MAX];
+  const ssize_t Length = ::readlink("/proc/self/exe", Folder, sizeof Folder);
+  if (Length < 0 || Length >= ssize_t(sizeof Folder)) {
+    std::fprintf(stderr, "prentalo: cannot find the program's folder: /proc/self/exe: %s\n",
+                 std::strerror(Length < 0 ? errno : ENAMETOOLONG));
+    return 1;
+  }
+  Folder[Length] = '\0';
+  *std::strrchr(Folder, '/') = '\0';
+  const char* const Up = std::strrchr(Folder, '/');
+  char Beside[PATH_MAX + Size];
+  char Installed[PATH_MAX + sizeof "/" PRENTALO_LIBRARY_DIR "/" + Size];
+  std::snprintf(Beside, sizeof Beside, "%s/%s", Folder, Library);
+  std::snprintf(Installed, sizeof Installed, "%.*s/" PRENTALO_LIBRARY_DIR "/%s", int(Up ? Up - Folder : 0), Folder,
+                Library);
+  const char* const Path = ::access(Beside, F_OK) == 0 ? Beside : Installed;
+
+  // Bound lazily, as when the program was linked into the executable.
+  void* const Handle = ::dlopen(Path, RTLD_LAZY | RTLD_LOCAL);
+  using TMain = int (*)(int, char**);
+  const auto Main = Handle ? reinterpret_cast<TMain>(::dlsym(Handle, Entry)) : nullptr;
+  if (!Main) {
+    std::fprintf(stderr, "prentalo: cannot load the program: %s\n", ::dlerror());
+    return 1;
+  }
+  return Main(Argc, Argv);
 }
 
 } // namespace
@@ -37,34 +77,9 @@ int main(int Argc, char** Argv)
       return Answer(VersionText);
   }
 
-  // The library is found from where this executable is, never through the
-  // environment, the current folder or argv[0], which others can change:
-  // in a build it lies beside the executable; installed, in
-  // PRENTALO_LIBRARY_DIR under the prefix that holds bin.
-  char Folder[PATH_MAX];
-  const ssize_t Length = ::readlink("/proc/self/exe", Folder, sizeof Folder);
-  if (Length < 0 || Length >= ssize_t(sizeof Folder)) {
-    std::fprintf(stderr, "prentalo: cannot find the program's folder: /proc/self/exe: %s\n",
-                 std::strerror(Length < 0 ? errno : ENAMETOOLONG));
-    return 1;
-  }
-  Folder[Length] = '\0';
-  *std::strrchr(Folder, '/') = '\0';
-  const char* const Up = std::strrchr(Folder, '/');
-  char Beside[PATH_MAX + sizeof Library];
-  char Installed[PATH_MAX + sizeof "/" PRENTALO_LIBRARY_DIR "/" + sizeof Library];
-  std::snprintf(Beside, sizeof Beside, "%s/%s", Folder, Library);
-  std::snprintf(Installed, sizeof Installed, "%.*s/" PRENTALO_LIBRARY_DIR "/%s", int(Up ? Up - Folder : 0), Folder,
-                Library);
-  const char* const Path = ::access(Beside, F_OK) == 0 ? Beside : Installed;
-
-  // Bound lazily, as when the program was linked into the executable.
-  void* const Handle = ::dlopen(Path, RTLD_LAZY | RTLD_LOCAL);
-  using TMain = int (*)(int, char**);
-  const auto Main = Handle ? reinterpret_cast<TMain>(::dlsym(Handle, "PrentaloMain")) : nullptr;
-  if (!Main) {
-    std::fprintf(stderr, "prentalo: cannot load the program: %s\n", ::dlerror());
-    return 1;
-  }
-  return Main(Argc, Argv);
+  // Only an option asks for a command without a window; without one the
+  // window's library, which runs every command as well, is loaded at once.
+  const bool Options = std::any_of(Argv + 1, Argv + Argc, [](const char* Argument) { return Argument[0] == '-'; });
+  const int Status = Options ? Run("libprentalo-headless.so", "PrentaloHeadless", Argc, Argv) : WindowWanted;
+  return Status == WindowWanted ? Run("libprentalo-app.so", "PrentaloMain", Argc, Argv) : Status;
 }

@@ -1,0 +1,6 @@
+#pragma once
+
+class TSourceList;
+
+// Gives List the designed property values.
+void ApplySourceListDesign(TSourceList& List);
