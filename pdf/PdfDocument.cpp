@@ -10,6 +10,7 @@
 #include <unistd.h>
 #include <cmath>
 #include <new>
+#include <string_view>
 #include <libdeflate.h>
 
 namespace {
@@ -262,12 +263,20 @@ void TPdfDocument::Finish(int Root, int Info)
   Flush();
 }
 
+// A project's outline holds a title for each routine of every file: the
+// digits are written in place, not formatted a character at a time.
 QByteArray PdfText(const QString& Text)
 {
-  QByteArray Hex = "<FEFF";
+  static constexpr char Digits[] = "0123456789ABCDEF";
+  QByteArray Hex(6 + 4 * Text.size(), Qt::Uninitialized);
+  char* Out = Hex.data();
+  for (const char Ch : std::string_view("<FEFF"))
+    *Out++ = Ch;
   for (const QChar Ch : Text)
-    Hex += QByteArray::number(Ch.unicode(), 16).rightJustified(4, '0').toUpper();
-  return Hex + ">";
+    for (int Shift = 12; Shift >= 0; Shift -= 4)
+      *Out++ = Digits[(Ch.unicode() >> Shift) & 0xF];
+  *Out = '>';
+  return Hex;
 }
 
 void AppendPdfNumber(std::string& Out, int Value)

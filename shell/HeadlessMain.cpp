@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileName.h"
 #include "platform/FontSetup.h"
+#include "platform/Memory.h"
 #include "platform/TemporaryFile.h"
 #include "shell/CommandLine.h"
 #include "shell/Headless.h"
@@ -50,6 +51,7 @@ int RunHeadless(int& QtArgc, char** Argv, const std::function<void()>& Command)
   qputenv("QT_QPA_PLATFORM", "offscreen");
   QuietQtWarnings();
   InstallSignalCleanup();
+  KeepFreedMemory();
   const TFontSetup Fonts;
   const QGuiApplication Application(QtArgc, Argv);
   try {

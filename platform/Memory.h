@@ -1,0 +1,7 @@
+#pragma once
+
+// For a run that ends when its work is done: memory freed is kept for the
+// process's later allocations instead of going back to the system at
+// once. A project export freed and faulted in its page buffers again and
+// again; the window, which runs for long, keeps the default.
+void KeepFreedMemory();
