@@ -200,7 +200,6 @@ void ExportPdf(const TPdfExportOptions& Options)
   if (Options.Contents) {
     Contents = PlanContents(Inputs, Page, Options.KeepGoing, Printer, PageSize);
     Inputs = Contents->Inputs;
-    WriteContents(Printer, Sheets, Options.Sheets, Page, CommonFolder(Inputs), Contents->Entries);
   }
   TProgress Progress(static_cast<int>(Inputs.size()));
   TDocumentOfFiles Document(Printer, Sheets, Options.Sheets.PagesPerSheet, Progress, !Alone || Contents);
@@ -210,6 +209,9 @@ void ExportPdf(const TPdfExportOptions& Options)
                 FixedPages(Alone ? Options.Pages : std::nullopt), Sheets.PageWidth(), Sheets.PageHeight(),
                 Printer.MeasuringCanvas()};
   TPagesAhead Pages(std::move(Job));
+  // The first files are drawn ahead while the contents pages are written.
+  if (Contents)
+    WriteContents(Printer, Sheets, Options.Sheets, Page, CommonFolder(Inputs), Contents->Entries);
   int Exported = 0;
   for (TAheadStep Step = Pages.Next(); Step.Kind != TAheadStep::TKind::Finished; Step = Pages.Next()) {
     switch (Step.Kind) {
