@@ -517,14 +517,16 @@ TEST(CommandLineSignals, ClosedStandardErrorIsNoFailure)
 }
 
 // On a terminal a long run shows how far it has come, even for one file.
+// The document goes to a pipe that is read only after two seconds, so that
+// the run outlasts the first second however fast the machine.
 TEST(CommandLineProgress, ShownOnATerminalForOneLargeFile)
 {
   if (::access("/usr/bin/script", X_OK) != 0)
     GTEST_SKIP() << "script(1) gives the program a terminal";
   TPlace Place;
   MakeLongUnit(Place, "long.pas");
-  const QByteArray Command = QByteArray(PRENTALO_BINARY) + " --pdf " + Place.Path("out.pdf") + " " +
-                             Place.Path("long.pas");
+  const QByteArray Command = "/bin/bash -o pipefail -c '" + QByteArray(PRENTALO_BINARY) + " --pdf - " +
+                             Place.Path("long.pas") + " | { sleep 2; cat > " + Place.Path("out.pdf") + "; }'";
   const pid_t Pid = ::fork();
   if (Pid == 0) {
     const QByteArray Log = Place.Path("typescript");
@@ -540,6 +542,7 @@ TEST(CommandLineProgress, ShownOnATerminalForOneLargeFile)
   const QByteArray Screen = Place.Read("typescript");
   EXPECT_TRUE(Screen.contains("\rprentalo: page ")) << Screen.constData();
   EXPECT_TRUE(Screen.contains("pages/s")) << Screen.constData();
+  EXPECT_TRUE(IsPdf(Place.Read("out.pdf")));
 }
 
 } // namespace
