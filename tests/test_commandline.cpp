@@ -297,6 +297,23 @@ const TCase Cases[] = {
   {"a NUL byte is said", {"--pdf", "{D}/out.pdf", "{D}/nul.pas"}, 0,
    "nul.pas: text after line 2 is not shown: it holds a NUL byte", {},
    [](const TPlace& P) { P.Write("nul.pas", QByteArray("begin\nx := 1;") + '\0' + " hidden\nend.\n"); }},
+  // The contents plan reads the files on two threads: what it says still
+  // comes in the files' order, once each.
+  {"with contents, warnings in the files' order",
+   {"--pdf", "{D}/out.pdf", "--toc", "{D}/nul1.pas", "{D}/first.pas", "{D}/nul2.pas", "{D}/nul3.pas"}, 0,
+   "nul1.pas: text after line 2 is not shown", {},
+   [](const TPlace& P) {
+     for (const char* Name : {"nul1.pas", "nul2.pas", "nul3.pas"})
+       P.Write(Name, QByteArray("begin\nx := 1;") + '\0' + " hidden\nend.\n");
+   },
+   [](const TPlace& P, const TRun& Run) {
+     EXPECT_TRUE(IsPdf(P.Read("out.pdf")));
+     const qsizetype First = Run.Err.indexOf("nul1.pas:");
+     const qsizetype Second = Run.Err.indexOf("nul2.pas:");
+     const qsizetype Third = Run.Err.indexOf("nul3.pas:");
+     EXPECT_TRUE(First >= 0 && First < Second && Second < Third) << Run.Err.constData();
+     EXPECT_EQ(Run.Err.count("NUL byte"), 3) << Run.Err.constData();
+   }},
   // Usage errors: status 2, a short message and a pointer to the help.
   {"unknown paper", {"--pdf", "{D}/out.pdf", "--paper", "B5", "{D}/first.pas"}, 2,
    "prentalo: --paper takes A4 or Letter.\nTry 'prentalo --help' for more information.\n", {}},
