@@ -53,7 +53,9 @@ def main():
         found = False
         for x in range(left, gutter_right):
             r, g, b = pixel(x, y)
-            if r - g >= 50 and r - b >= 50:
+            # Maroon keeps green and blue together; the operators' pink,
+            # in reach on a wide page, does not.
+            if r - g >= 50 and r - b >= 50 and abs(g - b) <= 24:
                 found = True
                 break
         if found:
