@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QString>
+#include "shell/launcher/Entry.h"
 
-// What RunHeadlessCommand returns when the command line asks for the
-// window: no exit status is negative.
-constexpr int WindowWanted = -1;
+#include <QString>
 
 // Runs the command line's command when it needs no window (help, version,
 // a usage error, an export, printing) and gives its exit status. Otherwise

@@ -1,11 +1,13 @@
 // The prentalo executable: a launcher that links no Qt. Mapping and
 // relocating Qt and the fifty libraries under it is most of what a start
 // costs, so --help and --version alone are answered here; everything else
-// goes to the program proper with the arguments as given: first to
-// libprentalo-headless.so, which runs every command without a window, then,
-// when the window is wanted, to libprentalo-app.so, which also maps Qt
-// Widgets and Qt Print Support. The process stays this executable, so Qt's
-// application path, and with it the program's name, is still prentalo.
+// goes to the program proper with the arguments as given. A command line
+// with an option goes first to libprentalo-headless.so, which runs every
+// command without a window; the window is libprentalo-app.so, which also
+// maps Qt Widgets and Qt Print Support. The process stays this executable,
+// so Qt's application path, and with it the program's name, is still
+// prentalo.
+#include "Entry.h"
 #include "HelpText.h"
 
 #include <algorithm>
@@ -18,9 +20,6 @@
 #include <unistd.h>
 
 namespace {
-
-// What PrentaloHeadless gives when the window is wanted.
-constexpr int WindowWanted = -1;
 
 template <std::size_t Size>
 int Answer(const char (&Text)[Size])
