@@ -51,33 +51,37 @@ done
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/runtime
 mkdir -p "$XDG_CONFIG_HOME" && mkdir -m 700 "$XDG_RUNTIME_DIR"
 
-# Every window the window manager maps, stamped as it is seen.
-maps=$work/maps
-mkfifo "$work/events"
+# Every window the window manager maps, stamped as it is seen, into a
+# pipe that each start reads. The harness blocks on its pipes instead of
+# polling, so that it takes no processor time from the start it measures.
+mkfifo "$work/events" "$work/maps" "$work/stderr"
 stdbuf -oL xev -root -event substructure >"$work/events" &
 pids+=($!)
+exec 3<>"$work/maps" 4<>"$work/stderr"
 while IFS= read -r line; do
-  [[ $line == MapNotify* ]] && echo "$EPOCHREALTIME" >>"$maps"
+  [[ $line == MapNotify* ]] && echo "$EPOCHREALTIME" >&3
 done <"$work/events" &
 pids+=($!)
 sleep 0.5
 
 # One start: prints the seconds to the window's map and to the first page.
 start() {
-  local begin pid painted=- mapped=-
-  : >"$maps"
+  local begin pid line mapped_at painted=- mapped=-
+  # What an earlier start left unread.
+  while read -r -t 0.05 -u 3 _; do :; done
+  while read -r -t 0.05 -u 4 _; do :; done
   begin=$EPOCHREALTIME
-  "$@" 2>"$work/stderr" &
+  "$@" 2>&4 &
   pid=$!
-  for _ in $(seq 1000); do
-    [[ -s $maps ]] && { [[ $1 == xmessage ]] || grep -q '^first paint' "$work/stderr"; } && break
-    sleep 0.01
-  done
+  read -r -t 10 -u 3 mapped_at && mapped=$(awk -v b="$begin" -v m="$mapped_at" 'BEGIN {printf "%.3f", m - b}')
+  if [[ $1 != xmessage ]]; then
+    while read -r -t 10 -u 4 line; do
+      [[ $line == "first paint "* ]] && { painted=${line#first paint }; break; }
+    done
+  fi
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  [[ -s $maps ]] && mapped=$(awk -v b="$begin" 'NR == 1 {printf "%.3f", $1 - b}' "$maps")
-  [[ $1 == xmessage ]] || painted=$(sed -n 's/^first paint //p' "$work/stderr")
-  echo "$mapped ${painted:--}"
+  echo "$mapped $painted"
   sleep 0.3
 }
 
