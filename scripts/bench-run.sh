@@ -75,12 +75,28 @@ wall_cpu=$(for _ in 1 2 3 4 5; do
   /usr/bin/time -f "%e %U %S" "$prentalo" --pdf "$work/project.pdf" "${project[@]}" 2>&1 >/dev/null | tail -1
 done | python3 -c 'import sys, statistics; print("%.2f" % statistics.median(float(w) / (float(u) + float(s)) for w, u, s in (l.split() for l in sys.stdin)))')
 echo "  wall / CPU time = $wall_cpu   (target at most 0.6)"
-# Two pages a sheet, and the contents page with the routines' outline,
-# against the plain export just measured.
-nup_project=$(RUNS=3 median_ms "$prentalo --pdf $work/project-nup.pdf --nup 2 ${project[*]}")
-toc_project=$(RUNS=3 median_ms "$prentalo --pdf $work/project-toc.pdf --toc ${project[*]}")
-echo "  --nup 2 $nup_project ms ($(pages "$work/project-nup.pdf") sheets): $(ratio "$nup_project" "$ours_project") of one-up   (target at most 1.3)"
-echo "  --toc $toc_project ms ($(pages "$work/project-toc.pdf") pages): $(ratio "$toc_project" "$ours_project") of without   (target at most 1.1)"
+# Two pages a sheet, and the contents page, against the plain export:
+# runs of each in turn, so that both meet the same moments of a shared
+# machine; the median of each, and of the ratios pair by pair.
+paired() {
+  python3 - "$@" <<'EOF'
+import statistics, subprocess, sys, time
+runs, plain, other = int(sys.argv[1]), sys.argv[2], sys.argv[3]
+def timed(command):
+    start = time.perf_counter()
+    subprocess.run(command, shell=True, check=True, stdout=subprocess.DEVNULL)
+    return (time.perf_counter() - start) * 1000
+timed(plain), timed(other)
+pairs = [(timed(plain), timed(other)) for _ in range(runs)]
+print("%.1f %.1f %.2f" % (statistics.median(p for p, _ in pairs), statistics.median(o for _, o in pairs),
+                          statistics.median(o / p for p, o in pairs)))
+EOF
+}
+plain_command="$prentalo --pdf $work/project.pdf ${project[*]}"
+read -r nup_plain nup_project nup_ratio < <(paired 9 "$plain_command" "$prentalo --pdf $work/project-nup.pdf --nup 2 ${project[*]}")
+read -r toc_plain toc_project toc_ratio < <(paired 9 "$plain_command" "$prentalo --pdf $work/project-toc.pdf --toc ${project[*]}")
+echo "  --nup 2 $nup_project ms ($(pages "$work/project-nup.pdf") sheets) against $nup_plain ms: $nup_ratio of one-up, pair by pair   (target at most 1.3)"
+echo "  --toc $toc_project ms ($(pages "$work/project-toc.pdf") pages) against $toc_plain ms: $toc_ratio of without, pair by pair   (target at most 1.1)"
 
 echo "== Start-up without a window"
 version=$(RUNS=30 median_ms "$prentalo --version")
