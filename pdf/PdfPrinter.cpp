@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <algorithm>
+#include <charconv>
 #include <limits>
 
 namespace {
@@ -158,18 +159,37 @@ int TPdfPrinter::WriteOutline()
   const auto Ref = [&](std::size_t Entry) {
     return QByteArray::number(Entry == TOutlineTree::Root ? Outline : Items[Entry]) + " 0 R";
   };
+  // Thousands of entries: each is written into one buffer, without the
+  // temporaries that joining its parts would make.
+  QByteArray Item;
+  const auto AddNumber = [&](std::size_t Number) {
+    char Digits[24];
+    Item.append(Digits, std::to_chars(Digits, Digits + sizeof Digits, Number).ptr - Digits);
+  };
+  const auto AddRef = [&](const char* Key, std::size_t Entry) {
+    Item += Key;
+    AddNumber(static_cast<std::size_t>(Entry == TOutlineTree::Root ? Outline : Items[Entry]));
+    Item += " 0 R";
+  };
   for (std::size_t I = 0; I < FOutline.size(); ++I) {
-    QByteArray Item = "<< /Title " + PdfText(FOutline[I].Title) + " /Parent " + Ref(Tree.Parent[I]);
+    Item = "<< /Title ";
+    Item += PdfText(FOutline[I].Title);
+    AddRef(" /Parent ", Tree.Parent[I]);
     if (Tree.Prev[I] != TOutlineTree::None)
-      Item += " /Prev " + Ref(Tree.Prev[I]);
+      AddRef(" /Prev ", Tree.Prev[I]);
     if (Tree.Next[I] != TOutlineTree::None)
-      Item += " /Next " + Ref(Tree.Next[I]);
+      AddRef(" /Next ", Tree.Next[I]);
     // Closed: a file's routines, or a routine's nested ones, show when asked for.
     const std::vector<std::size_t>& Children = Tree.Children[I];
-    if (!Children.empty())
-      Item += " /First " + Ref(Children.front()) + " /Last " + Ref(Children.back()) + " /Count -" +
-              QByteArray::number(static_cast<qulonglong>(Children.size()));
-    Item += " /Dest [" + QByteArray::number(FPages[FOutline[I].Page]) + " 0 R /XYZ null null null] >>";
+    if (!Children.empty()) {
+      AddRef(" /First ", Children.front());
+      AddRef(" /Last ", Children.back());
+      Item += " /Count -";
+      AddNumber(Children.size());
+    }
+    Item += " /Dest [";
+    AddNumber(static_cast<std::size_t>(FPages[FOutline[I].Page]));
+    Item += " 0 R /XYZ null null null] >>";
     Document.WriteObject(Items[I], Item);
   }
   const std::vector<std::size_t>& Top = Tree.TopEntries;
