@@ -17,6 +17,13 @@ int BandHeight(const TBand& Band, TCanvas& Canvas)
   return RoundHalfEven(1.5 * TextHeight);
 }
 
+TFont PageIndicatorFont(const TBand& Band)
+{
+  TFont Font = Band.Font;
+  Font.Size = std::max(7, RoundHalfEven(Font.Size * 0.5));
+  return Font;
+}
+
 void DrawBand(TCanvas& Canvas, const TBand& Band, int Top, int Width, int PageNumber, int PageCount,
               bool Monochrome)
 {
@@ -36,7 +43,7 @@ void DrawBand(TCanvas& Canvas, const TBand& Band, int Top, int Width, int PageNu
   Canvas.TextOut(Canvas.TextWidth(u"X"), Top + (H - Canvas.TextHeight(Band.Text)) / 2, Band.Text);
 
   if (PageNumber > 0) {
-    Canvas.Font.Size = std::max(7, RoundHalfEven(Canvas.Font.Size * 0.5));
+    Canvas.Font = PageIndicatorFont(Band);
     Canvas.Font.Color = clBlack;
     const QString Label = QStringLiteral("Page %1/%2").arg(PageNumber).arg(PageCount);
     Canvas.TextOut(Width - 2 * Canvas.TextWidth(Label), Top + (H - Canvas.TextHeight(Label)) / 2, Label);

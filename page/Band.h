@@ -18,6 +18,9 @@ struct TBand {
 // Measured in the band's own font on Canvas.
 int BandHeight(const TBand& Band, TCanvas& Canvas);
 
+// The font of the page indicator: the band's, half its size.
+TFont PageIndicatorFont(const TBand& Band);
+
 // Draws a shown band at Top, Width wide; a page number above 0 adds the
 // page indicator "Page p/m". In black and white the band has no fill and
 // black text: its rules alone part it from the page.

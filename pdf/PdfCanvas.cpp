@@ -73,6 +73,11 @@ void TPdfCanvas::Reset()
   FText.Reset();
 }
 
+void TPdfCanvas::PrepareFont(const TFont& Font)
+{
+  FFaces.Prepare(FFonts.Find(Font).Raw);
+}
+
 QByteArray TPdfCanvas::WriteFonts(TPdfDocument& Document)
 {
   return FFaces.Write(Document);

@@ -32,6 +32,9 @@ public:
   QByteArray WriteFonts(TPdfDocument& Document);
   // Forgets the page and fonts of a job that is thrown away.
   void Reset();
+  // Makes ready what drawing in Font needs, so that the first page drawn
+  // in it does not wait for it; what the document holds stays the same.
+  void PrepareFont(const TFont& Font);
 
   void TextOut(int X, int Y, QStringView Text) override;
   int TextWidth(QStringView Text) override;

@@ -18,7 +18,7 @@ namespace {
 // How much may wait for the writer thread: a few pages, so that memory
 // stays bounded however long the document.
 constexpr std::size_t MaxQueuedBytes = std::size_t{8} << 20;
-constexpr std::size_t WakeWriterAt = std::size_t{1} << 20;
+constexpr std::size_t WakeWriterAt = std::size_t{256} << 10;
 // Written page buffers kept for the pages to come; a larger one, as a
 // font's, is given back.
 constexpr std::size_t SpareBuffersKept = 4;

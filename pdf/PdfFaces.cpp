@@ -25,7 +25,7 @@ TPdfFont* TPdfFaces::FindFace(const QRawFont& Raw)
   for (const QRawFont& Refused : FRefused)
     if (SameFace(Raw, Refused))
       return nullptr;
-  THbFace Face = TPdfFont::EmbeddableFace(Raw);
+  THbFace Face = TakePrepared(Raw);
   if (!Face) {
     FRefused.push_back(Raw);
     return nullptr;
@@ -33,6 +33,28 @@ TPdfFont* TPdfFaces::FindFace(const QRawFont& Raw)
   FFaces.push_back(
     std::make_unique<TPdfFont>(Raw, std::move(Face), static_cast<int>(FFaces.size()) + 1, FDocument->Reserve()));
   return FFaces.back().get();
+}
+
+void TPdfFaces::Prepare(const QRawFont& Raw)
+{
+  if (!HasFace(Raw))
+    return;
+  for (const TPrepared& Prepared : FPrepared)
+    if (SameFace(Raw, Prepared.Raw))
+      return;
+  FPrepared.push_back({Raw, TPdfFont::EmbeddableFace(Raw)});
+}
+
+// The face read ahead for Raw, else read now.
+THbFace TPdfFaces::TakePrepared(const QRawFont& Raw)
+{
+  for (auto Prepared = FPrepared.begin(); Prepared != FPrepared.end(); ++Prepared)
+    if (SameFace(Raw, Prepared->Raw)) {
+      THbFace Face = std::move(Prepared->Face);
+      FPrepared.erase(Prepared);
+      return Face;
+    }
+  return TPdfFont::EmbeddableFace(Raw);
 }
 
 QByteArray TPdfFaces::Write(TPdfDocument& Document) const

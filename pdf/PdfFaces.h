@@ -21,6 +21,9 @@ public:
   // The embedded face that draws Raw, added at its first use; nullptr when
   // Qt found no face or a PDF cannot embed it.
   TPdfFont* FaceFor(const QRawFont& Raw);
+  // Reads the face that draws Raw ahead of its first use, which still
+  // numbers it.
+  void Prepare(const QRawFont& Raw);
   TPdfBoxFonts::TGlyph BoxFor(const TBoxShape& Shape, char32_t Code) { return FBoxes.Find(*FDocument, Shape, Code); }
   // Writes the subsets; returns the font resource dictionary.
   QByteArray Write(TPdfDocument& Document) const;
@@ -28,6 +31,7 @@ public:
 
 private:
   TPdfFont* FindFace(const QRawFont& Raw);
+  THbFace TakePrepared(const QRawFont& Raw);
 
   TPdfDocument* FDocument = nullptr;
   std::vector<std::unique_ptr<TPdfFont>> FFaces;
@@ -39,5 +43,11 @@ private:
     TPdfFont* Face;
   };
   std::vector<TSeen> FSeen;
+  // Faces read ahead, not yet used.
+  struct TPrepared {
+    QRawFont Raw;
+    THbFace Face;
+  };
+  std::vector<TPrepared> FPrepared;
   TPdfBoxFonts FBoxes;
 };

@@ -79,6 +79,12 @@ std::unique_ptr<TCanvas> TPdfPrinter::MeasuringCanvas() const
   return std::make_unique<TPdfCanvas>(Resolution, QStringLiteral("A measuring canvas does not draw"));
 }
 
+void TPdfPrinter::PrepareFonts(const std::vector<TFont>& Fonts)
+{
+  for (const TFont& Font : Fonts)
+    FCanvas.PrepareFont(Font);
+}
+
 TPdfPrinter::~TPdfPrinter()
 {
   Abort();

@@ -32,6 +32,8 @@ public:
   // A new canvas that measures text as this printer's canvas does, for
   // pages drawn ahead elsewhere, on any one thread.
   std::unique_ptr<TCanvas> MeasuringCanvas() const;
+  // Makes the fonts ready that the pages to come are drawn in.
+  void PrepareFonts(const std::vector<TFont>& Fonts);
   // Turns the paper of the documents to come; the page size follows.
   void SetOrientation(QPageLayout::Orientation Orientation) { FLayout.setOrientation(Orientation); }
   // How a reader prints the documents to come by default: the PDF name of

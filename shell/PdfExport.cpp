@@ -209,6 +209,8 @@ void ExportPdf(const TPdfExportOptions& Options)
                 FixedPages(Alone ? Options.Pages : std::nullopt), Sheets.PageWidth(), Sheets.PageHeight(),
                 Printer.MeasuringCanvas()};
   TPagesAhead Pages(std::move(Job));
+  // Reading the faces here overlaps the worker's first page.
+  Printer.PrepareFonts(PageFonts(Page.Options, Page.Header, Page.Footer));
   // The first files are drawn ahead while the contents pages are written.
   if (Contents)
     WriteContents(Printer, Sheets, Options.Sheets, Page, CommonFolder(Inputs), Contents->Entries);

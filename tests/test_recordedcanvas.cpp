@@ -7,6 +7,7 @@
 #include "tests/support/RecordingCanvas.h"
 
 #include <QFile>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -84,5 +85,51 @@ INSTANTIATE_TEST_SUITE_P(Pages, RecordedPages,
                                            TPageCase{"numbered, tabs, match", true, 4, false, true},
                                            TPageCase{"wrapped, numbered, match", true, 8, true, true}),
                          [](const auto& Info) { return std::to_string(Info.index); });
+
+// The printer's canvas readies the fonts of PageFonts before the first
+// page comes: every font a page draws text in must be among them.
+class FontsDrawnIn : public TRecordingCanvas {
+public:
+  std::vector<TFont> Used;
+
+  void TextOut(int X, int Y, QStringView Text) override
+  {
+    Used.push_back(Font);
+    TRecordingCanvas::TextOut(X, Y, Text);
+  }
+};
+
+TEST(PageFonts, HoldEveryFontAPageIsDrawnIn)
+{
+  QFile Sample(QStringLiteral(PRENTALO_SOURCE_DIR "/examples/Sample.pas"));
+  ASSERT_TRUE(Sample.open(QIODevice::ReadOnly));
+  const QByteArray Bytes = Sample.readAll();
+  TSourceText Text(TSourceLines::FromText(std::string_view(Bytes.constData(), static_cast<std::size_t>(Bytes.size()))));
+  for (const bool Monochrome : {false, true})
+    for (const bool LineNumbers : {false, true}) {
+      TPageOptions Options;
+      Options.Monochrome = Monochrome;
+      Options.ShowLineNumbers = LineNumbers;
+      Options.SourceFont.Style = fsBold;
+      TBand Header{TFont(), true, QStringLiteral("Sample.pas"), clSilver};
+      Header.Font.Size = 12;
+      Header.Font.Name = QStringLiteral("Arial");
+      TBand Footer{TFont(), true, QStringLiteral("Printed"), clSilver};
+      FontsDrawnIn Canvas;
+      const TPageLayout Layout = LayOutPages(Text, Options, Header, Footer, {600, 400, 600}, Canvas);
+      TPagePainter Painter(Canvas, Text, Options, Header, Footer, Layout);
+      for (int Page = 1; Page <= Layout.FPageCount; ++Page)
+        Painter.DrawPage(Page, {QStringLiteral("Printed"), std::nullopt});
+      const std::vector<TFont> Ready = PageFonts(Options, Header, Footer);
+      ASSERT_FALSE(Canvas.Used.empty());
+      for (const TFont& Used : Canvas.Used)
+        EXPECT_TRUE(std::any_of(Ready.begin(), Ready.end(),
+                                [&](const TFont& Font) {
+                                  return Font.Name == Used.Name && Font.Size == Used.Size && Font.Style == Used.Style;
+                                }))
+          << Used.Name.toStdString() << " " << Used.Size << " style " << static_cast<int>(Used.Style)
+          << (Monochrome ? " mono" : "") << (LineNumbers ? " numbered" : "");
+    }
+}
 
 } // namespace
