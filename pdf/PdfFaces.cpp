@@ -39,6 +39,9 @@ void TPdfFaces::Prepare(const QRawFont& Raw)
 {
   if (!HasFace(Raw))
     return;
+  for (const auto& Face : FFaces)
+    if (Face->Shows(Raw))
+      return;
   for (const TPrepared& Prepared : FPrepared)
     if (SameFace(Raw, Prepared.Raw))
       return;

@@ -162,9 +162,8 @@ int TPdfPrinter::WriteOutline()
   std::vector<int> Items;
   for (std::size_t I = 0; I < FOutline.size(); ++I)
     Items.push_back(Document.Reserve());
-  const auto Ref = [&](std::size_t Entry) {
-    return QByteArray::number(Entry == TOutlineTree::Root ? Outline : Items[Entry]) + " 0 R";
-  };
+  const auto ObjectOf = [&](std::size_t Entry) { return Entry == TOutlineTree::Root ? Outline : Items[Entry]; };
+  const auto Ref = [&](std::size_t Entry) { return QByteArray::number(ObjectOf(Entry)) + " 0 R"; };
   // Thousands of entries: each is written into one buffer, without the
   // temporaries that joining its parts would make.
   QByteArray Item;
@@ -174,7 +173,7 @@ int TPdfPrinter::WriteOutline()
   };
   const auto AddRef = [&](const char* Key, std::size_t Entry) {
     Item += Key;
-    AddNumber(static_cast<std::size_t>(Entry == TOutlineTree::Root ? Outline : Items[Entry]));
+    AddNumber(static_cast<std::size_t>(ObjectOf(Entry)));
     Item += " 0 R";
   };
   for (std::size_t I = 0; I < FOutline.size(); ++I) {
