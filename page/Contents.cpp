@@ -17,15 +17,6 @@ const QString Ellipsis = QStringLiteral("\u2026");
 
 } // namespace
 
-void NumberFirstPages(std::vector<TContentsEntry>& Entries, int ContentsPages, const TSheetOptions& Sheets)
-{
-  int Next = SheetsOf(Sheets, ContentsPages) + 1;
-  for (TContentsEntry& Entry : Entries) {
-    Entry.FirstPage = Next;
-    Next += SheetsOf(Sheets, Entry.PageCount);
-  }
-}
-
 TContentsPages::TContentsPages(TCanvas& Canvas, const TBand& Header, const TBand& Footer, int Width, int Height,
                                bool Monochrome, bool BySheet)
   : FCanvas(Canvas), FHeader(Header), FFooter(Footer), FWidth(Width), FHeight(Height), FMonochrome(Monochrome),

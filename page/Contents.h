@@ -1,7 +1,6 @@
 #pragma once
 
 #include "page/Band.h"
-#include "page/Sheets.h"
 #include "platform/Canvas.h"
 
 #include <QRect>
@@ -31,10 +30,6 @@ struct TContentsLine {
   int Entry;
   QRect Area;
 };
-
-// Gives each entry its first sheet: the files follow the contents pages and
-// each other, each starting on a sheet of its own as Sheets puts them.
-void NumberFirstPages(std::vector<TContentsEntry>& Entries, int ContentsPages, const TSheetOptions& Sheets);
 
 // The pages that open a document of several files: "Contents" in the
 // header band, the title and the date over the list, then a line a file

@@ -75,11 +75,16 @@ void TSheetPrinter::NextFile()
     BeginDoc();
     return;
   }
+  EvenOut();
+  NextSheet();
+}
+
+void TSheetPrinter::EvenOut()
+{
   if (FOptions.Duplex != TDuplex::None && FSheetCount % 2 == 1) {
     FSheets.NewPage();
     ++FSheetCount;
   }
-  NextSheet();
 }
 
 void TSheetPrinter::NextSheet()

@@ -67,6 +67,9 @@ public:
 
   // Starts the next file of the document being printed.
   void NextFile();
+  // Both sides printed, what is put after the sheets begun so far starts
+  // on a front: after an odd number of them, the next is left blank.
+  void EvenOut();
   // Where Area of the page being drawn lies on its sheet.
   QRect OnSheet(const QRect& Area) const;
 

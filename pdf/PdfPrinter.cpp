@@ -115,6 +115,8 @@ void TPdfPrinter::BeginDoc()
   FResourcesObject = FDocument->Reserve();
   FPages.clear();
   FOutline.clear();
+  FFrontPage = 0;
+  FFrontEntry = 0;
   FPageLinks.clear();
   FLinks.clear();
   StartPage();
@@ -131,6 +133,13 @@ void TPdfPrinter::AddLink(const QRect& Area, int Page)
   CheckPrinting();
   FPageLinks.push_back({QRectF(ToPoints(Area.bottomLeft() + QPoint(0, 1)), ToPoints(Area.topRight() + QPoint(1, 0))),
                         Page});
+}
+
+void TPdfPrinter::BeginFrontMatter()
+{
+  CheckPrinting();
+  FFrontPage = FPages.size();
+  FFrontEntry = FOutline.size();
 }
 
 // A link shows the top of its page, at the zoom the reader has.
@@ -255,10 +264,15 @@ void TPdfPrinter::EndDoc()
   FinishPage();
   TPdfDocument& Document = *FDocument;
   Document.WriteObject(FResourcesObject, "<< /Font " + FCanvas.WriteFonts(Document) + " >>");
-  QByteArray Kids;
-  for (const int Page : FPages)
-    Kids += QByteArray::number(Page) + " 0 R ";
-  Document.WriteObject(FPagesObject, "<< /Type /Pages /Kids [" + Kids + "] /Count " +
+  // Entries and links name pages by their objects, which keep their
+  // numbers wherever the pages go.
+  std::vector<int> Kids(FPages);
+  std::rotate(Kids.begin(), Kids.begin() + static_cast<std::ptrdiff_t>(FFrontPage), Kids.end());
+  std::rotate(FOutline.begin(), FOutline.begin() + static_cast<std::ptrdiff_t>(FFrontEntry), FOutline.end());
+  QByteArray KidsList;
+  for (const int Page : Kids)
+    KidsList += QByteArray::number(Page) + " 0 R ";
+  Document.WriteObject(FPagesObject, "<< /Type /Pages /Kids [" + KidsList + "] /Count " +
                                        QByteArray::number(static_cast<qulonglong>(FPages.size())) + " >>");
   WriteLinks();
   const int Outline = WriteOutline();

@@ -52,6 +52,10 @@ public:
   // Makes Area of the page being drawn (in device pixels) a link to page
   // Page of the document (from 0), which may be drawn later.
   void AddLink(const QRect& Area, int Page);
+  // The page being drawn and those after it, with the outline entries
+  // added from now on, open the document: they go before what was drawn
+  // earlier. Pages keep their numbers as drawn, for entries and links.
+  void BeginFrontMatter();
 
 private:
   void CheckPrinting() const;
@@ -75,6 +79,9 @@ private:
     std::size_t Page;
   };
   std::vector<TOutlineEntry> FOutline;
+  // Where the front matter begins among the pages and the entries.
+  std::size_t FFrontPage = 0;
+  std::size_t FFrontEntry = 0;
   struct TLink {
     QRectF Area; // in points
     int Page;

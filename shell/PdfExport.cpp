@@ -1,8 +1,8 @@
 #include "shell/PdfExport.h"
 
 #include "page/Contents.h"
-#include "page/PageLayout.h"
 #include "page/PagePainter.h"
+#include "page/Sheets.h"
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
 #include "platform/FileName.h"
@@ -15,9 +15,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
-#include <QSet>
 
 namespace {
+
+// A file of the document, as drawn.
+struct TFileDrawn {
+  QString Title;
+  // The sheet it starts on, from 0, in the order drawn.
+  std::size_t FirstSheet = 0;
+  int PageCount = 0;
+};
 
 // The jobs of the files as one document: each file's job begins on a new
 // sheet, with an outline entry when there are several and its routines
@@ -31,7 +38,11 @@ public:
   {
   }
 
-  void StartFile(const QString& Title) { FTitle = Title; }
+  void StartFile(const QString& Title, int PageCount)
+  {
+    FTitle = Title;
+    FPageCount = PageCount;
+  }
   int PageWidth() override { return FSheets.PageWidth(); }
   int PageHeight() override { return FSheets.PageHeight(); }
   TCanvas& Canvas() override { return FSheets.Canvas(); }
@@ -43,8 +54,10 @@ public:
     FFirstSheet = FDocument.PageIndex();
     if (FFileEntries)
       FDocument.AddOutlineEntry(FTitle, 0, FFirstSheet);
+    FFiles.push_back({FTitle, FFirstSheet, FPageCount});
     FInJob = true;
   }
+  const std::vector<TFileDrawn>& Files() const { return FFiles; }
   // The routines of the file drawn last, at the sheets that hold their
   // pages.
   void AddRoutines(const std::vector<TAheadRoutine>& Routines)
@@ -77,7 +90,9 @@ private:
   TProgress& FProgress;
   bool FFileEntries;
   QString FTitle;
+  int FPageCount = 0;
   std::size_t FFirstSheet = 0;
+  std::vector<TFileDrawn> FFiles;
   bool FInJob = false;
 };
 
@@ -103,38 +118,6 @@ QString DocumentTitle(const std::vector<TInput>& Inputs)
   return QStringLiteral("%1 and %2 more files").arg(First).arg(Inputs.size() - 1);
 }
 
-// The files of a document with contents, laid out before anything is
-// drawn: the contents pages come first and list every file's pages.
-struct TContentsPlan {
-  std::vector<TInput> Inputs;
-  std::vector<TContentsEntry> Entries;
-  // The warnings said while loading, not to be said again when drawing.
-  QSet<QString> Said;
-};
-
-TContentsPlan PlanContents(const std::vector<TInput>& Inputs, const TPageDesign& Page, bool KeepGoing,
-                           TPdfPrinter& Printer, QSize PageSize)
-{
-  TContentsPlan Plan;
-  const std::unique_ptr<TCanvas> Measure = Printer.MeasuringCanvas();
-  const TPageArea Area{PageSize.width(), PageSize.height(), PageSize.width()};
-  const TSay Say = [&](const QString& Message) {
-    Warn(Message);
-    Plan.Said.insert(Message);
-  };
-  for (const TInput& Input : Inputs) {
-    const std::optional<TSourceLines> Lines = ReadOrSkip(Input.Path, KeepGoing, Say);
-    if (!Lines)
-      continue;
-    const TPageLayout Layout = LayOutLines(*Lines, Page.Options, Page.Header, Page.Footer, Area, *Measure);
-    Plan.Inputs.push_back(Input);
-    Plan.Entries.push_back({DisplayText(Input.Path), 0, Layout.FPageCount});
-  }
-  if (Plan.Inputs.empty())
-    throw Exception(QStringLiteral("None of the files could be exported"));
-  return Plan;
-}
-
 // The folder that holds every input: the title of a project.
 QString CommonFolder(const std::vector<TInput>& Inputs)
 {
@@ -153,25 +136,30 @@ QString CommonFolder(const std::vector<TInput>& Inputs)
   return DisplayText(Folder.isEmpty() ? QStringLiteral("/") : Folder);
 }
 
-// Opens the document with the contents pages, each line a link to its
-// file's first sheet; numbers the entries' first sheets. The contents go
-// on the sheets as the files do.
-void WriteContents(TPdfPrinter& Printer, TSheetPrinter& Sheets, const TSheetOptions& Options, const TPageDesign& Page,
-                   const QString& Title, std::vector<TContentsEntry>& Entries)
+// The contents pages, drawn once every file is and put in front of them,
+// each line a link to its file's first sheet. The contents go on sheets
+// of their own as the files do, and leave a file's first sheet a front.
+void WriteContents(TPdfPrinter& Printer, const TSheetOptions& Options, QSize PageSize, const TPageDesign& Page,
+                   const QString& Title, const std::vector<TFileDrawn>& Files)
 {
+  TSheetPrinter Sheets(Printer, Options, PageSize);
+  Sheets.NextFile();
+  Printer.BeginFrontMatter();
   TContentsPages Contents(Sheets.Canvas(), Page.Header, Page.Footer, Sheets.PageWidth(), Sheets.PageHeight(),
                           Page.Options.Monochrome, Options.PagesPerSheet > 1);
-  const int Pages = Contents.PageCount(static_cast<int>(Entries.size()));
-  NumberFirstPages(Entries, Pages, Options);
+  const int Pages = Contents.PageCount(static_cast<int>(Files.size()));
+  std::vector<TContentsEntry> Entries;
+  for (const TFileDrawn& File : Files)
+    Entries.push_back({File.Title, static_cast<int>(File.FirstSheet) + SheetsOf(Options, Pages) + 1, File.PageCount});
   const TContentsHeading Heading{Title, QLocale().toString(Now().date(), QLocale::LongFormat), PrintedNow()};
-  Sheets.BeginDoc();
   Printer.AddOutlineEntry(QStringLiteral("Contents"), 0, Printer.PageIndex());
   for (int Number = 1; Number <= Pages; ++Number) {
     if (Number > 1)
       Sheets.NewPage();
     for (const TContentsLine& Line : Contents.DrawPage(Number, Heading, Entries))
-      Printer.AddLink(Sheets.OnSheet(Line.Area), Entries[static_cast<std::size_t>(Line.Entry)].FirstPage - 1);
+      Printer.AddLink(Sheets.OnSheet(Line.Area), static_cast<int>(Files[static_cast<std::size_t>(Line.Entry)].FirstSheet));
   }
+  Sheets.EvenOut();
 }
 
 } // namespace
@@ -196,31 +184,18 @@ void ExportPdf(const TPdfExportOptions& Options)
   Printer.SetOrientation(SheetOrientation(Options.Sheets));
   Printer.SetDuplexPreference(DuplexPreference(Options.Sheets.Duplex));
   TSheetPrinter Sheets(Printer, Options.Sheets, PageSize);
-  std::optional<TContentsPlan> Contents;
-  if (Options.Contents) {
-    Contents = PlanContents(Inputs, Page, Options.KeepGoing, Printer, PageSize);
-    Inputs = Contents->Inputs;
-  }
   TProgress Progress(static_cast<int>(Inputs.size()));
-  TDocumentOfFiles Document(Printer, Sheets, Options.Sheets.PagesPerSheet, Progress, !Alone || Contents);
-  // The files the contents list are known readable: one that fails now has
-  // changed since, and its entry would be wrong.
-  TAheadJob Job{Inputs, Page, Options.KeepGoing && !Alone && !Contents,
-                FixedPages(Alone ? Options.Pages : std::nullopt), Sheets.PageWidth(), Sheets.PageHeight(),
-                Printer.MeasuringCanvas()};
+  TDocumentOfFiles Document(Printer, Sheets, Options.Sheets.PagesPerSheet, Progress, !Alone || Options.Contents);
+  TAheadJob Job{Inputs, Page, Options.KeepGoing && !Alone, FixedPages(Alone ? Options.Pages : std::nullopt),
+                Sheets.PageWidth(), Sheets.PageHeight(), Printer.MeasuringCanvas()};
   TPagesAhead Pages(std::move(Job));
   // Reading the faces here overlaps the worker's first page.
   Printer.PrepareFonts(PageFonts(Page.Options, Page.Header, Page.Footer));
-  // The first files are drawn ahead while the contents pages are written.
-  if (Contents)
-    WriteContents(Printer, Sheets, Options.Sheets, Page, CommonFolder(Inputs), Contents->Entries);
   int Exported = 0;
   for (TAheadStep Step = Pages.Next(); Step.Kind != TAheadStep::TKind::Finished; Step = Pages.Next()) {
     switch (Step.Kind) {
     case TAheadStep::TKind::StartFile:
-      if (Contents && Step.PageCount != Contents->Entries[static_cast<std::size_t>(Exported)].PageCount)
-        throw Exception(QStringLiteral("%1 changed while it was exported").arg(Step.Text));
-      Document.StartFile(Step.Text);
+      Document.StartFile(Step.Text, Step.PageCount);
       Progress.StartFile(Step.PageCount);
       ++Exported;
       break;
@@ -240,8 +215,7 @@ void ExportPdf(const TPdfExportOptions& Options)
       Document.AddRoutines(Step.Routines);
       break;
     case TAheadStep::TKind::Warning:
-      if (!Contents || !Contents->Said.contains(Step.Text))
-        Warn(Step.Text);
+      Warn(Step.Text);
       break;
     case TAheadStep::TKind::Finished:
       break;
@@ -249,6 +223,8 @@ void ExportPdf(const TPdfExportOptions& Options)
   }
   if (Exported == 0)
     throw Exception(QStringLiteral("None of the files could be exported"));
+  if (Options.Contents)
+    WriteContents(Printer, Options.Sheets, PageSize, Page, CommonFolder(Inputs), Document.Files());
   Printer.EndDoc();
   Output.Commit();
 }

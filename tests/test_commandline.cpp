@@ -297,8 +297,8 @@ const TCase Cases[] = {
   {"a NUL byte is said", {"--pdf", "{D}/out.pdf", "{D}/nul.pas"}, 0,
    "nul.pas: text after line 2 is not shown: it holds a NUL byte", {},
    [](const TPlace& P) { P.Write("nul.pas", QByteArray("begin\nx := 1;") + '\0' + " hidden\nend.\n"); }},
-  // The contents plan reads the files on two threads: what it says still
-  // comes in the files' order, once each.
+  // With contents, what the files' reading says still comes in the files'
+  // order, once each.
   {"with contents, warnings in the files' order",
    {"--pdf", "{D}/out.pdf", "--toc", "{D}/nul1.pas", "{D}/first.pas", "{D}/nul2.pas", "{D}/nul3.pas"}, 0,
    "nul1.pas: text after line 2 is not shown", {},

@@ -460,6 +460,25 @@ TEST_F(Export, ContentsLinkEachFileToItsFirstPage)
   }
 }
 
+// The contents list the files drawn: one skipped has no line, and the
+// links of those after it still land on their first pages.
+TEST_F(Export, ContentsLeaveOutAFileSkipped)
+{
+  Options.Inputs = {Dir.Write("a.pas", PagesOf(2)), QStringLiteral("/dev/zero"), Dir.Write("c.pas", PagesOf(3))};
+  Options.Contents = true;
+  Options.KeepGoing = true;
+  ExportPdf(Options);
+  const TPdfText Pdf = ReadPdf(Options.Output);
+  EXPECT_EQ(Pdf.Pages, 6);
+  ASSERT_EQ(Pdf.Links.size(), 2u);
+  EXPECT_EQ(Pdf.Links[0].Target, 2);
+  EXPECT_EQ(Pdf.Links[1].Target, 4);
+  EXPECT_TRUE(Pdf.Links[1].Text.endsWith("c.pas 4 3")) << Pdf.Links[1].Text.toStdString();
+  EXPECT_TRUE(Pdf.PageText(4).contains("c.pas Page 1/3"));
+  EXPECT_FALSE(Pdf.PageText(1).contains("zero"));
+  EXPECT_EQ(Pdf.Outline.front(), std::pair(1, QStringLiteral("Contents")));
+}
+
 // A file that cannot be read stops the export with its name and leaves
 // nothing; --keep-going skips it with a warning.
 TEST_F(Export, BadFilesStopTheExportOrAreSkipped)
