@@ -156,8 +156,10 @@ void WriteContents(TPdfPrinter& Printer, const TSheetOptions& Options, QSize Pag
   for (int Number = 1; Number <= Pages; ++Number) {
     if (Number > 1)
       Sheets.NewPage();
-    for (const TContentsLine& Line : Contents.DrawPage(Number, Heading, Entries))
-      Printer.AddLink(Sheets.OnSheet(Line.Area), static_cast<int>(Files[static_cast<std::size_t>(Line.Entry)].FirstSheet));
+    for (const TContentsLine& Line : Contents.DrawPage(Number, Heading, Entries)) {
+      const TFileDrawn& File = Files[static_cast<std::size_t>(Line.Entry)];
+      Printer.AddLink(Sheets.OnSheet(Line.Area), static_cast<int>(File.FirstSheet));
+    }
   }
   Sheets.EvenOut();
 }
