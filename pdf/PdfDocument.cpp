@@ -19,6 +19,9 @@ namespace {
 // stays bounded however long the document.
 constexpr std::size_t MaxQueuedBytes = std::size_t{8} << 20;
 constexpr std::size_t WakeWriterAt = std::size_t{256} << 10;
+// The disk is asked to start writing every so often, so that a sync at the
+// end waits for the last part only.
+constexpr qint64 SendToDiskEvery = qint64{1} << 20;
 // Written page buffers kept for the pages to come; a larger one, as a
 // font's, is given back.
 constexpr std::size_t SpareBuffersKept = 4;
@@ -196,6 +199,12 @@ void TPdfDocument::WriteOut(const char* Bytes, qint64 Size)
     if (N <= 0)
       Fail(N < 0 ? SystemReason() : QStringLiteral("nothing could be written"));
     Done += N;
+  }
+  FUnsent += Size;
+  if (FUnsent >= SendToDiskEvery) {
+    FUnsent = 0;
+    // Only a start: a pipe or a device that cannot is no error.
+    ::sync_file_range(FFd, 0, 0, SYNC_FILE_RANGE_WRITE);
   }
 }
 

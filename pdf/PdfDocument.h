@@ -83,6 +83,8 @@ private:
   int FFd = -1;
   bool FOwnsFd = false;
   qint64 FOffset = 0;
+  // Written since the disk was last asked to take what was written.
+  qint64 FUnsent = 0;
   std::string FBuffer;
   std::vector<qint64> FOffsets{0};
   // One compressor for every stream, and its output, kept between streams.
