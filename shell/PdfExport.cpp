@@ -148,9 +148,10 @@ void WriteContents(TPdfPrinter& Printer, const TSheetOptions& Options, QSize Pag
   TContentsPages Contents(Sheets.Canvas(), Page.Header, Page.Footer, Sheets.PageWidth(), Sheets.PageHeight(),
                           Page.Options.Monochrome, Options.PagesPerSheet > 1);
   const int Pages = Contents.PageCount(static_cast<int>(Files.size()));
+  const int ContentsSheets = SheetsOf(Options, Pages);
   std::vector<TContentsEntry> Entries;
   for (const TFileDrawn& File : Files)
-    Entries.push_back({File.Title, static_cast<int>(File.FirstSheet) + SheetsOf(Options, Pages) + 1, File.PageCount});
+    Entries.push_back({File.Title, static_cast<int>(File.FirstSheet) + ContentsSheets + 1, File.PageCount});
   const TContentsHeading Heading{Title, QLocale().toString(Now().date(), QLocale::LongFormat), PrintedNow()};
   Printer.AddOutlineEntry(QStringLiteral("Contents"), 0, Printer.PageIndex());
   for (int Number = 1; Number <= Pages; ++Number) {
