@@ -51,10 +51,9 @@ public:
   void BeginDoc() override
   {
     FSheets.NextFile();
-    FFirstSheet = FDocument.PageIndex();
+    FFiles.push_back({FTitle, FDocument.PageIndex(), FPageCount});
     if (FFileEntries)
-      FDocument.AddOutlineEntry(FTitle, 0, FFirstSheet);
-    FFiles.push_back({FTitle, FFirstSheet, FPageCount});
+      FDocument.AddOutlineEntry(FTitle, 0, FFiles.back().FirstSheet);
     FInJob = true;
   }
   const std::vector<TFileDrawn>& Files() const { return FFiles; }
@@ -65,7 +64,7 @@ public:
     const int Under = FFileEntries ? 1 : 0;
     for (const TAheadRoutine& Routine : Routines)
       FDocument.AddOutlineEntry(Routine.Title, Under + Routine.Depth,
-                                FFirstSheet + static_cast<std::size_t>(Routine.Page / FPagesPerSheet));
+                                FFiles.back().FirstSheet + static_cast<std::size_t>(Routine.Page / FPagesPerSheet));
   }
   void NewPage() override
   {
@@ -91,7 +90,6 @@ private:
   bool FFileEntries;
   QString FTitle;
   int FPageCount = 0;
-  std::size_t FFirstSheet = 0;
   std::vector<TFileDrawn> FFiles;
   bool FInJob = false;
 };
