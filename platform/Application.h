@@ -1,12 +1,13 @@
 #pragma once
 
 #include "platform/FontSetup.h"
+#include "platform/RuntimeFolder.h"
 
 #include <QApplication>
 
 // The application object: an exception that leaves an event handler is shown
 // in a message box and the program carries on.
-class TApplication : private TFontSetup, public QApplication {
+class TApplication : private TRuntimeFolder, private TFontSetup, public QApplication {
 public:
   TApplication(int& Argc, char** Argv);
   bool notify(QObject* Receiver, QEvent* Event) override;

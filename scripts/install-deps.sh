@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs the Debian packages needed to build, run and test Prentalo.
-# Usage: scripts/install-deps.sh [--test | --package]
+# Usage: scripts/install-deps.sh [--test | --package | --wide-fonts]
 #   --package adds what building the Debian package takes; --test adds that
-#   and the test-only tools.
+#   and the test-only tools; --wide-fonts adds a CJK and an emoji and symbol
+#   face, which the tests must not depend on (CI runs them with and without).
 set -euo pipefail
 
 packages=(
@@ -16,12 +17,14 @@ test_packages=(
   xvfb xauth x11-utils openbox wmctrl xdotool imagemagick
   cups cups-bsd cups-client printer-driver-cups-pdf
   clang-14 libclang-rt-14-dev
-  desktop-file-utils appstream libxml2-utils groff-base
+  desktop-file-utils appstream libxml2-utils groff-base python3-debian
 )
 package_packages=(dpkg-dev file)
+wide_font_packages=(fonts-wqy-microhei fonts-symbola)
 case "${1:-}" in
   --test) packages+=("${package_packages[@]}" "${test_packages[@]}") ;;
   --package) packages+=("${package_packages[@]}") ;;
+  --wide-fonts) packages+=("${wide_font_packages[@]}") ;;
 esac
 
 missing=()

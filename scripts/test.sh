@@ -6,14 +6,16 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 build_dir=build
+# The options are given every time: a build/ that scripts/run.sh set up
+# without tests gets them back.
 if [[ ${1:-} == --sanitize ]]; then
   build_dir=build-asan
-  BUILD_DIR=$build_dir scripts/build.sh -DPRENTALO_SANITIZE=ON -DPRENTALO_BENCH=OFF
+  BUILD_DIR=$build_dir scripts/build.sh -DPRENTALO_TESTS=ON -DPRENTALO_SANITIZE=ON -DPRENTALO_BENCH=OFF
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 else
-  scripts/build.sh
+  scripts/build.sh -DPRENTALO_TESTS=ON -DPRENTALO_SANITIZE=OFF -DPRENTALO_BENCH=ON
 fi
 
 export QT_QPA_PLATFORM=offscreen
@@ -54,4 +56,4 @@ for display in $(seq 90 110); do
 done
 [[ -n ${PRENTALO_X_DISPLAY:-} ]] || { echo "test.sh: no virtual display could be started" >&2; exit 1; }
 
-ctest --test-dir "$build_dir" --output-on-failure --timeout 300
+ctest --test-dir "$build_dir" --output-on-failure --no-tests=error --timeout 300

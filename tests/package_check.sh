@@ -15,6 +15,7 @@ expected=(
   usr/lib/x86_64-linux-gnu/prentalo/libprentalo-app.so
   usr/lib/x86_64-linux-gnu/prentalo/libprentalo-headless.so
   usr/share/applications/org.prentalo.Prentalo.desktop
+  usr/share/doc/prentalo/copyright
   usr/share/icons/hicolor/48x48/apps/prentalo.png
   usr/share/icons/hicolor/scalable/apps/prentalo.svg
   usr/share/man/man1/prentalo.1.gz
@@ -42,6 +43,21 @@ control=$(dpkg-deb --ctrl-tarfile "$deb" | tar -t | sed 's|^\./||' | grep -v '^$
 desktop-file-validate "$root/usr/share/applications/org.prentalo.Prentalo.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.prentalo.Prentalo.metainfo.xml" || fail "AppStream data"
 xmllint --noout "$root/usr/share/mime/packages/prentalo-pascal.xml" || fail "MIME definition"
+# The licence: the GPL's text at the root of the sources, a machine-readable
+# copyright file that gives it to every file of the package, and the same
+# licence in the AppStream data.
+cmp -s "$here/../LICENSE" /usr/share/common-licenses/GPL-3 || fail "LICENSE is not the GNU GPL version 3"
+/usr/bin/python3 - "$root/usr/share/doc/prentalo/copyright" <<'EOF' || fail "copyright file"
+import sys
+from debian import copyright
+text = copyright.Copyright(open(sys.argv[1]), strict=True)
+for path in ("usr/bin/prentalo", "usr/share/metainfo/org.prentalo.Prentalo.metainfo.xml"):
+    licence = text.find_files_paragraph(path).license.synopsis
+    assert licence == "GPL-3.0-or-later", (path, licence)
+assert [p.license.synopsis for p in text.all_license_paragraphs()] == ["GPL-3.0-or-later"]
+EOF
+licence=$(xmllint --xpath 'string(/component/project_license)' "$root/usr/share/metainfo/org.prentalo.Prentalo.metainfo.xml")
+[[ $licence == GPL-3.0-or-later ]] || fail "AppStream names the licence '$licence'"
 warnings=$(zcat "$root/usr/share/man/man1/prentalo.1.gz" | groff -man -ww -z 2>&1)
 [[ -z $warnings ]] || fail "manual page: $warnings"
 

@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <cmath>
+#include <iomanip>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -34,9 +35,17 @@ struct TGridCase {
   int Dpi;
 };
 
+// Control characters as escapes, so that a test's name prints as text.
 void PrintTo(const TGridCase& Case, std::ostream* Out)
 {
-  *Out << Case.Text << " at " << Case.Dpi << " dpi";
+  for (const char* C = Case.Text; *C; ++C) {
+    const auto Byte = static_cast<unsigned char>(*C);
+    if (Byte < 0x20 || Byte == 0x7f)
+      *Out << "\\x" << std::hex << std::setw(2) << std::setfill('0') << int(Byte) << std::dec;
+    else
+      *Out << *C;
+  }
+  *Out << " at " << Case.Dpi << " dpi";
 }
 
 class MissingCharacters : public ::testing::TestWithParam<TGridCase> {};

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <cstring>
+#include <iomanip>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -39,9 +40,19 @@ struct TLoadCase {
   TTextEncoding Encoding;
 };
 
+// Every byte that is not printable ASCII as an escape: the cases hold
+// line breaks, byte-order marks and broken UTF-8.
 void PrintTo(const TLoadCase& Case, std::ostream* Out)
 {
-  *Out << ::testing::PrintToString(Case.Bytes);
+  *Out << '"';
+  for (const char C : Case.Bytes) {
+    const auto Byte = static_cast<unsigned char>(C);
+    if (Byte < 0x20 || Byte >= 0x7f || C == '"' || C == '\\')
+      *Out << "\\x" << std::hex << std::setw(2) << std::setfill('0') << int(Byte) << std::dec;
+    else
+      *Out << C;
+  }
+  *Out << '"';
 }
 
 class Loading : public ::testing::TestWithParam<TLoadCase> {};
