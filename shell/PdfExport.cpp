@@ -134,6 +134,13 @@ QString CommonFolder(const std::vector<TInput>& Inputs)
   return DisplayText(Folder.isEmpty() ? QStringLiteral("/") : Folder);
 }
 
+// A file's path as the contents list it: from the folder in their title,
+// which holds every file.
+QString PathInFolder(const QString& Folder, const QString& Path)
+{
+  return QDir(Folder).relativeFilePath(QDir::cleanPath(QFileInfo(Path).absoluteFilePath()));
+}
+
 // The contents pages, drawn once every file is and put in front of them,
 // each line a link to its file's first sheet. The contents go on sheets
 // of their own as the files do, and leave a file's first sheet a front.
@@ -149,7 +156,8 @@ void WriteContents(TPdfPrinter& Printer, const TSheetOptions& Options, QSize Pag
   const int ContentsSheets = SheetsOf(Options, Pages);
   std::vector<TContentsEntry> Entries;
   for (const TFileDrawn& File : Files)
-    Entries.push_back({File.Title, static_cast<int>(File.FirstSheet) + ContentsSheets + 1, File.PageCount});
+    Entries.push_back(
+      {PathInFolder(Title, File.Title), static_cast<int>(File.FirstSheet) + ContentsSheets + 1, File.PageCount});
   const TContentsHeading Heading{Title, QLocale().toString(Now().date(), QLocale::LongFormat), PrintedNow()};
   Printer.AddOutlineEntry(QStringLiteral("Contents"), 0, Printer.PageIndex());
   for (int Number = 1; Number <= Pages; ++Number) {

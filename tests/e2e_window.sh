@@ -28,6 +28,8 @@ stop() {
   ! kill -0 "$pid" 2>/dev/null || fail "the program did not end on close"
   wait "$pid" || fail "the program ended with an error: $(cat "$work/program.log")"
   pid=
+  # A normal start and close say nothing.
+  [[ ! -s $work/program.log ]] || fail "the program printed: $(cat "$work/program.log")"
 }
 
 # Start with a file: the page shows the header band and highlighted text.
@@ -63,12 +65,17 @@ stop
 [[ $(setting WindowState) == False ]] || fail "WindowState is '$(setting WindowState)'"
 [[ $(setting Width) == 600 && $(setting Height) == 450 ]] || fail "saved size $(setting Width)x$(setting Height)"
 
-# The window comes back to the same place, start after start.
+# The window comes back to the same place, start after start; the last
+# start is as root's cron job or a container makes it, without a runtime
+# folder.
+runtime=$XDG_RUNTIME_DIR
 for run in 1 2 3; do
+  ((run < 3)) || unset XDG_RUNTIME_DIR
   start
   [[ $(geometry) == "$placed" ]] || fail "start $run: at $(geometry), not $placed"
   stop
 done
+export XDG_RUNTIME_DIR=$runtime
 
 # Maximised when closed maximised.
 start "$sample"

@@ -393,47 +393,57 @@ QByteArray PagesOf(int Pages)
 }
 
 // The contents pages open the document and count in it: each file's line
-// shows its path (cut at the start when too wide), first sheet and page
-// count, and links to that sheet, where the file's own "Page 1/n" stands.
-// One page a sheet, a file's first sheet is its first page; several, or
-// both sides printed, every file (the contents too) starts a sheet of its
-// own, on the front of one.
+// shows its path from the folder in the title (cut at the start when too
+// wide), first sheet and page count, and links to that sheet, where the
+// file's own "Page 1/n" stands. One page a sheet, a file's first sheet is
+// its first page; several, or both sides printed, every file (the contents
+// too) starts a sheet of its own, on the front of one.
 TEST_F(Export, ContentsLinkEachFileToItsFirstPage)
 {
+  const QString Long(200, u'd');
   const struct {
     std::vector<int> PageCounts;
+    // The folder of the files, and the one under it that every other file
+    // is in.
     QString Folder;
+    QString Deeper;
     int ContentsPages;
     TSheetOptions Sheets;
     std::vector<int> FirstSheets;
     int SheetCount;
   } Cases[] = {
-    {{2, 1, 3}, "src", 1, {}, {2, 4, 5}, 7},
-    {std::vector<int>(60, 1), "src", 2, {}, {}, 62},
-    {{1, 2}, "src/" + QString(200, u'd'), 1, {}, {2, 3}, 4},
-    {{2, 1, 3}, "src", 1, {2, TDuplex::None}, {2, 3, 4}, 5},
-    {{2, 1, 3}, "src", 1, {1, TDuplex::LongEdge}, {3, 5, 7}, 9},
-    {{3, 1, 5}, "src", 1, {4, TDuplex::ShortEdge}, {3, 5, 7}, 8},
+    {{2, 1, 3}, "src", "", 1, {}, {2, 4, 5}, 7},
+    {{2, 1, 3}, "src", "inc", 1, {}, {2, 4, 5}, 7},
+    {std::vector<int>(60, 1), "src", "", 2, {}, {}, 62},
+    {{1, 2}, "src/" + Long, "", 1, {}, {2, 3}, 4},
+    {{1, 2}, "src", Long, 1, {}, {2, 3}, 4},
+    {{2, 1, 3}, "src", "", 1, {2, TDuplex::None}, {2, 3, 4}, 5},
+    {{2, 1, 3}, "src", "", 1, {1, TDuplex::LongEdge}, {3, 5, 7}, 9},
+    {{3, 1, 5}, "src", "", 1, {4, TDuplex::ShortEdge}, {3, 5, 7}, 8},
   };
   for (const auto& Case : Cases) {
     SCOPED_TRACE(testing::Message() << Case.PageCounts.size() << " files, " << Case.Sheets.PagesPerSheet
-                                    << " a sheet, duplex " << static_cast<int>(Case.Sheets.Duplex));
+                                    << " a sheet, duplex " << static_cast<int>(Case.Sheets.Duplex) << ", "
+                                    << Case.Deeper.size() << " deeper");
     TTempDir Project;
-    ASSERT_TRUE(QDir(Project.Path(".")).mkpath(Case.Folder));
+    ASSERT_TRUE(QDir(Project.Path(".")).mkpath(Case.Folder + "/" + Case.Deeper));
     Options.Inputs.clear();
-    for (std::size_t I = 0; I < Case.PageCounts.size(); ++I)
-      Options.Inputs << Project.Write(QStringLiteral("%1/u%2.pas").arg(Case.Folder).arg(I, 2, 10, QChar(u'0')),
-                                      PagesOf(Case.PageCounts[I]));
+    QStringList Listed;
+    for (std::size_t I = 0; I < Case.PageCounts.size(); ++I) {
+      const QString Deeper = I % 2 == 1 && !Case.Deeper.isEmpty() ? Case.Deeper + "/" : QString();
+      Listed << QStringLiteral("%1u%2.pas").arg(Deeper).arg(I, 2, 10, QChar(u'0'));
+      Options.Inputs << Project.Write(Case.Folder + "/" + Listed.back(), PagesOf(Case.PageCounts[I]));
+    }
     Options.Contents = true;
     Options.Sheets = Case.Sheets;
     ExportPdf(Options);
     const TPdfText Pdf = ReadPdf(Options.Output);
 
     ASSERT_EQ(Pdf.Links.size(), Case.PageCounts.size());
-    const bool Cut = Case.Folder.size() > 100;
     int First = Case.ContentsPages + 1;
     for (std::size_t I = 0; I < Case.PageCounts.size(); ++I) {
       const QString& Path = Options.Inputs[static_cast<qsizetype>(I)];
+      const QString& Line = Listed[static_cast<qsizetype>(I)];
       SCOPED_TRACE(Path.toStdString());
       if (!Case.FirstSheets.empty())
         First = Case.FirstSheets[I];
@@ -441,11 +451,13 @@ TEST_F(Export, ContentsLinkEachFileToItsFirstPage)
       const TPdfLink& Link = Pdf.Links[I];
       EXPECT_LE(Link.Page, Case.ContentsPages);
       EXPECT_EQ(Link.Target, First);
-      EXPECT_TRUE(Link.Text.startsWith(Cut ? QStringLiteral("\u2026") : Path)) << Link.Text.toStdString();
+      const bool LineCut = Line.size() > 100;
+      EXPECT_TRUE(Link.Text.startsWith(LineCut ? QStringLiteral("\u2026") : Line + " ")) << Link.Text.toStdString();
       EXPECT_TRUE(Link.Text.endsWith(QStringLiteral("%1 %2 %3").arg(QFileInfo(Path).fileName()).arg(First).arg(Count)))
         << Link.Text.toStdString();
       // A header too long for the page runs off it.
-      EXPECT_TRUE(Pdf.PageText(First).contains((Cut ? QString() : Path + " ") + "Page 1/" + QString::number(Count)));
+      const bool HeaderCut = Path.size() > 100;
+      EXPECT_TRUE(Pdf.PageText(First).contains((HeaderCut ? QString() : Path + " ") + "Page 1/" + QString::number(Count)));
       First += Count;
     }
     EXPECT_EQ(Pdf.Links.back().Page, Case.ContentsPages);
@@ -453,7 +465,8 @@ TEST_F(Export, ContentsLinkEachFileToItsFirstPage)
     EXPECT_EQ(Pdf.PageText(1).contains("First sheet"), Case.Sheets.PagesPerSheet > 1);
     ASSERT_FALSE(Pdf.Outline.empty());
     EXPECT_EQ(Pdf.Outline.front(), std::pair(1, QStringLiteral("Contents")));
-    const QString Title = Cut ? QStringLiteral("\u2026d+") : QRegularExpression::escape(Project.Path(Case.Folder));
+    const QString Title = Case.Folder.size() > 100 ? QStringLiteral("\u2026d+")
+                                                   : QRegularExpression::escape(Project.Path(Case.Folder));
     const QString Date = QLocale().toString(QDate::currentDate(), QLocale::LongFormat);
     EXPECT_TRUE(Pdf.PageText(1).contains(QRegularExpression(Title + " " + QRegularExpression::escape(Date))))
       << Pdf.PageText(1).left(400).toStdString();
