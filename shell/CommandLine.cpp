@@ -90,8 +90,9 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
                                                      "italic comments stay."));
   const QCommandLineOption Contents(QStringLiteral("toc"),
                                     QStringLiteral("With --pdf: open the document with a contents page: the folder "
-                                                   "that holds the files as title, the date, and each file's path, "
-                                                   "first page (sheet, with --nup) and page count, linked to it."));
+                                                   "that holds the files as title, the date, and each file's path "
+                                                   "from that folder, first page (sheet, with --nup) and page "
+                                                   "count, linked to it."));
   const QCommandLineOption PagesPerSheet(QStringLiteral("nup"),
                                          QStringLiteral("Pages per sheet: 1, 2 (side by side on a landscape "
                                                         "sheet) or 4 (two by two). Each file starts on a new "
