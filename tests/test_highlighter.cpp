@@ -1,5 +1,6 @@
 #include "page/Lexer.h"
 #include "tests/support/Looks.h"
+#include "tests/support/Printable.h"
 #include "tests/support/TestSourceList.h"
 
 #include <QRegularExpression>
@@ -41,7 +42,7 @@ struct TLineCase {
 
 void PrintTo(const TLineCase& Case, std::ostream* Out)
 {
-  *Out << Case.Source;
+  *Out << Printable(Case.Source, TEscape::Controls);
 }
 
 class HighlighterCases : public Highlighter, public ::testing::WithParamInterface<TLineCase> {};

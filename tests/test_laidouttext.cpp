@@ -1,8 +1,8 @@
 #include "platform/LaidOutText.h"
+#include "tests/support/Printable.h"
 
 #include <QImage>
 #include <cmath>
-#include <iomanip>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -35,17 +35,9 @@ struct TGridCase {
   int Dpi;
 };
 
-// Control characters as escapes, so that a test's name prints as text.
 void PrintTo(const TGridCase& Case, std::ostream* Out)
 {
-  for (const char* C = Case.Text; *C; ++C) {
-    const auto Byte = static_cast<unsigned char>(*C);
-    if (Byte < 0x20 || Byte == 0x7f)
-      *Out << "\\x" << std::hex << std::setw(2) << std::setfill('0') << int(Byte) << std::dec;
-    else
-      *Out << *C;
-  }
-  *Out << " at " << Case.Dpi << " dpi";
+  *Out << Printable(Case.Text, TEscape::Controls) << " at " << Case.Dpi << " dpi";
 }
 
 class MissingCharacters : public ::testing::TestWithParam<TGridCase> {};

@@ -1,6 +1,7 @@
 // The lexer alone: a line and the state it starts in give tokens and the
 // state the next line starts in; the silent scan must agree on that state.
 #include "page/Lexer.h"
+#include "tests/support/Printable.h"
 
 #include <QString>
 #include <gtest/gtest.h>
@@ -33,12 +34,12 @@ struct TLexCase {
 
 void PrintTo(const TLexCase& Case, std::ostream* Out)
 {
-  *Out << '"' << Case.Line << '"';
+  *Out << '"' << Printable(Case.Line, TEscape::Controls) << '"';
 }
 
 void PrintTo(const TToken& Token, std::ostream* Out)
 {
-  *Out << '"' << Token.Text.toStdString() << "\" " << static_cast<int>(Token.Kind);
+  *Out << '"' << Printable(Token.Text.toStdString(), TEscape::Controls) << "\" " << static_cast<int>(Token.Kind);
 }
 
 struct TRecordingSink {

@@ -1,13 +1,13 @@
 #include "page/SourceLines.h"
 
 #include "page/SourceFile.h"
+#include "tests/support/Printable.h"
 #include "tests/support/TempDir.h"
 
 #include "tests/support/RecordingCanvas.h"
 
 #include <QString>
 #include <cstring>
-#include <iomanip>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -40,19 +40,9 @@ struct TLoadCase {
   TTextEncoding Encoding;
 };
 
-// Every byte that is not printable ASCII as an escape: the cases hold
-// line breaks, byte-order marks and broken UTF-8.
 void PrintTo(const TLoadCase& Case, std::ostream* Out)
 {
-  *Out << '"';
-  for (const char C : Case.Bytes) {
-    const auto Byte = static_cast<unsigned char>(C);
-    if (Byte < 0x20 || Byte >= 0x7f || C == '"' || C == '\\')
-      *Out << "\\x" << std::hex << std::setw(2) << std::setfill('0') << int(Byte) << std::dec;
-    else
-      *Out << C;
-  }
-  *Out << '"';
+  *Out << '"' << Printable(Case.Bytes, TEscape::AllButAscii) << '"';
 }
 
 class Loading : public ::testing::TestWithParam<TLoadCase> {};
@@ -316,7 +306,7 @@ struct TCellsCase {
 
 void PrintTo(const TCellsCase& Case, std::ostream* Out)
 {
-  *Out << ::testing::PrintToString(std::string(Case.Text)) << " tab " << Case.TabWidth;
+  *Out << '"' << Printable(Case.Text, TEscape::AllButAscii) << "\" tab " << Case.TabWidth;
   if (Case.MaxChars != std::u32string::npos)
     *Out << " at most " << Case.MaxChars;
 }
