@@ -5,6 +5,7 @@
 
 TApplication::TApplication(int& Argc, char** Argv) : QApplication(Argc, Argv)
 {
+  Started();
   setApplicationName(ApplicationTitle());
 }
 

@@ -93,3 +93,23 @@ QString DisplayText(const QString& Text)
       Ch = QChar::ReplacementCharacter;
   return Shown;
 }
+
+QString VisibleText(const QString& Text)
+{
+  QString Shown;
+  Shown.reserve(Text.size());
+  for (const QChar Ch : DisplayText(Text)) {
+    const char16_t Code = Ch.unicode();
+    if (Code >= 0x20 && Code != 0x7f && (Code < 0x80 || Code > 0x9f))
+      Shown += Ch;
+    else if (Code == u'\n')
+      Shown += QStringLiteral("\\n");
+    else if (Code == u'\t')
+      Shown += QStringLiteral("\\t");
+    else if (Code == u'\r')
+      Shown += QStringLiteral("\\r");
+    else
+      Shown += QStringLiteral("\\x%1").arg(static_cast<int>(Code), 2, 16, QChar(u'0'));
+  }
+  return Shown;
+}

@@ -12,3 +12,7 @@ QByteArray PathToBytes(const QString& Path);
 
 // Text for people: the bytes a name could not decode show as U+FFFD.
 QString DisplayText(const QString& Text);
+// A name, or a message of one line, for people: as DisplayText, and each
+// control character (a newline, ESC, BEL) as an escape such as \n or \x1b,
+// so that it can neither break a line nor drive a terminal.
+QString VisibleText(const QString& Text);

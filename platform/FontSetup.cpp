@@ -19,3 +19,15 @@ TFontSetup::TFontSetup()
     FcConfigSetCurrent(Config);
   FcConfigDestroy(Config);
 }
+
+// A machine without fonts (a bare container, a broken fontconfig file)
+// leaves Qt nothing but its generic names over empty boxes, whose faces
+// have no family at all: fontconfig is asked whether it has one font.
+QString MissingFontsProblem()
+{
+  FcFontSet* const Fonts = FcConfigGetFonts(FcConfigGetCurrent(), FcSetSystem);
+  if (Fonts && Fonts->nfont > 0)
+    return {};
+  return QStringLiteral("No fonts are installed, or fontconfig finds none: install fonts-liberation, "
+                        "or check FONTCONFIG_FILE");
+}

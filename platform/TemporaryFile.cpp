@@ -61,18 +61,36 @@ QString Reason(int Error)
   return QString::fromLocal8Bit(std::strerror(Error));
 }
 
+// Every signal whose default action ends the process, but SIGKILL and
+// SIGPIPE.
+constexpr int Ending[] = {SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP,   SIGABRT, SIGBUS,  SIGFPE,
+                          SIGUSR1, SIGSEGV, SIGUSR2,   SIGALRM, SIGTERM,   SIGSTKFLT, SIGXCPU, SIGXFSZ,
+                          SIGVTALRM, SIGPROF, SIGIO, SIGPWR,  SIGSYS};
+
 } // namespace
+
+
+sigset_t EndingSignals()
+{
+  sigset_t Set;
+  sigemptyset(&Set);
+  for (const int Signal : Ending)
+    sigaddset(&Set, Signal);
+  return Set;
+}
 
 void InstallSignalCleanup()
 {
   std::signal(SIGPIPE, SIG_IGN);
-  for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int Signal : Ending) {
     struct sigaction Old {};
-    if (::sigaction(Signal, nullptr, &Old) == 0 && Old.sa_handler == SIG_IGN)
+    if (::sigaction(Signal, nullptr, &Old) != 0 || (Old.sa_flags & SA_SIGINFO) != 0 || Old.sa_handler != SIG_DFL)
       continue;
     struct sigaction Action {};
     Action.sa_handler = RemoveAndDie;
-    sigemptyset(&Action.sa_mask);
+    // One removal at a time; the signal itself comes again once its
+    // default is back.
+    Action.sa_mask = EndingSignals();
     ::sigaction(Signal, &Action, nullptr);
   }
 }

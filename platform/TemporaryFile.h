@@ -3,11 +3,17 @@
 #include <QByteArray>
 #include <QString>
 
+#include <csignal>
+
 // Removes the temporary files alive at the time, then ends the program as
-// the signal would, on SIGINT, SIGTERM and SIGHUP (a signal the caller's
-// shell ignores stays ignored). SIGPIPE is ignored: a closed pipe shows as
-// a failed write instead. Call once, before the work starts.
+// the signal would, on every signal that ends a program by default (SIGINT,
+// SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGALRM, a fault, ...). A signal the
+// caller ignores stays ignored, and one that has a handler already (a
+// sanitizer's) keeps it. SIGPIPE is ignored: a closed pipe shows as a
+// failed write instead. Call once, before the work starts.
 void InstallSignalCleanup();
+// Those signals, to hold back while a file must not be left half written.
+sigset_t EndingSignals();
 
 // A new file in Folder under a short hidden name, open for writing and
 // private to its owner. It is removed when the object goes, and by the

@@ -125,6 +125,9 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
     Line.Command = TCommand::Help;
     Line.Message = Parser.helpText().replace(QRegularExpression(QStringLiteral("^Usage: \\S*")),
                                              QStringLiteral("Usage: prentalo"));
+    // Qt ends the text with a line break; the output adds its own.
+    if (Line.Message.endsWith(u'\n'))
+      Line.Message.chop(1);
     return Line;
   }
   if (Parser.isSet(Version)) {
@@ -219,6 +222,9 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
     Options.Inputs = Files;
     Options.KeepGoing = Parser.isSet(KeepGoing);
     Options.PrinterName = Parser.value(PrinterName);
+    // An empty name would quietly mean the default printer.
+    if (Parser.isSet(PrinterName) && Options.PrinterName.trimmed().isEmpty())
+      return Usage(QStringLiteral("--printer takes the name of a print queue."));
     Options.Pages = Range;
     const std::optional<int> CopyCount = ParseNumber(Parser.value(Copies), 1, 999);
     if (!CopyCount)

@@ -162,7 +162,7 @@ void TPagesAhead::DrawFile(TRecordingPrinter& Printer, const TInput& Input)
   if (!Text)
     return;
   TBand Header = FJob.Page.Header;
-  Header.Text = DisplayText(Input.Path);
+  Header.Text = VisibleText(Input.Path);
   const std::optional<TPrintedPages> Printed =
     PrintPages(Printer, {*Text, FJob.Page.Options, Header, FJob.Page.Footer}, [&](int PageCount) {
       Post(TAheadStep(TAheadStep::TKind::StartFile, Header.Text, PageCount));

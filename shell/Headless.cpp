@@ -41,6 +41,10 @@ public:
   // for reading as a regular file.
   void AddFile(const QByteArray& Path)
   {
+    if (Path.isEmpty()) {
+      Problems << QStringLiteral("File not found: the name is empty");
+      return;
+    }
     const int Fd = ::open(Path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     struct stat St {};
     if (Fd < 0 || ::fstat(Fd, &St) != 0) {
@@ -58,7 +62,7 @@ public:
     }
     ::close(Fd);
     if (S_ISDIR(St.st_mode))
-      Problems << QStringLiteral("File not found: %1").arg(Shown(Path));
+      Problems << QStringLiteral("Cannot open file %1: it is a folder").arg(Shown(Path));
     else if (!S_ISREG(St.st_mode))
       Problems << QStringLiteral("Cannot open file %1: not a regular file").arg(Shown(Path));
     else
@@ -70,6 +74,9 @@ public:
   {
     std::vector<QByteArray> Units;
     const qsizetype ProblemsBefore = Problems.size();
+    struct stat St {};
+    if (::stat(Folder.constData(), &St) == 0)
+      FWalked.push_back({St.st_dev, St.st_ino});
     Walk(Folder, Units);
     if (Units.empty() && Problems.size() == ProblemsBefore) {
       Problems << QStringLiteral("No Pascal units in folder %1").arg(Shown(Folder));
@@ -83,36 +90,62 @@ public:
 private:
   static QString Shown(const QByteArray& Path) { return PathFromBytes(Path); }
 
-  void Walk(const QByteArray& Folder, std::vector<QByteArray>& Units)
+  // The names in a folder, in order, so that a folder reached by two paths
+  // is always walked under the same one.
+  std::vector<QByteArray> Entries(const QByteArray& Folder)
   {
+    std::vector<QByteArray> Names;
     DIR* Dir = ::opendir(Folder.constData());
     if (!Dir) {
       Problems << QStringLiteral("Cannot read folder %1: %2").arg(Shown(Folder), Reason(errno));
-      return;
+      return Names;
     }
-    const QByteArray Prefix = Folder.endsWith('/') ? Folder : Folder + '/';
     errno = 0;
     while (const dirent* Entry = ::readdir(Dir)) {
       const QByteArray Name(Entry->d_name);
-      if (Name == "." || Name == "..")
-        continue;
-      const QByteArray Path = Prefix + Name;
-      struct stat St {};
-      // Folders are entered without following links, as a walk must not
-      // loop; a unit may be a link, and a broken one is named.
-      if (::lstat(Path.constData(), &St) != 0) {
-        Problems << QStringLiteral("Cannot read %1: %2").arg(Shown(Path), Reason(errno));
-      } else if (S_ISDIR(St.st_mode)) {
-        Walk(Path, Units);
-      } else if (IsUnitName(Name)) {
-        Units.push_back(Path);
-      }
+      if (Name != "." && Name != "..")
+        Names.push_back(Name);
       errno = 0;
     }
     if (errno != 0)
       Problems << QStringLiteral("Cannot read folder %1: %2").arg(Shown(Folder), Reason(errno));
     ::closedir(Dir);
+    std::sort(Names.begin(), Names.end());
+    return Names;
   }
+
+  // Links to folders are followed; each real folder is walked once, so a
+  // link back up the tree ends the walk there instead of looping.
+  void Walk(const QByteArray& Folder, std::vector<QByteArray>& Units)
+  {
+    const QByteArray Prefix = Folder.endsWith('/') ? Folder : Folder + '/';
+    for (const QByteArray& Name : Entries(Folder)) {
+      const QByteArray Path = Prefix + Name;
+      struct stat St {};
+      if (::lstat(Path.constData(), &St) != 0) {
+        Problems << QStringLiteral("Cannot read %1: %2").arg(Shown(Path), Reason(errno));
+        continue;
+      }
+      struct stat Target = St;
+      if (S_ISLNK(St.st_mode) && ::stat(Path.constData(), &Target) != 0) {
+        // A broken link with a unit's name is named when it is opened.
+        if (IsUnitName(Name))
+          Units.push_back(Path);
+        continue;
+      }
+      if (S_ISDIR(Target.st_mode)) {
+        const TFileId Id{Target.st_dev, Target.st_ino};
+        if (std::find(FWalked.begin(), FWalked.end(), Id) != FWalked.end())
+          continue;
+        FWalked.push_back(Id);
+        Walk(Path, Units);
+      } else if (IsUnitName(Name)) {
+        Units.push_back(Path);
+      }
+    }
+  }
+
+  std::vector<TFileId> FWalked;
 };
 
 } // namespace
@@ -153,6 +186,13 @@ std::vector<TFileId> InputIds(const std::vector<TInput>& Inputs)
   return Ids;
 }
 
+QString NulNotice(const QString& Path, int LinesShown)
+{
+  if (LinesShown == 0)
+    return QStringLiteral("%1: no text is shown: it starts with a NUL byte").arg(Path);
+  return QStringLiteral("%1: text after line %2 is not shown: it holds a NUL byte").arg(Path).arg(LinesShown);
+}
+
 std::optional<TSourceLines> ReadOrSkip(const QString& Path, bool KeepGoing, const TSay& Say)
 {
   try {
@@ -161,7 +201,7 @@ std::optional<TSourceLines> ReadOrSkip(const QString& Path, bool KeepGoing, cons
       throw EFOpenError(QStringLiteral("File not found: %1").arg(Path));
     TSourceLines Lines = ReadSourceFile(Path);
     if (Lines.CutAtNul())
-      Say(QStringLiteral("%1: text after line %2 is not shown: it holds a NUL byte").arg(Path).arg(Lines.Count()));
+      Say(NulNotice(Path, Lines.Count()));
     return Lines;
   } catch (const Exception& E) {
     if (!KeepGoing)
@@ -194,7 +234,7 @@ void EndProgressLine()
 void Warn(const QString& Message)
 {
   const QString Line = (ProgressShown ? QStringLiteral("\n") : QString()) + QStringLiteral("prentalo: ") +
-                       DisplayText(Message) + u'\n';
+                       VisibleText(Message) + u'\n';
   ProgressShown = false;
   std::fputs(Line.toLocal8Bit().constData(), stderr);
 }

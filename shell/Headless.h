@@ -41,6 +41,9 @@ using TSay = std::function<void(const QString& Message)>;
 // message that cannot be written is lost, nothing worse.
 void Warn(const QString& Message);
 
+// What is said of a file whose text a NUL byte ends after LinesShown lines.
+QString NulNotice(const QString& Path, int LinesShown);
+
 // Loads Path for a command without a window: errors are raised, never
 // shown in a box; Say is told when a NUL byte ends the text. With KeepGoing
 // a file that cannot be loaded is skipped instead, with a word to Say

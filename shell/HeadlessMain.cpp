@@ -10,7 +10,9 @@
 #include "shell/PdfExport.h"
 #include "shell/PrintCommand.h"
 #include <QGuiApplication>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 
 namespace {
@@ -24,10 +26,11 @@ QStringList RawArguments(int Argc, char** Argv)
   return Arguments;
 }
 
-void Print(std::FILE* Stream, const QString& Text)
+// Whether the text was written.
+bool Print(std::FILE* Stream, const QString& Text)
 {
   const QByteArray Line = OutputLine(Text);
-  std::fwrite(Line.constData(), 1, Line.size(), Stream);
+  return std::fwrite(Line.constData(), 1, Line.size(), Stream) == std::size_t(Line.size()) && std::fflush(Stream) == 0;
 }
 
 // Qt's own warnings (a missing runtime folder, fonts without OpenType
@@ -55,6 +58,8 @@ int RunHeadless(int& QtArgc, char** Argv, const std::function<void()>& Command)
   const TFontSetup Fonts;
   const QGuiApplication Application(QtArgc, Argv);
   try {
+    if (const QString Problem = MissingFontsProblem(); !Problem.isEmpty())
+      throw Exception(Problem);
     Command();
     return 0;
   } catch (const ERefused& E) {
@@ -79,8 +84,10 @@ int RunHeadlessCommand(int Argc, char** Argv, QString& File)
   switch (Line.Command) {
   case TCommand::Help:
   case TCommand::Version:
-    Print(stdout, Line.Message);
-    return 0;
+    if (Print(stdout, Line.Message))
+      return 0;
+    Warn(QStringLiteral("Cannot write standard output: %1").arg(QString::fromLocal8Bit(std::strerror(errno))));
+    return 1;
   case TCommand::Usage:
     Print(stderr, Line.Message);
     return 2;

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -68,6 +69,9 @@ TOutputFile::TOutputFile(const QString& Out, const std::vector<TFileId>& Inputs)
     struct stat St {};
     if (::isatty(STDOUT_FILENO))
       throw ERefused(QStringLiteral("Will not write a PDF to a terminal: give OUT, or redirect standard output"));
+    const int Flags = ::fcntl(STDOUT_FILENO, F_GETFL);
+    if (Flags < 0 || (Flags & O_ACCMODE) == O_RDONLY)
+      throw EFOpenError(QStringLiteral("Cannot write standard output: it is closed or read-only"));
     if (::fstat(STDOUT_FILENO, &St) == 0 && IsInput(St, Inputs))
       throw ERefused(QStringLiteral("Standard output is one of the files to export"));
     return;
@@ -77,6 +81,12 @@ TOutputFile::TOutputFile(const QString& Out, const std::vector<TFileId>& Inputs)
   if (::lstat(FTarget.constData(), &Link) == 0 && S_ISLNK(Link.st_mode)) {
     char Resolved[PATH_MAX];
     if (!::realpath(FTarget.constData(), Resolved)) {
+      struct stat Target {};
+      // /dev/stdout and its kind lead through the kernel to a pipe or a
+      // socket, which has no path but is there.
+      if (errno == ENOENT && ::stat(FTarget.constData(), &Target) == 0)
+        throw ERefused(QStringLiteral("Will not write %1: it is not a regular file (- writes to standard output)")
+                         .arg(Out));
       if (errno == ENOENT)
         throw ERefused(QStringLiteral("Will not write %1 through a dangling symbolic link").arg(Out));
       throw EFOpenError(QStringLiteral("Cannot write %1: %2").arg(Out, Reason(errno)));
@@ -116,9 +126,13 @@ void TOutputFile::CheckExisting(const std::vector<TFileId>& Inputs)
     throw ERefused(QStringLiteral("Will not replace %1: it exists and is not a PDF (remove it first to replace it)")
                      .arg(FShownName));
   }
-  // A file its owner made read-only stays as it is, even for root.
-  if (::access(FTarget.constData(), W_OK) != 0 || (St.st_mode & 0222) == 0)
-    throw EFOpenError(QStringLiteral("Cannot write %1: %2").arg(FShownName, Reason(EACCES)));
+  // A file its owner made read-only stays as it is, even for root; a file
+  // system mounted read-only is a failure to write, and says so.
+  const int Writable = ::access(FTarget.constData(), W_OK) == 0 ? 0 : errno;
+  if (Writable == EACCES || (Writable == 0 && (St.st_mode & 0222) == 0))
+    throw ERefused(QStringLiteral("Will not replace %1: it is read-only (%2)").arg(FShownName, Reason(EACCES)));
+  if (Writable != 0)
+    throw EFOpenError(QStringLiteral("Cannot write %1: %2").arg(FShownName, Reason(Writable)));
   FExists = true;
   FHardLinked = St.st_nlink > 1;
   FMode = St.st_mode & 07777;
@@ -138,58 +152,85 @@ void TOutputFile::Commit()
   // What replaces a file is on the disk before the old one goes.
   if (FExists && ::fdatasync(FTemporary->Fd()) != 0)
     throw EFOpenError(QStringLiteral("Cannot write %1: %2").arg(FShownName, Reason(errno)));
-  if (FHardLinked) {
-    // A signal waits until the copy is whole: a half-copied file is lost.
-    sigset_t Stop;
-    sigset_t Before;
-    sigemptyset(&Stop);
-    for (const int Signal : {SIGINT, SIGTERM, SIGHUP})
-      sigaddset(&Stop, Signal);
-    ::pthread_sigmask(SIG_BLOCK, &Stop, &Before);
-    const TScopeExit Unblock([&] { ::pthread_sigmask(SIG_SETMASK, &Before, nullptr); });
+  if (FHardLinked)
     CopyInPlace();
-  } else
+  else
     FTemporary->RenameTo(FTarget);
   FTemporary.reset();
 }
 
+namespace {
+
+// The file's lock, for the time of a rewrite in place: a second export to
+// the same file waits its turn rather than writing between the first's
+// writes. The wait is bounded, in case another program holds the lock.
+bool LockForRewrite(int Fd)
+{
+  for (int Try = 0; Try < 300; ++Try) {
+    if (::flock(Fd, LOCK_EX | LOCK_NB) == 0)
+      return true;
+    if (errno != EWOULDBLOCK && errno != EINTR)
+      return false;
+    ::usleep(100'000);
+  }
+  errno = EWOULDBLOCK;
+  return false;
+}
+
+// Writes Size bytes of In over the start of Out; gives 0 or the error.
+int CopyBytes(int In, int Out, off_t Size)
+{
+  char Buffer[1 << 16];
+  for (off_t At = 0; At < Size;) {
+    const ssize_t N = ::pread(In, Buffer, static_cast<std::size_t>(std::min<off_t>(sizeof Buffer, Size - At)), At);
+    if (N < 0 && errno == EINTR)
+      continue;
+    if (N <= 0)
+      return N < 0 ? errno : EIO;
+    for (ssize_t Done = 0; Done < N;) {
+      const ssize_t W = ::pwrite(Out, Buffer + Done, static_cast<std::size_t>(N - Done), At + Done);
+      if (W < 0 && errno == EINTR)
+        continue;
+      if (W <= 0)
+        return W < 0 ? errno : ENOSPC;
+      Done += W;
+    }
+    At += N;
+  }
+  return 0;
+}
+
+} // namespace
+
 // A file with other names keeps them: the finished document is copied
-// into it rather than renamed over one name.
+// into it rather than renamed over one name. The room for it is taken
+// before the first byte of the old document is overwritten, so that a full
+// disk leaves the old one whole.
 void TOutputFile::CopyInPlace()
 {
   const auto Fail = [&](int Error) {
     return EFOpenError(QStringLiteral("Cannot write %1: %2").arg(FShownName, Reason(Error)));
   };
-  const int Out = ::open(FTarget.constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+  const int Out = ::open(FTarget.constData(), O_WRONLY | O_CLOEXEC);
   if (Out < 0)
     throw Fail(errno);
-  const int In = FTemporary->Fd();
-  char Buffer[1 << 16];
-  off_t At = 0;
-  for (;;) {
-    const ssize_t N = ::pread(In, Buffer, sizeof Buffer, At);
-    if (N < 0 && errno == EINTR)
-      continue;
-    if (N < 0) {
-      const int Error = errno;
-      ::close(Out);
-      throw Fail(Error);
-    }
-    if (N == 0)
-      break;
-    for (ssize_t Done = 0; Done < N;) {
-      const ssize_t W = ::write(Out, Buffer + Done, static_cast<std::size_t>(N - Done));
-      if (W < 0 && errno == EINTR)
-        continue;
-      if (W <= 0) {
-        const int Error = W < 0 ? errno : ENOSPC;
-        ::close(Out);
-        throw Fail(Error);
-      }
-      Done += W;
-    }
-    At += N;
-  }
-  if (::close(Out) != 0)
+  const TScopeExit Close([&] { ::close(Out); });
+  if (!LockForRewrite(Out))
+    throw errno == EWOULDBLOCK
+      ? EFOpenError(QStringLiteral("Cannot write %1: another program is writing it").arg(FShownName))
+      : Fail(errno);
+  struct stat New {};
+  if (::fstat(FTemporary->Fd(), &New) != 0)
+    throw Fail(errno);
+  if (const int Error = ::posix_fallocate(Out, 0, New.st_size))
+    throw Fail(Error);
+  // A signal waits until the copy is whole: a half-copied file is lost.
+  sigset_t Stop = EndingSignals();
+  sigset_t Before;
+  ::pthread_sigmask(SIG_BLOCK, &Stop, &Before);
+  const TScopeExit Unblock([&] { ::pthread_sigmask(SIG_SETMASK, &Before, nullptr); });
+  if (const int Error = CopyBytes(FTemporary->Fd(), Out, New.st_size))
+    throw Fail(Error);
+  if (::ftruncate(Out, New.st_size) != 0 || ::fdatasync(Out) != 0)
     throw Fail(errno);
 }

@@ -32,21 +32,20 @@ TPageDesign ChosenPage(const TPageChoices& Choices)
   Options.TabWidth = ClampTabWidth(Choices.TabWidth);
   Options.Wrap = Choices.Wrap;
   Options.Monochrome = Choices.Monochrome;
-  if (!Choices.FontFamily.isEmpty())
+  if (!Choices.FontFamily.isEmpty() && QFontDatabase::hasFamily(Choices.FontFamily))
     Options.SourceFont.Name = Choices.FontFamily;
   if (Choices.FontSize > 0)
     Options.SourceFont.Size = Choices.FontSize;
   return Design;
 }
 
-// A family that is not installed is drawn in whatever face fontconfig
-// picks, often a proportional one: say which.
+// A family that is not installed would be drawn in whatever face
+// fontconfig picks, often a proportional one that breaks the columns: the
+// designed monospace face stands in, and the user is told.
 void WarnOfStandInFont(const TPageChoices& Options)
 {
   if (Options.FontFamily.isEmpty() || QFontDatabase::hasFamily(Options.FontFamily))
     return;
-  TFont Font;
-  Font.Name = Options.FontFamily;
-  Warn(QStringLiteral("font \"%1\" is not installed; using \"%2\"")
-         .arg(Options.FontFamily, QFontInfo(FontToQFont(Font)).family()));
+  Warn(QStringLiteral("font \"%1\" is not installed; using \"%2\", the default")
+         .arg(Options.FontFamily, QFontInfo(FontToQFont(DesignedPage().Options.SourceFont)).family()));
 }

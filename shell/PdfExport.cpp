@@ -110,9 +110,11 @@ QByteArray DuplexPreference(TDuplex Duplex)
 
 QString DocumentTitle(const std::vector<TInput>& Inputs)
 {
-  const QString First = DisplayText(QFileInfo(Inputs[0].Path).fileName());
+  const QString First = VisibleText(QFileInfo(Inputs[0].Path).fileName());
   if (Inputs.size() == 1)
     return First;
+  if (Inputs.size() == 2)
+    return QStringLiteral("%1 and 1 more file").arg(First);
   return QStringLiteral("%1 and %2 more files").arg(First).arg(Inputs.size() - 1);
 }
 
@@ -131,7 +133,7 @@ QString CommonFolder(const std::vector<TInput>& Inputs)
     Common.resize(Same);
   }
   const QString Folder = Common.join(u'/');
-  return DisplayText(Folder.isEmpty() ? QStringLiteral("/") : Folder);
+  return VisibleText(Folder.isEmpty() ? QStringLiteral("/") : Folder);
 }
 
 // A file's path as the contents list it: from the folder in their title,
@@ -236,4 +238,5 @@ void ExportPdf(const TPdfExportOptions& Options)
     WriteContents(Printer, Options.Sheets, PageSize, Page, CommonFolder(Inputs), Document.Files());
   Printer.EndDoc();
   Output.Commit();
+  Progress.Done();
 }

@@ -62,10 +62,11 @@ void PrintFile(const TPrintOptions& Options)
     if (!Text)
       continue;
     TBand Header = Page.Header;
-    Header.Text = DisplayText(Input.Path);
+    Header.Text = VisibleText(Input.Path);
     PrintLoaded({*Text, Page.Options, Header, Page.Footer}, Printer, Progress, Input.Path, Pages, JobPerFile);
     ++Printed;
   }
   if (Printed == 0)
     throw Exception(QStringLiteral("None of the files could be printed"));
+  Progress.Done();
 }

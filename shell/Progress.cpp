@@ -2,6 +2,7 @@
 
 #include "shell/Headless.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <unistd.h>
 
@@ -34,14 +35,34 @@ void TProgress::PageDone()
   Show();
 }
 
+void TProgress::Done()
+{
+  if (!FShown)
+    return;
+  const double Seconds = static_cast<double>(FClock.elapsed()) / 1000.0;
+  Print(FFiles > 1 ? QString::asprintf("prentalo: done: %lld pages of %d files in %.1f s", FPages, FFile, Seconds)
+                   : QString::asprintf("prentalo: done: %lld pages in %.1f s", FPages, Seconds));
+  EndProgressLine();
+}
+
 void TProgress::Show()
 {
   const double Rate = static_cast<double>(FPages) * 1000.0 / static_cast<double>(FClock.elapsed());
   if (FFiles > 1)
-    std::fprintf(stderr, "\rprentalo: file %d/%d, page %d/%d, %lld pages, %.0f pages/s ", FFile, FFiles, FPage,
-                 FFilePages, FPages, Rate);
+    Print(QString::asprintf("prentalo: file %d/%d, page %d/%d, %lld pages, %.0f pages/s", FFile, FFiles, FPage,
+                               FFilePages, FPages, Rate));
   else
-    std::fprintf(stderr, "\rprentalo: page %d/%d, %.0f pages/s ", FPage, FFilePages, Rate);
-  std::fflush(stderr);
+    Print(QString::asprintf("prentalo: page %d/%d, %.0f pages/s", FPage, FFilePages, Rate));
+  FShown = true;
   ProgressLineDrawn();
+}
+
+// Over the line shown before, blanking what is left of a longer one.
+void TProgress::Print(const QString& Text)
+{
+  const QByteArray Line = Text.toLocal8Bit();
+  const int Width = static_cast<int>(Line.size());
+  std::fprintf(stderr, "\r%s%*s", Line.constData(), std::max(0, FShownWidth - Width) + 1, "");
+  std::fflush(stderr);
+  FShownWidth = Width;
 }

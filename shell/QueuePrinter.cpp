@@ -54,7 +54,7 @@ TQueuePrinter::TQueuePrinter(TPrintServer& Server, const QString& Queue, const Q
 void TQueuePrinter::StartFile(const QString& Path)
 {
   FPath = Path;
-  FTicket.Name = DisplayText(QFileInfo(Path).fileName());
+  FTicket.Name = VisibleText(QFileInfo(Path).fileName());
   FPdf.SetTitle(FTicket.Name);
   FJobs = 0;
 }

@@ -1,8 +1,10 @@
 #include "page/SourceFile.h"
 #include "platform/Application.h"
+#include "platform/FontSetup.h"
 #include "shell/HeadlessMain.h"
 #include "shell/MainForm.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace {
@@ -33,6 +35,10 @@ extern "C" __attribute__((visibility("default"))) int PrentaloMain(int Argc, cha
   // it is given; every argument was ours, so it gets the program name only.
   int QtArgc = 1;
   TApplication Application(QtArgc, Argv);
+  if (const QString Problem = MissingFontsProblem(); !Problem.isEmpty()) {
+    std::fprintf(stderr, "prentalo: %s\n", qPrintable(Problem));
+    return 1;
+  }
   // The file is read while the window is made. Not before the application:
   // it sets the locale, which a read's error message uses.
   std::shared_ptr<TReadAhead> Ahead;

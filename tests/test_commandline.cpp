@@ -8,6 +8,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 #include <cerrno>
@@ -102,6 +104,8 @@ public:
   std::vector<QByteArray> Unset;
   bool AsNobody = false;
   QByteArray StandardOutput; // a file for standard output, else captured
+  // Standard streams closed before the program starts: 0, 1 or 2.
+  std::vector<int> Closed;
   QByteArray Binary = PRENTALO_BINARY;
 
   pid_t Start(const TPlace& Place, const std::vector<QByteArray>& Arguments)
@@ -120,7 +124,7 @@ public:
         Env.push_back(Entry);
     }
     for (const auto& [Name, Value] : Environment)
-      Env.push_back(Name + "=" + Value);
+      Env.push_back(Name + "=" + QByteArray(Value).replace("{D}/", Place.Path("")));
     FOut = Place.Path(".out"), FErr = Place.Path(".err");
     const pid_t Pid = ::fork();
     if (Pid == 0) {
@@ -138,6 +142,8 @@ public:
       ::dup2(NullFd, 0);
       ::dup2(OutFd, 1);
       ::dup2(ErrFd, 2);
+      for (const int Fd : Closed)
+        ::close(Fd);
       ::execvpe(A[0], A.data(), E.data());
       ::_exit(127);
     }
@@ -201,6 +207,26 @@ bool IsRoot()
   return ::geteuid() == 0;
 }
 
+// A PDF's title, as a reader shows it.
+QString PdfTitle(const QByteArray& Path)
+{
+  QProcess Info;
+  Info.start(QStringLiteral("pdfinfo"), {QString::fromLocal8Bit(Path)});
+  Info.waitForFinished();
+  const QString Text = QString::fromUtf8(Info.readAllStandardOutput());
+  return QRegularExpression(QStringLiteral("^Title: *(.*)$"), QRegularExpression::MultilineOption)
+    .match(Text)
+    .captured(1);
+}
+
+// A fontconfig file that finds no font, as in a bare container.
+const QByteArray NoFonts = "<?xml version=\"1.0\"?><!DOCTYPE fontconfig SYSTEM \"urn:fontconfig:fonts.dtd\">"
+                           "<fontconfig><cachedir>/nonexistent</cachedir></fontconfig>";
+
+// A document to a pipe through its name in /dev, as a script might write
+// it; the shell gives the program's status.
+const QByteArray ThroughDevStdout = "set -o pipefail; \"$0\" --pdf /dev/stdout \"$1\" | cat >/dev/null";
+
 const TCase Cases[] = {
   // A slip of the keyboard never costs a source.
   {"forgotten OUT", {"--pdf", "{D}/first.pas", "{D}/second.pas"}, 2, "first.pas: it exists and is not a PDF",
@@ -222,8 +248,11 @@ const TCase Cases[] = {
   {"OUT is a FIFO", {"--pdf", "{D}/fifo", "{D}/first.pas"}, 2, "not a regular file", {"fifo"},
    [](const TPlace& P) { ASSERT_EQ(::mkfifo(P.Path("fifo").constData(), 0644), 0); }},
   {"OUT is a folder", {"--pdf", "{D}/dir", "{D}/first.pas"}, 2, "dir: Is a directory", {"dir/u.pas"}},
-  {"OUT is read-only", {"--pdf", "{D}/locked.pdf", "{D}/first.pas"}, 1, "locked.pdf: Permission denied",
+  {"OUT is read-only", {"--pdf", "{D}/locked.pdf", "{D}/first.pas"}, 2, "locked.pdf: it is read-only",
    {"locked.pdf"}, [](const TPlace& P) { P.Write("locked.pdf", "%PDF-1.4 old\n%%EOF\n", 0444); }},
+  {"OUT is /dev/stdout into a pipe", {"-c", ThroughDevStdout, PRENTALO_BINARY, "{D}/first.pas"}, 2,
+   "/dev/stdout: it is not a regular file (- writes to standard output)", {}, {}, {},
+   [](TProgram& Program) { Program.Binary = "/bin/bash"; }},
   {"OUT is a dangling link", {"--pdf", "{D}/dangling.pdf", "{D}/first.pas"}, 2, "dangling symbolic link",
    {"dangling.pdf"}, [](const TPlace& P) { P.Link("nowhere.pdf", "dangling.pdf"); }},
   {"OUT's folder is missing", {"--pdf", "{D}/none/out.pdf", "{D}/first.pas"}, 1,
@@ -266,6 +295,31 @@ const TCase Cases[] = {
   {"a full disk names OUT and the reason", {"--pdf", "-", "{D}/first.pas"}, 1,
    "Cannot write standard output: No space left on device", {}, {}, {},
    [](TProgram& Program) { Program.StandardOutput = "/dev/full"; }},
+  {"--help into a full disk", {"--help"}, 1, "Cannot write standard output: No space left on device", {}, {}, {},
+   [](TProgram& Program) { Program.StandardOutput = "/dev/full"; }},
+  {"--version into a full disk", {"--version"}, 1, "Cannot write standard output: No space left on device", {}, {},
+   {}, [](TProgram& Program) { Program.StandardOutput = "/dev/full"; }},
+  {"--help with more into a full disk", {"--help", "--wrap"}, 1,
+   "Cannot write standard output: No space left on device", {}, {}, {},
+   [](TProgram& Program) { Program.StandardOutput = "/dev/full"; }},
+  // Closed standard streams are never taken by the files the program opens.
+  {"closed input and error keep warnings out of the PDF",
+   {"--pdf", "{D}/out.pdf", "--font", "No Such Face", "{D}/first.pas"}, 0, "", {}, {},
+   [](const TPlace& P, const TRun&) {
+     EXPECT_TRUE(IsPdf(P.Read("out.pdf")));
+     EXPECT_FALSE(P.Read("out.pdf").contains("prentalo:"));
+     EXPECT_EQ(TProgram().Run(P, {"--pdf", "{D}/out.pdf", "{D}/first.pas"}).Status, 0) << "replaced again";
+   },
+   [](TProgram& Program) { Program.Closed = {0, 2}; }},
+  {"closed output and error", {"--pdf", "{D}/out.pdf", "--font", "No Such Face", "{D}/first.pas"}, 0, "", {}, {},
+   [](const TPlace& P, const TRun&) {
+     EXPECT_TRUE(IsPdf(P.Read("out.pdf")));
+     EXPECT_FALSE(P.Read("out.pdf").contains("prentalo:"));
+   },
+   [](TProgram& Program) { Program.Closed = {1, 2}; }},
+  {"- into a closed standard output", {"--pdf", "-", "{D}/first.pas"}, 1,
+   "Cannot write standard output: it is closed or read-only", {}, {}, {},
+   [](TProgram& Program) { Program.Closed = {1}; }},
   {"a name of 255 bytes", {"--pdf", "{D}/" + QByteArray(251, 'n') + ".pdf", "{D}/first.pas"}, 0, "", {}, {},
    [](const TPlace& P, const TRun&) { EXPECT_TRUE(IsPdf(P.Read(QByteArray(251, 'n') + ".pdf"))); }},
   {"names that are not UTF-8", {"--pdf", "{D}/o\xfe.pdf", "{D}/n\xff.pas", "{D}/odd"}, 0, "", {},
@@ -294,9 +348,53 @@ const TCase Cases[] = {
    [](const TPlace& P, const TRun&) { EXPECT_TRUE(IsPdf(P.Read("out.pdf"))); }},
   {"the inputs' problems all named", {"--pdf", "{D}/out.pdf", "{D}/gone1.pas", "{D}/gone2.pas"}, 1,
    "gone1.pas\nprentalo: File not found: ", {}},
+  {"an empty name", {"--pdf", "{D}/out.pdf", ""}, 1, "File not found: the name is empty", {}},
+  {"control characters in a name are shown as escapes", {"--pdf", "{D}/out.pdf", "{D}/gone\n\x1b[31m\a.pas"}, 1,
+   "File not found: {D}/gone\\n\\x1b[31m\\x07.pas\n", {}},
+  {"control characters in titles and contents", {"--pdf", "{D}/out.pdf", "--toc", "{D}/bel\a\n.pas", "{D}/first.pas"},
+   0, "", {}, [](const TPlace& P) { P.Write("bel\a\n.pas", Unit); },
+   [](const TPlace& P, const TRun&) {
+     const TPdfText Pdf = ReadPdf(QString::fromLocal8Bit(P.Path("out.pdf")));
+     ASSERT_EQ(Pdf.Outline.size(), 3u);
+     EXPECT_TRUE(Pdf.Outline[1].second.endsWith("bel\\x07\\n.pas")) << Pdf.Outline[1].second.toStdString();
+     ASSERT_EQ(Pdf.Links.size(), 2u);
+     EXPECT_TRUE(Pdf.Links[0].Text.startsWith("bel\\x07\\n.pas ")) << Pdf.Links[0].Text.toStdString();
+     EXPECT_EQ(PdfTitle(P.Path("out.pdf")), "bel\\x07\\n.pas and 1 more file");
+   }},
+  {"links to folders are followed, each real folder once", {"--pdf", "{D}/out.pdf", "{D}/src"}, 0, "", {},
+   [](const TPlace& P) {
+     P.Folder("c");
+     P.Write("c/w.pas", Unit);
+     P.Folder("src");
+     P.Write("src/a.pas", Unit);
+     P.Link("../c", "src/common");
+     P.Link(".", "src/loop");
+     P.Link("../c", "src/x.pas");
+   },
+   [](const TPlace& P, const TRun&) {
+     const TPdfText Pdf = ReadPdf(QString::fromLocal8Bit(P.Path("out.pdf")));
+     QStringList Files;
+     for (std::size_t I = 0; I < Pdf.Outline.size(); ++I)
+       if (Pdf.OutlineLevels[I] == 1)
+         Files << QFileInfo(Pdf.Outline[I].second).fileName();
+     EXPECT_EQ(Files, QStringList({"a.pas", "w.pas"}));
+     EXPECT_TRUE(Pdf.Outline.back().second.endsWith("src/common/w.pas")) << Pdf.Outline.back().second.toStdString();
+   }},
+  {"no usable fonts", {"--pdf", "{D}/out.pdf", "{D}/first.pas"}, 1, "No fonts are installed", {},
+   [](const TPlace& P) { P.Write("nofonts.conf", NoFonts); },
+   [](const TPlace& P, const TRun&) { EXPECT_EQ(P.State("out.pdf"), "missing"); },
+   [](TProgram& Program) { Program.Environment["FONTCONFIG_FILE"] = "{D}/nofonts.conf"; }},
+  {"the window without a display", {"{D}/first.pas"}, 1, "the window needs a display", {}, {},
+   [](const TPlace&, const TRun& Run) {
+     EXPECT_TRUE(Run.Err.contains("prentalo --pdf OUT.pdf FILE exports")) << Run.Err.constData();
+     EXPECT_FALSE(Run.Err.contains("Reinstalling")) << Run.Err.constData();
+   },
+   [](TProgram& Program) { Program.Unset = {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}; }},
   {"a NUL byte is said", {"--pdf", "{D}/out.pdf", "{D}/nul.pas"}, 0,
    "nul.pas: text after line 2 is not shown: it holds a NUL byte", {},
    [](const TPlace& P) { P.Write("nul.pas", QByteArray("begin\nx := 1;") + '\0' + " hidden\nend.\n"); }},
+  {"a NUL byte first", {"--pdf", "{D}/out.pdf", "{D}/nul.pas"}, 0, "nul.pas: no text is shown: it starts with a NUL byte",
+   {}, [](const TPlace& P) { P.Write("nul.pas", QByteArray(1, '\0') + "begin end.\n"); }},
   // With contents, what the files' reading says still comes in the files'
   // order, once each.
   {"with contents, warnings in the files' order",
@@ -326,6 +424,8 @@ const TCase Cases[] = {
    "--copies applies to --print only", {}},
   {"a printer for an export", {"--pdf", "{D}/out.pdf", "--printer", "x", "{D}/first.pas"}, 2,
    "--printer applies to --print only", {}},
+  {"an empty printer name", {"--print", "--printer", "", "{D}/first.pas"}, 2,
+   "--printer takes the name of a print queue", {}},
   {"export options without a command", {"--wrap", "{D}/first.pas"}, 2, "--wrap applies to --pdf and --print", {}},
   // The environment and Qt's own options change nothing.
   {"a display platform named without a display", {"--pdf", "{D}/out.pdf", "{D}/first.pas"}, 0, "", {}, {},
@@ -496,7 +596,7 @@ TEST(CommandLineSignals, RemoveTheTemporaryFileAndKeepOut)
   MakeLongUnit(Place, "long.pas");
   Place.Write("out.pdf", "%PDF-1.4 old\n%%EOF\n");
   const QByteArray Old = Place.State("out.pdf");
-  for (const int Signal : {SIGINT, SIGTERM, SIGHUP}) {
+  for (const int Signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM}) {
     TProgram Program;
     const pid_t Pid = Program.Start(Place, {"--pdf", "{D}/out.pdf", "{D}/long.pas"});
     // Sent once the document is being written.
@@ -508,6 +608,128 @@ TEST(CommandLineSignals, RemoveTheTemporaryFileAndKeepOut)
     EXPECT_EQ(Run.Signal, Signal);
     EXPECT_EQ(Place.Hidden(), QStringList()) << Signal;
     EXPECT_EQ(Place.State("out.pdf"), Old) << Signal;
+  }
+}
+
+// Units enough for a document of some hundred kilobytes.
+std::vector<QByteArray> MakeUnits(const TPlace& Place, int Count, int Lines)
+{
+  std::vector<QByteArray> Paths;
+  for (int Unit = 0; Unit < Count; ++Unit) {
+    QByteArray Text;
+    for (int I = 0; I < Lines; ++I)
+      Text += "  x" + QByteArray::number(Unit) + " := Compute(" + QByteArray::number(I * 7919 % 100003) +
+              ", 'text'); { note " + QByteArray::number(I) + " }\n";
+    const QByteArray Name = "unit" + QByteArray::number(Unit) + ".pas";
+    Place.Write(Name, Text);
+    Paths.push_back(Place.Path(Name));
+  }
+  return Paths;
+}
+
+// Runs Script in bash in a mount namespace of its own, with a folder for a
+// file system as $1, the program as $2 and Arguments after them.
+TRun RunWithDisk(const TPlace& Place, const QByteArray& Script, const std::vector<QByteArray>& Arguments)
+{
+  TProgram Program;
+  Program.Binary = "/usr/bin/unshare";
+  std::vector<QByteArray> All = {"-m", "--propagation", "private", "/bin/bash", "-c", Script, "bash",
+                                 Place.Path("disk"), PRENTALO_BINARY};
+  All.insert(All.end(), Arguments.begin(), Arguments.end());
+  return Program.Run(Place, All);
+}
+
+// On a file system mounted read-only the message says so.
+TEST(CommandLineReadOnlyDisk, SaysSo)
+{
+  if (!IsRoot() || ::access("/usr/bin/unshare", X_OK) != 0)
+    GTEST_SKIP() << "needs root and unshare to mount a file system";
+  TPlace Place;
+  Place.Folder("disk");
+  Place.Write("first.pas", Unit);
+  const QByteArray Script = R"(
+    set -e
+    disk=$1 program=$2; shift 2
+    mount -t tmpfs -o size=1m tmpfs "$disk"
+    printf '%%PDF-1.4 old\n%%%%EOF\n' >"$disk/a.pdf"
+    mount -o remount,ro "$disk"
+    "$program" --pdf "$disk/a.pdf" "$@"
+  )";
+  const TRun Run = RunWithDisk(Place, Script, {Place.Path("first.pas")});
+  EXPECT_EQ(Run.Status, 1);
+  EXPECT_TRUE(Run.Err.contains("a.pdf: Read-only file system")) << Run.Err.constData();
+}
+
+// A hard-linked OUT is rewritten in place; on a disk too full for the new
+// document beside the old one, every name keeps the old document. The disk
+// is a small file system mounted in a mount namespace of the run's own.
+TEST(CommandLineHardLinkedOut, FullDiskKeepsTheOldDocument)
+{
+  if (!IsRoot() || ::access("/usr/bin/unshare", X_OK) != 0)
+    GTEST_SKIP() << "needs root and unshare to mount a small file system";
+  TPlace Place;
+  Place.Folder("disk");
+  const std::vector<QByteArray> Units = MakeUnits(Place, 10, 1500);
+  const QByteArray Script = R"(
+    set -e
+    disk=$1 program=$2; shift 2
+    mount -t tmpfs -o size=3m tmpfs "$disk"
+    printf '%%PDF-1.4 old\n%%%%EOF\n' >"$disk/a.pdf"
+    cp "$disk/a.pdf" "$disk/old"
+    ln "$disk/a.pdf" "$disk/b.pdf"
+    "$program" --pdf "$disk/new.pdf" "$@"
+    size=$(stat -c %s "$disk/new.pdf")
+    rm "$disk/new.pdf"
+    free=$(df --output=avail -B1 "$disk" | tail -1)
+    # Room for the new document once, not twice.
+    head -c $((free - size * 3 / 2)) /dev/zero >"$disk/filler"
+    set +e
+    "$program" --pdf "$disk/a.pdf" "$@"
+    status=$?
+    cmp -s "$disk/a.pdf" "$disk/old" && cmp -s "$disk/b.pdf" "$disk/old" && echo "both names keep the old document"
+    ls -A "$disk"
+    exit $status
+  )";
+  const TRun Run = RunWithDisk(Place, Script, Units);
+  EXPECT_EQ(Run.Status, 1) << Run.Err.constData();
+  EXPECT_TRUE(Run.Err.contains("a.pdf: No space left on device")) << Run.Err.constData();
+  EXPECT_TRUE(Run.Out.contains("both names keep the old document")) << Run.Out.constData();
+  EXPECT_FALSE(Run.Out.contains(".prentalo-")) << Run.Out.constData();
+}
+
+// Whether a PDF is whole: one header, one end, and the cross-reference
+// table where the trailer says it is.
+bool IsWholePdf(const QByteArray& Document)
+{
+  const qsizetype StartXref = Document.lastIndexOf("startxref\n");
+  if (!IsPdf(Document) || Document.count("%PDF-") != 1 || Document.count("%%EOF") != 1 || StartXref < 0)
+    return false;
+  const qsizetype Table = Document.mid(StartXref + 10).split('\n').front().toLongLong();
+  return Document.mid(Table, 5) == "xref\n";
+}
+
+// Two exports to one hard-linked OUT at once leave one whole document,
+// whichever comes last; neither ends with 0 over a damaged one. The two
+// take the same time, so that their rewrites meet.
+TEST(CommandLineHardLinkedOut, ExportsAtOnceLeaveOneWholeDocument)
+{
+  TPlace Place;
+  const std::vector<QByteArray> Units = MakeUnits(Place, 2, 15000);
+  Place.Write("a.pdf", "%PDF-1.4 old\n%%EOF\n");
+  Place.HardLink("a.pdf", "b.pdf");
+  for (int Try = 0; Try < 30; ++Try) {
+    SCOPED_TRACE(Try);
+    TProgram First;
+    TProgram Second;
+    const pid_t One = First.Start(Place, {"--pdf", "{D}/a.pdf", Units[0]});
+    const pid_t Two = Second.Start(Place, {"--pdf", "{D}/b.pdf", Units[1]});
+    const TRun RunOne = First.Wait(One);
+    const TRun RunTwo = Second.Wait(Two);
+    EXPECT_EQ(RunOne.Status, 0) << RunOne.Err.constData();
+    EXPECT_EQ(RunTwo.Status, 0) << RunTwo.Err.constData();
+    const QByteArray Document = Place.Read("a.pdf");
+    EXPECT_EQ(Document, Place.Read("b.pdf"));
+    EXPECT_TRUE(IsWholePdf(Document)) << Document.size() << " bytes";
   }
 }
 
@@ -559,6 +781,8 @@ TEST(CommandLineProgress, ShownOnATerminalForOneLargeFile)
   const QByteArray Screen = Place.Read("typescript");
   EXPECT_TRUE(Screen.contains("\rprentalo: page ")) << Screen.constData();
   EXPECT_TRUE(Screen.contains("pages/s")) << Screen.constData();
+  EXPECT_TRUE(QString::fromLocal8Bit(Screen).contains(QRegularExpression("\rprentalo: done: \\d+ pages in [0-9.]+ s *\r?\n")))
+    << Screen.constData();
   EXPECT_TRUE(IsPdf(Place.Read("out.pdf")));
 }
 

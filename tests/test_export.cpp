@@ -686,9 +686,13 @@ TEST(ExportCommand, RunsHeadlessAndReportsErrors)
 
   const auto [StandInStatus, StandIn] = Run({"--pdf", Dir.Path("d.pdf"), "--font", "No Such Face", Input});
   EXPECT_EQ(StandInStatus, 0) << "the export goes on";
-  EXPECT_TRUE(StandIn.contains(QRegularExpression("font \"No Such Face\" is not installed; using \"[^\"]+\"")))
+  EXPECT_TRUE(StandIn.contains("font \"No Such Face\" is not installed; using \"Liberation Mono\", the default"))
     << StandIn.toStdString();
-  EXPECT_EQ(ReadPdf(Dir.Path("d.pdf")).Pages, 1);
+  // The designed monospace face stands in, not a proportional one.
+  const TPdfText StandInPdf = ReadPdf(Dir.Path("d.pdf"));
+  EXPECT_EQ(StandInPdf.Pages, 1);
+  for (const TPdfSpan& Span : StandInPdf.Spans)
+    EXPECT_TRUE(Span.Font.startsWith("Liberation")) << Span.Font.toStdString();
   EXPECT_FALSE(Run({"--pdf", Dir.Path("e.pdf"), "--font", "Liberation Mono", Input}).second.contains("not installed"));
 }
 

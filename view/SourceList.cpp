@@ -90,7 +90,7 @@ void TSourceList::ShowLines(TSourceLines Lines, const QString& Name)
   FText = std::move(Text);
   FMatch.reset();
   FShownFileName = Name;
-  FHeader->SetText(DisplayText(Name));
+  FHeader->SetText(VisibleText(Name));
   FLayoutValid = false;
   Invalidate();
 }

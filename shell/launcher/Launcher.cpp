@@ -16,16 +16,33 @@
 #include <cstdio>
 #include <cstring>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <string_view>
 #include <unistd.h>
 
 namespace {
 
+// Standard input, output and error closed by the caller would be the
+// first descriptors the program opens: its temporary PDF would become
+// standard error, and a warning would land inside the document. They are
+// taken before anything else opens a file, by /dev/null opened for reading
+// only, so that a write to them still fails as it would have.
+void TakeClosedStandardStreams()
+{
+  for (int Fd = STDIN_FILENO; Fd <= STDERR_FILENO; ++Fd)
+    if (::fcntl(Fd, F_GETFD) < 0 && errno == EBADF && ::open("/dev/null", O_RDONLY) != Fd)
+      ::_exit(1);
+}
+
+// An answer that could not be written (a full disk, a closed pipe) is a
+// failure.
 template <std::size_t Size>
 int Answer(const char (&Text)[Size])
 {
-  std::fwrite(Text, 1, Size - 1, stdout);
-  return 0;
+  if (std::fwrite(Text, 1, Size - 1, stdout) == Size - 1 && std::fflush(stdout) == 0)
+    return 0;
+  std::fprintf(stderr, "prentalo: Cannot write standard output: %s\n", std::strerror(errno));
+  return 1;
 }
 
 // Calls Entry of the program's Library with the arguments. A library is
@@ -68,6 +85,7 @@ int Run(const char (&Library)[Size], const char* Entry, int Argc, char** Argv)
 
 int main(int Argc, char** Argv)
 {
+  TakeClosedStandardStreams();
   if (Argc == 2) {
     const std::string_view Argument = Argv[1];
     if (Argument == "-h" || Argument == "--help")
