@@ -7,8 +7,6 @@
 #include "tests/support/TestSourceList.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QPrintDialog>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -43,26 +41,11 @@ protected:
     QApplication::processEvents();
   }
 
-  // Prints the list to Pdf through the real dialog, choosing its file entry
-  // and naming the file as a user would; gives the last page it offered.
+  // Prints the list to Pdf through the real dialog; gives the last page it
+  // offered.
   int PrintToFileThroughTheDialog(const QString& Pdf)
   {
-    int LastPage = 0;
-    const TModalAnswerer<QPrintDialog> Answerer([&](QPrintDialog& Dialog) {
-      LastPage = Dialog.toPage();
-      auto* Printers = Dialog.findChild<QComboBox*>(QStringLiteral("printers"));
-      auto* FileName = Dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
-      ASSERT_TRUE(Printers && FileName);
-      Printers->setCurrentIndex(Printers->count() - 1);
-      FileName->setText(Pdf);
-      Dialog.accept();
-    });
-    QPrinter& Device = ::Printer().Device();
-    const QString Queue = Device.printerName();
-    List.Print();
-    Device.setOutputFileName(QString());
-    Device.setPrinterName(Queue);
-    return LastPage;
+    return ::PrintToFileThroughTheDialog([this] { List.Print(); }, Pdf);
   }
 
   TPrintChooser Pages(int First, int Last)

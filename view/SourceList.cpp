@@ -93,6 +93,7 @@ void TSourceList::ShowLines(TSourceLines Lines, const QString& Name)
   FHeader->SetText(DisplayText(Name));
   FLayoutValid = false;
   Invalidate();
+  emit Loaded();
 }
 
 void TSourceList::SetFont(const TFont& Value)
@@ -377,10 +378,10 @@ int TSourceList::PrinterPageCount(TPrinter& Printer)
     .FPageCount;
 }
 
-void TSourceList::Print()
+bool TSourceList::Print()
 {
   if (FPrinting)
-    return;
+    return false;
   // Qt's printer and its dialog wait minutes on a silent print server.
   CheckPrintServerAnswers();
   TQtPrinter& Device = ::Printer();
@@ -396,7 +397,7 @@ void TSourceList::Print()
     Range = ExecutePrintDialog(Qt, PrinterPageCount(Device), MaxPage, this);
   }
   if (!Range)
-    return;
+    return false;
   // Pages lie as the dialog left the paper; sheets of two pages are turned.
   const TSheetOptions Sheets{FPrintPagesPerSheet, DuplexOf(Qt.duplex())};
   const QSize Page(Device.PageWidth(), Device.PageHeight());
@@ -406,6 +407,7 @@ void TSourceList::Print()
   const TScopeExit Restore([&] { Qt.setPageOrientation(Upright); });
   TSheetPrinter SheetPrinter(Device, Sheets, Page);
   PrintPages(SheetPrinter, [&](int) { return Range; }, Sheets.NeedOneJob());
+  return true;
 }
 
 TPageOptions TSourceList::PrintOptions() const
