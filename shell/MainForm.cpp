@@ -220,6 +220,8 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   TabWidthBox->installEventFilter(this);
   WrapButton = SpeedButton(0, QString(), QStringLiteral("Wrap long lines"));
   WrapButton->setGeometry(Scaled(158) + TabBoxWidth, Scaled(4), Scaled(44), Scaled(28));
+  // The buttons are placed, not laid out: the bar keeps room for them all.
+  Panel1->setMinimumWidth(WrapButton->geometry().right() + 1 + Scaled(5));
   Layout->addWidget(Panel1);
   NoticeBar1 = MakeNoticeBar(Client, Scaled(4));
   Layout->addWidget(NoticeBar1);

@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -290,6 +291,42 @@ TEST_F(MainWindow, ClosingSavesTheBounds)
   QSettings Saved(Settings.File("main-window-test"), QSettings::IniFormat);
   EXPECT_EQ(Saved.value("MainForm/WindowState").toString(), "False");
   EXPECT_EQ(Saved.value("MainForm/Width").toString(), QString::number(Form.geometry().width()));
+}
+
+// The window is never smaller than a page with both bands and a few rows:
+// saved bounds below that (negative, zero, tiny) give that size, others
+// come back as saved.
+TEST(MainWindowBounds, SavedBoundsBelowTheLeastGiveTheLeast)
+{
+  TSettingsDir Settings;
+  const struct {
+    const char* Name;
+    int Width, Height;
+  } Cases[] = {{"negative", -40, -40}, {"negative height", 520, -40}, {"zero", 0, 0},     {"one", 1, 1},
+               {"tiny", 60, 46},      {"narrow", 30, 400},          {"normal", 501, 301}, {"large", 700, 520}};
+  for (const auto& [Name, Width, Height] : Cases) {
+    QFile File(Settings.File(Name));
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(QStringLiteral("[MainForm]\nLeft=60\nTop=80\nWidth=%1\nHeight=%2\nWindowState=False\n")
+                 .arg(Width)
+                 .arg(Height)
+                 .toLatin1());
+    File.close();
+    TMainForm Form(nullptr, Name);
+    Form.show();
+    QApplication::processEvents();
+    const QSize Least = Form.minimumSize();
+    EXPECT_EQ(Form.size(), QSize(std::max(Width, Least.width()), std::max(Height, Least.height()))) << Name;
+
+    Form.resize(Least);
+    QApplication::processEvents();
+    TSourceList& List = *Form.SourceList1;
+    List.FirstLineOfPage(1);
+    EXPECT_GE(List.LinesPerPage(), 4) << Name << ": " << Least.width() << " x " << Least.height();
+    EXPECT_LE(Form.WrapButton->geometry().right(), Form.Panel1->width()) << Name << ": the buttons all show";
+    Form.resize(1, 1);
+    EXPECT_EQ(Form.size(), Least) << Name;
+  }
 }
 
 // An exception that leaves a handler is shown and the program goes on.

@@ -100,6 +100,7 @@ void TSourceList::SetFont(const TFont& Value)
 {
   FOptions.SourceFont = Value;
   UpdateLayout();
+  updateGeometry();
   Invalidate();
 }
 
@@ -243,6 +244,21 @@ void TSourceList::keyPressEvent(QKeyEvent* Event)
 TCanvas& TSourceList::PageCanvas()
 {
   return FCanvasOverride ? *FCanvasOverride : FControlCanvas;
+}
+
+QSize TSourceList::minimumSizeHint() const
+{
+  constexpr int Rows = 4;
+  constexpr int TextColumns = 24;
+  // Measuring sets only the canvas's font, which drawing sets anyway.
+  TCanvas& Canvas = const_cast<TSourceList*>(this)->PageCanvas();
+  // A page no height high: the bands' rows lie above its top.
+  const TPageLayout Grid = LayOutLines(TSourceLines(), FOptions, FHeader->Band(), FFooter->Band(), {}, Canvas);
+  // A page holds one row less than its body has room for.
+  const int Body = (Rows + 1) * Grid.FLineHeight;
+  const QMargins Frame = contentsMargins();
+  return {(GutterColumns + TextColumns) * Grid.FCellWidth + ScrollBarWidth + Frame.left() + Frame.right(),
+          Grid.FBodyTop - Grid.FBodyBottom + Body + Frame.top() + Frame.bottom()};
 }
 
 void TSourceList::UpdateLayout()

@@ -113,6 +113,10 @@ public:
   void Invalidate();
   TCanvas& PageCanvas();
 
+  // Room for both bands and a few rows of the gutter and text: smaller, a
+  // page would show no line.
+  QSize minimumSizeHint() const override;
+
 signals:
   // Other lines are shown: a file was loaded or read again.
   void Loaded();
