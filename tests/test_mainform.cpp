@@ -7,6 +7,7 @@
 #include "view/SourceList.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
@@ -80,7 +81,7 @@ TEST_F(MainWindow, TypedMissingNameShowsTheBoxAndKeepsTheView)
   Form.OpenDialog1 = [&] { return std::optional<QString>(Missing); };
   const std::optional<TSeenBox> Box = AnswerMessageBox([&] { Form.SpeedButton1Click(); });
   ASSERT_TRUE(Box);
-  EXPECT_EQ(Box->Text, "File not found.");
+  EXPECT_EQ(Box->Text, "File not found.\n" + Missing + ": No such file or directory");
   EXPECT_EQ(Form.SourceList1->Header().Text(), Kept);
   EXPECT_EQ(Form.SourceList1->LineCount(), 2);
   EXPECT_EQ(Form.SourceList1->FileName(), Missing);
@@ -281,8 +282,44 @@ TEST_F(MainWindow, FailedSaveIsShownAndTheWindowClosesAllTheSame)
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Blocker + "/settings");
   const std::optional<TSeenBox> Box = AnswerMessageBox([&] { Form.close(); });
   ASSERT_TRUE(Box);
-  EXPECT_EQ(Box->Text, "Failed to set data for 'WindowState'");
+  EXPECT_EQ(Box->Text,
+            "Failed to set data for 'WindowState'\n" + Blocker + "/settings/main-window-test.conf: Not a directory");
   EXPECT_FALSE(Form.isVisible());
+}
+
+// The window's messages keep their words, and say under them which file
+// and why, in the system's words.
+TEST_F(MainWindow, MessagesNameTheFileAndTheReason)
+{
+  const QString Blocker = Settings.Write("file-not-folder", "x");
+  const QString Folder = Settings.Path("folder");
+  ASSERT_TRUE(QDir().mkpath(Folder + "/main-window-test.conf"));
+  const auto SaveUnder = [&](const QString& Place) {
+    return [this, Place] {
+      QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Place);
+      Form.FormClose();
+    };
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Action;
+    QString Designed, File, Reason;
+  } Cases[] = {
+    {"a recent file gone", [&] { Form.OpenRecent(Settings.Path("gone.pas")); }, "File not found.",
+     Settings.Path("gone.pas"), "No such file or directory"},
+    {"a recent file under a file", [&] { Form.OpenRecent(Blocker + "/x.pas"); }, "File not found.", Blocker + "/x.pas",
+     "Not a directory"},
+    {"settings under a file", SaveUnder(Blocker + "/settings"), "Failed to set data for 'WindowState'",
+     Blocker + "/settings/main-window-test.conf", "Not a directory"},
+    {"settings file a folder", SaveUnder(Folder), "Failed to set data for 'WindowState'",
+     Folder + "/main-window-test.conf", "Is a directory"},
+  };
+  for (const auto& [Name, Action, Designed, File, Reason] : Cases) {
+    const std::optional<TSeenBox> Box = AnswerMessageBox(Action);
+    ASSERT_TRUE(Box) << Name;
+    EXPECT_EQ(Box->Text, Designed + "\n" + File + ": " + Reason) << Name;
+    EXPECT_EQ(Box->Icon, QMessageBox::Critical) << Name;
+  }
 }
 
 TEST_F(MainWindow, ClosingSavesTheBounds)

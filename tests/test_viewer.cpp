@@ -464,7 +464,7 @@ TEST_F(Viewer, ViewSettingsLastAndRecentFilesAreKept)
   QFile::remove(Second);
   const std::optional<TSeenBox> Box = AnswerMessageBox([&] { Again.OpenRecent(Second); });
   ASSERT_TRUE(Box);
-  EXPECT_EQ(Box->Text, QStringLiteral("File not found."));
+  EXPECT_EQ(Box->Text, "File not found.\n" + Second + ": No such file or directory");
   EXPECT_EQ(Again.RecentFiles(), QStringList{Source});
   Again.close();
 }

@@ -8,6 +8,7 @@
 #include "platform/PrintQueue.h"
 #include "platform/QtPrinter.h"
 #include "platform/ScopeExit.h"
+#include "platform/TextFile.h"
 #include "page/PagePainter.h"
 #include "page/Sheets.h"
 #include "page/SourceFile.h"
@@ -65,17 +66,20 @@ void TSourceList::LoadFile(TReadAhead& Ahead)
     ShowLines(Ahead.Take(), FFileName);
 }
 
-// Says so when the file to load is not there. The lines are read into new
+// Says so when the file to load is not there, with its name and the
+// system's reason under the designed words. The lines are read into new
 // storage and swapped in only once everything has succeeded, so a failed
 // load leaves the view as it was.
 bool TSourceList::FileFound() const
 {
   const TFileKind Kind = FileKind(FFileName);
-  if (Kind == TFileKind::Missing || Kind == TFileKind::Directory) {
-    ErrorBox(QStringLiteral("Error"), QStringLiteral("File not found."));
-    return false;
-  }
-  return true;
+  if (Kind != TFileKind::Missing && Kind != TFileKind::Directory)
+    return true;
+  QString Text = QStringLiteral("File not found.");
+  if (!FFileName.isEmpty())
+    Text += QStringLiteral("\n%1: %2").arg(DisplayText(FFileName), MissingReason(FFileName));
+  ErrorBox(QStringLiteral("Error"), Text);
+  return false;
 }
 
 void TSourceList::ShowText(std::string_view Text, const QString& Name)
