@@ -17,6 +17,9 @@ void TPagedPrinter::BeginDoc()
   CheckReady();
   if (!FPainter.begin(FDevice))
     throw EPrinter(QStringLiteral("Cannot start printing to %1").arg(Target()));
+  // Qt's PDF engine keeps the last job's transform (a page placed on a
+  // sheet of several) until the painter sends one: send the identity.
+  FPainter.setTransform(QTransform());
   FCanvas->Attach(&FPainter);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/RegIniFile.h"
 
 #include "platform/Exceptions.h"
+#include "platform/TextFile.h"
 
 #include <limits>
 
@@ -39,8 +40,16 @@ QString TRegIniFile::ReadString(const QString& Section, const QString& Name, con
 void TRegIniFile::WriteString(const QString& Section, const QString& Name, const QString& Value)
 {
   if (!FSettings.isWritable())
-    throw ERegistryException(QStringLiteral("Failed to set data for '%1'").arg(Name));
+    throw ERegistryException(
+      QStringLiteral("Failed to set data for '%1'\n%2: %3").arg(Name, FileName(), UnwritableReason()));
   FSettings.setValue(Path(Section, Name), Value);
+}
+
+// The system's reason; a file that changed since Qt looked may have none.
+QString TRegIniFile::UnwritableReason() const
+{
+  const QString Reason = ::UnwritableReason(FileName());
+  return Reason.isEmpty() ? QStringLiteral("cannot be written") : Reason;
 }
 
 void TRegIniFile::Flush()

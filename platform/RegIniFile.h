@@ -21,6 +21,8 @@ public:
 
 private:
   QString Path(const QString& Section, const QString& Name) const;
+  // Why the settings cannot be written, for the message that says so.
+  QString UnwritableReason() const;
 
   mutable QSettings FSettings;
 };

@@ -3,6 +3,8 @@
 #include "platform/Exceptions.h"
 #include "platform/FileName.h"
 
+#include <QFileInfo>
+
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -62,6 +64,35 @@ TFileKind FileKind(const QString& Path)
   if (S_ISREG(St.st_mode))
     return TFileKind::Regular;
   return TFileKind::Special;
+}
+
+QString MissingReason(const QString& Path)
+{
+  struct stat St {};
+  if (::stat(PathToBytes(Path).constData(), &St) != 0)
+    return SystemReason();
+  return S_ISDIR(St.st_mode) ? QString::fromLocal8Bit(std::strerror(EISDIR)) : QString();
+}
+
+QString UnwritableReason(const QString& File)
+{
+  // Read and write, as the settings open it; O_NONBLOCK keeps a pipe in
+  // the file's place from blocking the open.
+  const int Fd = ::open(PathToBytes(File).constData(), O_RDWR | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (Fd >= 0) {
+    ::close(Fd);
+    return QString();
+  }
+  if (errno != ENOENT)
+    return SystemReason();
+  QString Folder = QFileInfo(File).absolutePath();
+  struct stat St {};
+  while (::stat(PathToBytes(Folder).constData(), &St) != 0) {
+    if (errno != ENOENT)
+      return SystemReason();
+    Folder = QFileInfo(Folder).absolutePath();
+  }
+  return ::access(PathToBytes(Folder).constData(), W_OK | X_OK) == 0 ? QString() : SystemReason();
 }
 
 TRegularFile::TRegularFile(const QString& Path, std::size_t MaxSize) : FPath(Path), FMaxSize(MaxSize)

@@ -9,6 +9,16 @@ enum class TFileKind { Missing, Directory, Regular, Special };
 // What a path names, following symbolic links.
 TFileKind FileKind(const QString& Path);
 
+// The system's words for why Path names no file: what looking it up gives
+// ("No such file or directory", "Not a directory"), or "Is a directory"
+// for a folder; empty when it names a file.
+QString MissingReason(const QString& Path);
+
+// The system's words for why File cannot be written: what opening it for
+// writing gives, or, when it is not there, why the nearest folder above it
+// takes no new file; empty when nothing stands in the way.
+QString UnwritableReason(const QString& File);
+
 struct TFileData {
   std::unique_ptr<char[]> Bytes;
   std::size_t Size = 0;

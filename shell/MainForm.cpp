@@ -25,6 +25,7 @@
 #include <QFontInfo>
 #include <QInputDialog>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
@@ -117,6 +118,22 @@ std::optional<int> ExecuteLineDialog(int LineCount, int Current, QWidget* Parent
   return Line;
 }
 
+// A bar in a warning's colours, hidden until there is something to say.
+QLabel* MakeNoticeBar(QWidget* Parent, int Margin)
+{
+  auto* Bar = new QLabel(Parent);
+  Bar->setObjectName(QStringLiteral("NoticeBar1"));
+  Bar->setWordWrap(true);
+  Bar->setMargin(Margin);
+  Bar->setAutoFillBackground(true);
+  QPalette Colours = Bar->palette();
+  Colours.setColor(QPalette::Window, QColor(255, 228, 160));
+  Colours.setColor(QPalette::WindowText, Qt::black);
+  Bar->setPalette(Colours);
+  Bar->hide();
+  return Bar;
+}
+
 QString DroppedFile(const QMimeData* Data)
 {
   if (!Data || !Data->hasUrls() || Data->urls().isEmpty() || !Data->urls().first().isLocalFile())
@@ -203,7 +220,11 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   TabWidthBox->installEventFilter(this);
   WrapButton = SpeedButton(0, QString(), QStringLiteral("Wrap long lines"));
   WrapButton->setGeometry(Scaled(158) + TabBoxWidth, Scaled(4), Scaled(44), Scaled(28));
+  // The buttons are placed, not laid out: the bar keeps room for them all.
+  Panel1->setMinimumWidth(WrapButton->geometry().right() + 1 + Scaled(5));
   Layout->addWidget(Panel1);
+  NoticeBar1 = MakeNoticeBar(Client, Scaled(4));
+  Layout->addWidget(NoticeBar1);
 
   SourceList1 = new TSourceList(Client);
   SourceList1->setObjectName(QStringLiteral("SourceList1"));
@@ -243,6 +264,7 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   // Enter or Esc in the box gives the keyboard back to the page.
   connect(TabWidthBox, &QSpinBox::editingFinished, SourceList1, qOverload<>(&QWidget::setFocus));
   connect(SpeedButton5, &QToolButton::clicked, this, &TMainForm::PrintPreview);
+  connect(SourceList1, &TSourceList::Loaded, this, &TMainForm::SayWhatIsLeftOut);
   if (qEnvironmentVariableIsSet("PRENTALO_FIRST_PAINT"))
     new TFirstPaintClock(SourceList1);
 
@@ -382,7 +404,11 @@ void TMainForm::SpeedButton1Click()
 
 void TMainForm::SpeedButton2Click()
 {
-  SourceList1->Print();
+  if (!SourceList1->Print())
+    return;
+  const TSourceLines& Lines = SourceList1->Lines();
+  if (Lines.CutAtNul())
+    ShowNotice(QStringLiteral("Printed without the text after line %1: it holds a NUL byte.").arg(Lines.Count()));
 }
 
 void TMainForm::SpeedButton3Click()
@@ -459,6 +485,23 @@ void TMainForm::ReloadShownFile()
   }
   if (!FWatcher->files().contains(File))
     FWatcher->addPath(File);
+}
+
+// Said on the window, not in a box: a box would come up at every reload
+// of a file that an editor keeps writing.
+void TMainForm::SayWhatIsLeftOut()
+{
+  const TSourceLines& Lines = SourceList1->Lines();
+  ShowNotice(Lines.CutAtNul()
+               ? QStringLiteral("Text after line %1 is not shown: it holds a NUL byte.").arg(Lines.Count())
+               : QString());
+}
+
+void TMainForm::ShowNotice(const QString& Text)
+{
+  NoticeBar1->setText(Text);
+  if (NoticeBar1->isHidden() != Text.isEmpty())
+    SourceList1->KeepReading([&] { NoticeBar1->setVisible(!Text.isEmpty()); });
 }
 
 void TMainForm::GoToLine()

@@ -13,6 +13,7 @@
 class TReadAhead;
 class QFileSystemWatcher;
 class QFrame;
+class QLabel;
 class QMenu;
 class QSpinBox;
 class QTimer;
@@ -34,6 +35,8 @@ public:
   ~TMainForm() override;
 
   QFrame* Panel1;
+  // Over the page: what of the file the page and paper leave out.
+  QLabel* NoticeBar1;
   QToolButton* SpeedButton1;
   QToolButton* SpeedButton2;
   QToolButton* SpeedButton3;
@@ -113,6 +116,10 @@ private:
   void ReloadShownFile();
   // Shows the page of a line (from 0) and marks the line for a moment.
   void MarkLine(int Line);
+  // Says what a NUL byte leaves out of the file shown, or nothing.
+  void SayWhatIsLeftOut();
+  // Shows Text in the notice bar; empty text hides it.
+  void ShowNotice(const QString& Text);
 
   TAboutBox* FAboutBox;
   std::unique_ptr<TAboutBox> FOwnAboutBox;

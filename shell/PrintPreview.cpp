@@ -89,9 +89,16 @@ TPrintPreview::TPrintPreview(const TSourceList& List, TQtPrinter& Printer, QWidg
   FScroll->setBackgroundRole(QPalette::Dark);
   FScroll->setFocusPolicy(Qt::NoFocus);
 
+  FStatusLine = new QLabel(this);
+  const TSourceLines& Lines = FText.Lines();
+  if (Lines.CutAtNul())
+    FStatusLine->setText(QStringLiteral("Text after line %1 is not printed: it holds a NUL byte.").arg(Lines.Count()));
+  FStatusLine->setVisible(Lines.CutAtNul());
+
   auto* Layout = new QVBoxLayout(this);
   Layout->addLayout(Bar);
   Layout->addWidget(FScroll, 1);
+  Layout->addWidget(FStatusLine);
 
   connect(FFirstButton, &QToolButton::clicked, this, [this] { SetPage(1); });
   connect(FPreviousButton, &QToolButton::clicked, this, [this] { SetPage(FPage - 1); });

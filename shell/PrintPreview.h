@@ -43,6 +43,8 @@ public:
   bool PrintChosen() const { return FPrintChosen; }
   // The page shown, as drawn.
   const QImage& Picture() const { return FPicture; }
+  // Under the page: what of the file the paper leaves out, if anything.
+  const QLabel& StatusLine() const { return *FStatusLine; }
 
 protected:
   void keyPressEvent(QKeyEvent* Event) override;
@@ -79,4 +81,5 @@ private:
   QToolButton* FPrintButton;
   QScrollArea* FScroll;
   QLabel* FPageLabel;
+  QLabel* FStatusLine;
 };

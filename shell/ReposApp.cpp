@@ -85,10 +85,13 @@ void TRePosApp::LoadAppPosition()
   // With nothing stored the window keeps the place the system gives it.
   const bool Stored = Settings.ValueExists(FSection, FTopName) || Settings.ValueExists(FSection, FLeftName) ||
                       Settings.ValueExists(FSection, FHeightName) || Settings.ValueExists(FSection, FWidthName);
-  // Far beyond any screen, so that no arithmetic on the bounds overflows.
+  // Far beyond any screen, so that no arithmetic on the bounds overflows;
+  // no smaller than the window can be.
   const auto Sane = [](int Value, int Low) { return std::clamp(Value, Low, 1 << 20); };
-  const QRect Bounds =
-    OnScreen(QRect(Sane(Left, -(1 << 20)), Sane(Top, -(1 << 20)), Sane(Width, 1), Sane(Height, 1)), QMargins());
+  const QSize Least = Owner->minimumSizeHint().expandedTo(Owner->minimumSize()).expandedTo(QSize(1, 1));
+  const QRect Bounds = OnScreen(QRect(Sane(Left, -(1 << 20)), Sane(Top, -(1 << 20)), Sane(Width, Least.width()),
+                                      Sane(Height, Least.height())),
+                                QMargins());
   if (Stored && CanPlaceWindows()) {
     Owner->setGeometry(Bounds);
     // The frame the window manager puts around the window is known once

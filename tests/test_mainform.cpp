@@ -7,7 +7,9 @@
 #include "view/SourceList.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QFontInfo>
@@ -79,7 +81,7 @@ TEST_F(MainWindow, TypedMissingNameShowsTheBoxAndKeepsTheView)
   Form.OpenDialog1 = [&] { return std::optional<QString>(Missing); };
   const std::optional<TSeenBox> Box = AnswerMessageBox([&] { Form.SpeedButton1Click(); });
   ASSERT_TRUE(Box);
-  EXPECT_EQ(Box->Text, "File not found.");
+  EXPECT_EQ(Box->Text, "File not found.\n" + Missing + ": No such file or directory");
   EXPECT_EQ(Form.SourceList1->Header().Text(), Kept);
   EXPECT_EQ(Form.SourceList1->LineCount(), 2);
   EXPECT_EQ(Form.SourceList1->FileName(), Missing);
@@ -280,8 +282,44 @@ TEST_F(MainWindow, FailedSaveIsShownAndTheWindowClosesAllTheSame)
   QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Blocker + "/settings");
   const std::optional<TSeenBox> Box = AnswerMessageBox([&] { Form.close(); });
   ASSERT_TRUE(Box);
-  EXPECT_EQ(Box->Text, "Failed to set data for 'WindowState'");
+  EXPECT_EQ(Box->Text,
+            "Failed to set data for 'WindowState'\n" + Blocker + "/settings/main-window-test.conf: Not a directory");
   EXPECT_FALSE(Form.isVisible());
+}
+
+// The window's messages keep their words, and say under them which file
+// and why, in the system's words.
+TEST_F(MainWindow, MessagesNameTheFileAndTheReason)
+{
+  const QString Blocker = Settings.Write("file-not-folder", "x");
+  const QString Folder = Settings.Path("folder");
+  ASSERT_TRUE(QDir().mkpath(Folder + "/main-window-test.conf"));
+  const auto SaveUnder = [&](const QString& Place) {
+    return [this, Place] {
+      QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, Place);
+      Form.FormClose();
+    };
+  };
+  const struct {
+    const char* Name;
+    std::function<void()> Action;
+    QString Designed, File, Reason;
+  } Cases[] = {
+    {"a recent file gone", [&] { Form.OpenRecent(Settings.Path("gone.pas")); }, "File not found.",
+     Settings.Path("gone.pas"), "No such file or directory"},
+    {"a recent file under a file", [&] { Form.OpenRecent(Blocker + "/x.pas"); }, "File not found.", Blocker + "/x.pas",
+     "Not a directory"},
+    {"settings under a file", SaveUnder(Blocker + "/settings"), "Failed to set data for 'WindowState'",
+     Blocker + "/settings/main-window-test.conf", "Not a directory"},
+    {"settings file a folder", SaveUnder(Folder), "Failed to set data for 'WindowState'",
+     Folder + "/main-window-test.conf", "Is a directory"},
+  };
+  for (const auto& [Name, Action, Designed, File, Reason] : Cases) {
+    const std::optional<TSeenBox> Box = AnswerMessageBox(Action);
+    ASSERT_TRUE(Box) << Name;
+    EXPECT_EQ(Box->Text, Designed + "\n" + File + ": " + Reason) << Name;
+    EXPECT_EQ(Box->Icon, QMessageBox::Critical) << Name;
+  }
 }
 
 TEST_F(MainWindow, ClosingSavesTheBounds)
@@ -290,6 +328,42 @@ TEST_F(MainWindow, ClosingSavesTheBounds)
   QSettings Saved(Settings.File("main-window-test"), QSettings::IniFormat);
   EXPECT_EQ(Saved.value("MainForm/WindowState").toString(), "False");
   EXPECT_EQ(Saved.value("MainForm/Width").toString(), QString::number(Form.geometry().width()));
+}
+
+// The window is never smaller than a page with both bands and a few rows:
+// saved bounds below that (negative, zero, tiny) give that size, others
+// come back as saved.
+TEST(MainWindowBounds, SavedBoundsBelowTheLeastGiveTheLeast)
+{
+  TSettingsDir Settings;
+  const struct {
+    const char* Name;
+    int Width, Height;
+  } Cases[] = {{"negative", -40, -40}, {"negative height", 520, -40}, {"zero", 0, 0},     {"one", 1, 1},
+               {"tiny", 60, 46},      {"narrow", 30, 400},          {"normal", 501, 301}, {"large", 700, 520}};
+  for (const auto& [Name, Width, Height] : Cases) {
+    QFile File(Settings.File(Name));
+    ASSERT_TRUE(File.open(QIODevice::WriteOnly));
+    File.write(QStringLiteral("[MainForm]\nLeft=60\nTop=80\nWidth=%1\nHeight=%2\nWindowState=False\n")
+                 .arg(Width)
+                 .arg(Height)
+                 .toLatin1());
+    File.close();
+    TMainForm Form(nullptr, Name);
+    Form.show();
+    QApplication::processEvents();
+    const QSize Least = Form.minimumSize();
+    EXPECT_EQ(Form.size(), QSize(std::max(Width, Least.width()), std::max(Height, Least.height()))) << Name;
+
+    Form.resize(Least);
+    QApplication::processEvents();
+    TSourceList& List = *Form.SourceList1;
+    List.FirstLineOfPage(1);
+    EXPECT_GE(List.LinesPerPage(), 4) << Name << ": " << Least.width() << " x " << Least.height();
+    EXPECT_LE(Form.WrapButton->geometry().right(), Form.Panel1->width()) << Name << ": the buttons all show";
+    Form.resize(1, 1);
+    EXPECT_EQ(Form.size(), Least) << Name;
+  }
 }
 
 // An exception that leaves a handler is shown and the program goes on.

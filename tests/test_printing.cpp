@@ -7,8 +7,6 @@
 #include "tests/support/TestSourceList.h"
 
 #include <QApplication>
-#include <QComboBox>
-#include <QLineEdit>
 #include <QPrintDialog>
 #include <QRadioButton>
 #include <QSpinBox>
@@ -43,26 +41,11 @@ protected:
     QApplication::processEvents();
   }
 
-  // Prints the list to Pdf through the real dialog, choosing its file entry
-  // and naming the file as a user would; gives the last page it offered.
+  // Prints the list to Pdf through the real dialog; gives the last page it
+  // offered.
   int PrintToFileThroughTheDialog(const QString& Pdf)
   {
-    int LastPage = 0;
-    const TModalAnswerer<QPrintDialog> Answerer([&](QPrintDialog& Dialog) {
-      LastPage = Dialog.toPage();
-      auto* Printers = Dialog.findChild<QComboBox*>(QStringLiteral("printers"));
-      auto* FileName = Dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
-      ASSERT_TRUE(Printers && FileName);
-      Printers->setCurrentIndex(Printers->count() - 1);
-      FileName->setText(Pdf);
-      Dialog.accept();
-    });
-    QPrinter& Device = ::Printer().Device();
-    const QString Queue = Device.printerName();
-    List.Print();
-    Device.setOutputFileName(QString());
-    Device.setPrinterName(Queue);
-    return LastPage;
+    return ::PrintToFileThroughTheDialog([this] { List.Print(); }, Pdf);
   }
 
   TPrintChooser Pages(int First, int Last)
@@ -295,6 +278,42 @@ TEST_F(Printing, PagesPerSheetPutTwoPagesOnEachTurnedSheet)
   EXPECT_GT(Size[0].toInt(), Size[1].toInt()) << "landscape";
   EXPECT_TRUE(Text.PageText(1).contains(QStringLiteral("Page 1/3")) && Text.PageText(1).contains(QStringLiteral("Page 2/3")));
   EXPECT_TRUE(Text.PageText(2).contains(QStringLiteral("Page 3/3")));
+}
+
+// Where a printed document's text lies: the paper's size, then each span's
+// page, place and text (the time of printing left out).
+QStringList Placed(const QString& Pdf)
+{
+  const TPdfText Text = ReadPdf(Pdf);
+  QStringList Result{Text.PageSize};
+  for (const TPdfSpan& Span : Text.Spans)
+    Result << QStringLiteral("%1 %2 %3")
+                .arg(Span.Page)
+                .arg(Span.X, 0, 'f', 1)
+                .arg(Span.Text.startsWith(QStringLiteral("Printed ")) ? QStringLiteral("Printed") : Span.Text);
+  return Result;
+}
+
+// A job leaves nothing of its sheets to the next: one page a sheet after
+// two or four comes out as from a printer that never printed.
+TEST_F(Printing, OnePageASheetAfterSeveralIsPrintedAsFromAFreshPrinter)
+{
+  LoadLines(240);
+  TQtPrinter Fresh;
+  const QString FreshPdf = Dir.Path("fresh.pdf");
+  Fresh.Device().setOutputFileName(FreshPdf);
+  List.PrintPages(Fresh, [](int) { return std::optional<TPageRange>(TPageRange::All()); }, true);
+  const QStringList Expected = Placed(FreshPdf);
+  ASSERT_GT(Expected.size(), 10);
+
+  for (const int Before : {4, 2, 4}) {
+    List.SetPrintPagesPerSheet(Before);
+    PrintToFileThroughTheDialog(Dir.Path(QStringLiteral("%1-up.pdf").arg(Before)));
+    List.SetPrintPagesPerSheet(1);
+    const QString Pdf = Dir.Path(QStringLiteral("after-%1-up.pdf").arg(Before));
+    PrintToFileThroughTheDialog(Pdf);
+    EXPECT_EQ(Placed(Pdf), Expected) << "after " << Before << " pages a sheet";
+  }
 }
 
 } // namespace

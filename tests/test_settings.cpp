@@ -178,7 +178,8 @@ TEST_F(WindowPosition, UnwritableFolderFailsTheSave)
     RePos.SaveAppPosition();
     ADD_FAILURE() << "saved";
   } catch (const Exception& E) {
-    EXPECT_EQ(E.Message(), "Failed to set data for 'WindowState'");
+    EXPECT_EQ(E.Message(),
+              "Failed to set data for 'WindowState'\n" + Blocker + "/settings/viewer.conf: Not a directory");
   }
 }
 

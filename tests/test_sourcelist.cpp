@@ -190,12 +190,16 @@ TEST_F(Control, MissingFileOrDirectoryShowsTheBoxAndChangesNothing)
   List.SetPage(2);
   const TState Before = State();
   for (const bool Ahead : {false, true})
-    for (const QString& Name : {Dir.Path("missing.pas"), QString(), Dir.Path(".")}) {
+    for (const auto& [Name, Said] :
+         {std::pair{Dir.Path("missing.pas"),
+                    "File not found.\n" + Dir.Path("missing.pas") + ": No such file or directory"},
+          std::pair{QString(), QStringLiteral("File not found.")},
+          std::pair{Dir.Path("."), "File not found.\n" + Dir.Path(".") + ": Is a directory"}}) {
       List.SetFileName(Name);
       const std::optional<TSeenBox> Box = AnswerMessageBox([&] { LoadFile(Ahead); });
       ASSERT_TRUE(Box) << Name.toStdString() << (Ahead ? " read ahead" : "");
       EXPECT_EQ(Box->Title, "Error");
-      EXPECT_EQ(Box->Text, "File not found.");
+      EXPECT_EQ(Box->Text, Said);
       EXPECT_EQ(Box->Icon, QMessageBox::Critical);
       EXPECT_EQ(Box->ButtonCount, 1);
       EXPECT_EQ(State(), Before);

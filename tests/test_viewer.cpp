@@ -464,7 +464,7 @@ TEST_F(Viewer, ViewSettingsLastAndRecentFilesAreKept)
   QFile::remove(Second);
   const std::optional<TSeenBox> Box = AnswerMessageBox([&] { Again.OpenRecent(Second); });
   ASSERT_TRUE(Box);
-  EXPECT_EQ(Box->Text, QStringLiteral("File not found."));
+  EXPECT_EQ(Box->Text, "File not found.\n" + Second + ": No such file or directory");
   EXPECT_EQ(Again.RecentFiles(), QStringList{Source});
   Again.close();
 }
@@ -514,6 +514,74 @@ TEST(ViewSettings, UnreadableValuesFallBackToTheDefaults)
     AddRecent(Recent, QStringLiteral("/%1.pas").arg(I));
   AddRecent(Recent, "/5.pas");
   EXPECT_EQ(Recent, (QStringList{"/5.pas", "/10.pas", "/9.pas", "/8.pas", "/7.pas", "/6.pas", "/4.pas", "/3.pas"}));
+}
+
+// Writes Text over File as an editor does, and lets the window read it
+// again until Done says it has; gives any message box that came up.
+std::optional<TSeenBox> Rewrite(const QString& File, const QByteArray& Text, const std::function<bool()>& Done)
+{
+  QFile Out(File);
+  EXPECT_TRUE(Out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  Out.write(Text);
+  Out.close();
+  return AnswerMessageBox([&] {
+    for (int Wait = 0; Wait < 100 && !Done(); ++Wait) {
+      QApplication::processEvents(QEventLoop::AllEvents, 50);
+      QThread::msleep(20);
+    }
+  });
+}
+
+// A NUL byte ends the text early. The bar over the page names the line the
+// text stops after, at each load and each reload, without a box to answer;
+// a file without one takes it away.
+TEST_F(Viewer, BarSaysWhereANulByteEndsTheText)
+{
+  const QLabel& Bar = *Form.NoticeBar1;
+  EXPECT_FALSE(Bar.isVisibleTo(&Form));
+  const QString Cut = Settings.Write("cut.pas", QByteArray("a\nb\0c\nd\n", 8));
+  Open(Cut);
+  EXPECT_TRUE(Bar.isVisibleTo(&Form));
+  EXPECT_EQ(Bar.text(), "Text after line 2 is not shown: it holds a NUL byte.");
+  EXPECT_GT(Form.SourceList1->geometry().top(), Bar.geometry().bottom()) << "over the page, not on it";
+
+  const std::optional<TSeenBox> Box = Rewrite(Cut, QByteArray("a\nb\nc\nd\0e\n", 10),
+                                              [&] { return Form.SourceList1->LineCount() == 4; });
+  EXPECT_FALSE(Box) << Box->Text.toStdString();
+  EXPECT_EQ(Form.SourceList1->LineCount(), 4) << "read again";
+  EXPECT_EQ(Bar.text(), "Text after line 4 is not shown: it holds a NUL byte.");
+
+  Open(Source);
+  EXPECT_FALSE(Bar.isVisibleTo(&Form));
+  EXPECT_FALSE(AnswerMessageBox([&] { Open(Cut); }));
+  EXPECT_TRUE(Bar.isVisibleTo(&Form));
+  EXPECT_FALSE(Rewrite(Cut, "a\nb\nc\nd\ne\n", [&] { return Form.SourceList1->LineCount() == 5; }));
+  EXPECT_FALSE(Bar.isVisibleTo(&Form)) << "the NUL is gone";
+}
+
+// The paper says it too: the preview under its page, the window after a
+// print; a file without a NUL has no word in the preview.
+TEST_F(Viewer, PreviewAndPrintSayWhereANulByteEndsTheText)
+{
+  const auto Status = [&] {
+    std::optional<QString> Said;
+    TModalAnswerer<TPrintPreview> Answer([&](TPrintPreview& Dialog) {
+      Said = Dialog.StatusLine().isVisibleTo(&Dialog) ? Dialog.StatusLine().text() : QString();
+      Dialog.reject();
+    });
+    Form.PreviewAction->trigger();
+    return Said;
+  };
+  EXPECT_EQ(Status(), QString());
+
+  Open(Settings.Write("cut.pas", QByteArray("a\nb\nc\0d\n", 8)));
+  EXPECT_EQ(Status(), "Text after line 3 is not printed: it holds a NUL byte.");
+
+  TTempDir Dir;
+  PrintToFileThroughTheDialog([&] { Form.PrintAction->trigger(); }, Dir.Path("cut.pdf"));
+  EXPECT_TRUE(ReadPdf(Dir.Path("cut.pdf")).PageText(1).contains("c")) << "printed";
+  EXPECT_EQ(Form.NoticeBar1->text(), "Printed without the text after line 3: it holds a NUL byte.");
+  EXPECT_TRUE(Form.NoticeBar1->isVisibleTo(&Form));
 }
 
 // The file shown is read again when it changes, on the same page; when it

@@ -13,6 +13,7 @@ THeader::THeader(TSourceList* Owner, TColor Color) : FOwner(Owner)
 void THeader::SetFont(const TFont& Value)
 {
   FBand.Font = Value;
+  FOwner->updateGeometry();
   FOwner->Invalidate();
 }
 
@@ -20,6 +21,7 @@ void THeader::SetShow(bool Value)
 {
   if (Value != FBand.Show) {
     FBand.Show = Value;
+    FOwner->updateGeometry();
     FOwner->Invalidate();
   }
 }

@@ -8,6 +8,7 @@
 #include "platform/PrintQueue.h"
 #include "platform/QtPrinter.h"
 #include "platform/ScopeExit.h"
+#include "platform/TextFile.h"
 #include "page/PagePainter.h"
 #include "page/Sheets.h"
 #include "page/SourceFile.h"
@@ -65,17 +66,20 @@ void TSourceList::LoadFile(TReadAhead& Ahead)
     ShowLines(Ahead.Take(), FFileName);
 }
 
-// Says so when the file to load is not there. The lines are read into new
+// Says so when the file to load is not there, with its name and the
+// system's reason under the designed words. The lines are read into new
 // storage and swapped in only once everything has succeeded, so a failed
 // load leaves the view as it was.
 bool TSourceList::FileFound() const
 {
   const TFileKind Kind = FileKind(FFileName);
-  if (Kind == TFileKind::Missing || Kind == TFileKind::Directory) {
-    ErrorBox(QStringLiteral("Error"), QStringLiteral("File not found."));
-    return false;
-  }
-  return true;
+  if (Kind != TFileKind::Missing && Kind != TFileKind::Directory)
+    return true;
+  QString Text = QStringLiteral("File not found.");
+  if (!FFileName.isEmpty())
+    Text += QStringLiteral("\n%1: %2").arg(DisplayText(FFileName), MissingReason(FFileName));
+  ErrorBox(QStringLiteral("Error"), Text);
+  return false;
 }
 
 void TSourceList::ShowText(std::string_view Text, const QString& Name)
@@ -93,12 +97,14 @@ void TSourceList::ShowLines(TSourceLines Lines, const QString& Name)
   FHeader->SetText(VisibleText(Name));
   FLayoutValid = false;
   Invalidate();
+  emit Loaded();
 }
 
 void TSourceList::SetFont(const TFont& Value)
 {
   FOptions.SourceFont = Value;
   UpdateLayout();
+  updateGeometry();
   Invalidate();
 }
 
@@ -244,6 +250,21 @@ TCanvas& TSourceList::PageCanvas()
   return FCanvasOverride ? *FCanvasOverride : FControlCanvas;
 }
 
+QSize TSourceList::minimumSizeHint() const
+{
+  constexpr int Rows = 4;
+  constexpr int TextColumns = 24;
+  // Measuring sets only the canvas's font, which drawing sets anyway.
+  TCanvas& Canvas = const_cast<TSourceList*>(this)->PageCanvas();
+  // A page no height high: the bands' rows lie above its top.
+  const TPageLayout Grid = LayOutLines(TSourceLines(), FOptions, FHeader->Band(), FFooter->Band(), {}, Canvas);
+  // A page holds one row less than its body has room for.
+  const int Body = (Rows + 1) * Grid.FLineHeight;
+  const QMargins Frame = contentsMargins();
+  return {(GutterColumns + TextColumns) * Grid.FCellWidth + ScrollBarWidth + Frame.left() + Frame.right(),
+          Grid.FBodyTop - Grid.FBodyBottom + Body + Frame.top() + Frame.bottom()};
+}
+
 void TSourceList::UpdateLayout()
 {
   const QRect Client = contentsRect();
@@ -377,10 +398,10 @@ int TSourceList::PrinterPageCount(TPrinter& Printer)
     .FPageCount;
 }
 
-void TSourceList::Print()
+bool TSourceList::Print()
 {
   if (FPrinting)
-    return;
+    return false;
   // Qt's printer and its dialog wait minutes on a silent print server.
   CheckPrintServerAnswers();
   TQtPrinter& Device = ::Printer();
@@ -396,7 +417,7 @@ void TSourceList::Print()
     Range = ExecutePrintDialog(Qt, PrinterPageCount(Device), MaxPage, this);
   }
   if (!Range)
-    return;
+    return false;
   // Pages lie as the dialog left the paper; sheets of two pages are turned.
   const TSheetOptions Sheets{FPrintPagesPerSheet, DuplexOf(Qt.duplex())};
   const QSize Page(Device.PageWidth(), Device.PageHeight());
@@ -406,6 +427,7 @@ void TSourceList::Print()
   const TScopeExit Restore([&] { Qt.setPageOrientation(Upright); });
   TSheetPrinter SheetPrinter(Device, Sheets, Page);
   PrintPages(SheetPrinter, [&](int) { return Range; }, Sheets.NeedOneJob());
+  return true;
 }
 
 TPageOptions TSourceList::PrintOptions() const

@@ -97,7 +97,8 @@ public:
 
   // Asks for the pages in the print dialog and prints them, as many a
   // sheet as chosen; two-sided or several a sheet, a file is one job.
-  void Print();
+  // Gives whether the pages were sent.
+  bool Print();
   // Whether a print job or its dialog is under way.
   bool Printing() const { return FPrinting; }
   // Prints on Printer the pages that Choose picks: one job per page on a
@@ -111,6 +112,14 @@ public:
 
   void Invalidate();
   TCanvas& PageCanvas();
+
+  // Room for both bands and a few rows of the gutter and text: smaller, a
+  // page would show no line.
+  QSize minimumSizeHint() const override;
+
+signals:
+  // Other lines are shown: a file was loaded or read again.
+  void Loaded();
 
 protected:
   void paintEvent(QPaintEvent* Event) override;

@@ -35,3 +35,9 @@ struct TSeenBox {
 
 // Runs Action; a message box it opens is recorded and answered with OK.
 std::optional<TSeenBox> AnswerMessageBox(const std::function<void()>& Action);
+
+// Runs Print, which opens the print dialog of the application's printer,
+// and answers the dialog with its file entry and Pdf for the file's name,
+// as a user would; the printer goes back to its queue afterwards. Gives the
+// last page the dialog offered.
+int PrintToFileThroughTheDialog(const std::function<void()>& Print, const QString& Pdf);
