@@ -164,13 +164,15 @@ namespace {
 // The file's lock, for the time of a rewrite in place: a second export to
 // the same file waits its turn rather than writing between the first's
 // writes. The wait is bounded, in case another program holds the lock.
-bool LockForRewrite(int Fd)
+bool LockForRewrite(int Fd, const QString& Shown)
 {
   for (int Try = 0; Try < 300; ++Try) {
     if (::flock(Fd, LOCK_EX | LOCK_NB) == 0)
       return true;
     if (errno != EWOULDBLOCK && errno != EINTR)
       return false;
+    if (Try == 10)
+      Warn(QStringLiteral("%1: waiting for another program that is writing it").arg(Shown));
     ::usleep(100'000);
   }
   errno = EWOULDBLOCK;
@@ -215,7 +217,7 @@ void TOutputFile::CopyInPlace()
   if (Out < 0)
     throw Fail(errno);
   const TScopeExit Close([&] { ::close(Out); });
-  if (!LockForRewrite(Out))
+  if (!LockForRewrite(Out, FShownName))
     throw errno == EWOULDBLOCK
       ? EFOpenError(QStringLiteral("Cannot write %1: another program is writing it").arg(FShownName))
       : Fail(errno);
