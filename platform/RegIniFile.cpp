@@ -56,7 +56,8 @@ void TRegIniFile::Flush()
 {
   FSettings.sync();
   if (FSettings.status() == QSettings::AccessError)
-    throw ERegistryException(QStringLiteral("Failed to save the settings in %1").arg(FSettings.fileName()));
+    throw ERegistryException(
+      QStringLiteral("Failed to save the settings in %1: %2").arg(FSettings.fileName(), UnwritableReason()));
 }
 
 int StrToIntDef(const QString& Text, int Default)
