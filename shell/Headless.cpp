@@ -186,11 +186,17 @@ std::vector<TFileId> InputIds(const std::vector<TInput>& Inputs)
   return Ids;
 }
 
-QString NulNotice(const QString& Path, int LinesShown)
+QString NulNotice(int LinesShown, const QString& LeftOut)
 {
   if (LinesShown == 0)
-    return QStringLiteral("%1: no text is shown: it starts with a NUL byte").arg(Path);
-  return QStringLiteral("%1: text after line %2 is not shown: it holds a NUL byte").arg(Path).arg(LinesShown);
+    return QStringLiteral("no text is %1: it starts with a NUL byte").arg(LeftOut);
+  return QStringLiteral("text after line %1 is not %2: it holds a NUL byte").arg(LinesShown).arg(LeftOut);
+}
+
+QString NulSentence(int LinesShown, const QString& LeftOut)
+{
+  const QString Notice = NulNotice(LinesShown, LeftOut);
+  return Notice.left(1).toUpper() + Notice.mid(1) + u'.';
 }
 
 std::optional<TSourceLines> ReadOrSkip(const QString& Path, bool KeepGoing, const TSay& Say)
@@ -201,7 +207,7 @@ std::optional<TSourceLines> ReadOrSkip(const QString& Path, bool KeepGoing, cons
       throw EFOpenError(QStringLiteral("File not found: %1").arg(Path));
     TSourceLines Lines = ReadSourceFile(Path);
     if (Lines.CutAtNul())
-      Say(NulNotice(Path, Lines.Count()));
+      Say(Path + QStringLiteral(": ") + NulNotice(Lines.Count(), QStringLiteral("shown")));
     return Lines;
   } catch (const Exception& E) {
     if (!KeepGoing)

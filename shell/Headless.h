@@ -41,8 +41,11 @@ using TSay = std::function<void(const QString& Message)>;
 // message that cannot be written is lost, nothing worse.
 void Warn(const QString& Message);
 
-// What is said of a file whose text a NUL byte ends after LinesShown lines.
-QString NulNotice(const QString& Path, int LinesShown);
+// What is said of a file whose text a NUL byte ends after LinesShown
+// lines, the rest being LeftOut ("shown", "printed"): a clause, and a
+// sentence of its own.
+QString NulNotice(int LinesShown, const QString& LeftOut);
+QString NulSentence(int LinesShown, const QString& LeftOut);
 
 // Loads Path for a command without a window: errors are raised, never
 // shown in a box; Say is told when a NUL byte ends the text. With KeepGoing

@@ -8,6 +8,7 @@
 #include "platform/TextFile.h"
 #include "shell/About.h"
 #include "shell/FindBar.h"
+#include "shell/Headless.h"
 #include "shell/PrintPreview.h"
 #include "shell/ReposApp.h"
 #include "shell/RoutineChooser.h"
@@ -408,7 +409,7 @@ void TMainForm::SpeedButton2Click()
     return;
   const TSourceLines& Lines = SourceList1->Lines();
   if (Lines.CutAtNul())
-    ShowNotice(QStringLiteral("Printed without the text after line %1: it holds a NUL byte.").arg(Lines.Count()));
+    ShowNotice(QStringLiteral("Printed, but ") + NulNotice(Lines.Count(), QStringLiteral("printed")) + u'.');
 }
 
 void TMainForm::SpeedButton3Click()
@@ -493,7 +494,7 @@ void TMainForm::SayWhatIsLeftOut()
 {
   const TSourceLines& Lines = SourceList1->Lines();
   ShowNotice(Lines.CutAtNul()
-               ? QStringLiteral("Text after line %1 is not shown: it holds a NUL byte.").arg(Lines.Count())
+               ? NulSentence(Lines.Count(), QStringLiteral("shown"))
                : QString());
 }
 

@@ -2,6 +2,7 @@
 
 #include "page/PagePainter.h"
 #include "page/Sheets.h"
+#include "shell/Headless.h"
 #include "platform/QtPrinter.h"
 #include "platform/QtCanvas.h"
 #include "view/SourceList.h"
@@ -92,7 +93,7 @@ TPrintPreview::TPrintPreview(const TSourceList& List, TQtPrinter& Printer, QWidg
   FStatusLine = new QLabel(this);
   const TSourceLines& Lines = FText.Lines();
   if (Lines.CutAtNul())
-    FStatusLine->setText(QStringLiteral("Text after line %1 is not printed: it holds a NUL byte.").arg(Lines.Count()));
+    FStatusLine->setText(NulSentence(Lines.Count(), QStringLiteral("printed")));
   FStatusLine->setVisible(Lines.CutAtNul());
 
   auto* Layout = new QVBoxLayout(this);

@@ -551,6 +551,9 @@ TEST_F(Viewer, BarSaysWhereANulByteEndsTheText)
   EXPECT_EQ(Form.SourceList1->LineCount(), 4) << "read again";
   EXPECT_EQ(Bar.text(), "Text after line 4 is not shown: it holds a NUL byte.");
 
+  Open(Settings.Write("first.pas", QByteArray("\0a\nb\n", 5)));
+  EXPECT_EQ(Bar.text(), "No text is shown: it starts with a NUL byte.");
+
   Open(Source);
   EXPECT_FALSE(Bar.isVisibleTo(&Form));
   EXPECT_FALSE(AnswerMessageBox([&] { Open(Cut); }));
@@ -580,7 +583,7 @@ TEST_F(Viewer, PreviewAndPrintSayWhereANulByteEndsTheText)
   TTempDir Dir;
   PrintToFileThroughTheDialog([&] { Form.PrintAction->trigger(); }, Dir.Path("cut.pdf"));
   EXPECT_TRUE(ReadPdf(Dir.Path("cut.pdf")).PageText(1).contains("c")) << "printed";
-  EXPECT_EQ(Form.NoticeBar1->text(), "Printed without the text after line 3: it holds a NUL byte.");
+  EXPECT_EQ(Form.NoticeBar1->text(), "Printed, but text after line 3 is not printed: it holds a NUL byte.");
   EXPECT_TRUE(Form.NoticeBar1->isVisibleTo(&Form));
 }
 
