@@ -177,19 +177,28 @@ int TPagePainter::EdgeColumn() const
 // A line that starts on an earlier page than row 1 is picked up at its
 // last resume point before this page's first row: everything before that
 // row lies off the page, and the token in progress there is drawn from
-// the point on, its part on the point's row off the page too.
+// the point on, its part on the point's row off the page too. Until the
+// points are all found (a large text's take a moment), the page finds one
+// of its own from the line's start, reading the bytes before it for their
+// state alone; it starts before the page's first cell, as the character
+// at or past its mark starts less than a tab's width after the mark.
 TResumePoint TPagePainter::DrawStart(int LineIndex, int Row) const
 {
-  const TRowIndex& Rows = FLayout.FRows;
-  const TResumePoints& Points = FText.ResumePoints();
-  if (Row < 1 && Rows.Wrap() && Points.Built(FOptions.TabWidth))
-    if (const auto Point = Points.Before(LineIndex, (1 - std::int64_t{Row}) * Rows.Width()))
-      return *Point;
   const TLexState State = FText.LineStart(LineIndex);
   TResumePoint Start;
   Start.InBraceComment = State.InBraceComment;
   Start.InString = State.InString;
-  return Start;
+  const TRowIndex& Rows = FLayout.FRows;
+  if (Row >= 1 || !Rows.Wrap())
+    return Start;
+  const std::int64_t FirstCell = (1 - std::int64_t{Row}) * Rows.Width();
+  const TResumePoints& Points = FText.ResumePoints();
+  if (Points.Built(FOptions.TabWidth))
+    return Points.Before(LineIndex, FirstCell).value_or(Start);
+  if (FirstCell < TResumePoints::Spacing)
+    return Start;
+  TResumeSearch Search(FText.Lines(), FOptions.TabWidth);
+  return Search.At(LineIndex, Start, FirstCell - FOptions.TabWidth).value_or(Start);
 }
 
 // Decodes as much of a line from Start on as drawing reads: up to the

@@ -1,6 +1,9 @@
 #include "tests/support/FakePrinter.h"
 #include "tests/support/Looks.h"
+#include "tests/support/RecordingCanvas.h"
 #include "tests/support/TestSourceList.h"
+#include "page/PageLayout.h"
+#include "page/PagePainter.h"
 #include "page/ResumePoints.h"
 
 #include <gtest/gtest.h>
@@ -409,6 +412,9 @@ struct TLongLineCase {
   int RowCells;
   int RowsAPage;
   bool Utf8 = true;
+  // Whether the resume points are found before the pages are drawn, as
+  // for paper, or not yet, as on screen just after a large file is read.
+  bool Points = true;
 };
 
 void PrintTo(const TLongLineCase& Case, std::ostream* Out)
@@ -416,36 +422,69 @@ void PrintTo(const TLongLineCase& Case, std::ostream* Out)
   *Out << Case.Name;
 }
 
-class PagesOfALongLine : public TabsAndWrapping, public ::testing::WithParamInterface<TLongLineCase> {};
+// The text's pages drawn by the page engine alone on a grid of cells 10
+// wide and rows 15 high, with no bands: row r at y = 15 r - 7.
+class TGridPages {
+public:
+  TGridPages(const std::string& Bytes, const TLongLineCase& Case, int Rows, bool Points)
+    : FText(TSourceLines::FromText(Bytes))
+  {
+    FCanvas.CharWidth = [](const TFont&) { return 10; };
+    FCanvas.CharHeight = [](const TFont&) { return 15; };
+    FOptions.Wrap = true;
+    FOptions.TabWidth = Case.TabWidth;
+    FOptions.ShowLineNumbers = Case.LineNumbers;
+    const int Width = (Case.RowCells + (Case.LineNumbers ? GutterColumns : 0)) * 10;
+    const TPageArea Area{Width, 15 * (Rows + 1) + 10, Width};
+    FLayout = Points ? LayOutPages(FText, FOptions, FBand, FBand, Area, FCanvas)
+                     : LayOutLines(FText.Lines(), FOptions, FBand, FBand, Area, FCanvas);
+  }
+
+  const TSourceText& Text() const { return FText; }
+  const TPageLayout& Layout() const { return FLayout; }
+
+  QStringList Texts(int Page)
+  {
+    FCanvas.Log.clear();
+    TPagePainter(FCanvas, FText, FOptions, FBand, FBand, FLayout).DrawPage(Page, {});
+    return FCanvas.Texts();
+  }
+
+private:
+  TRecordingCanvas FCanvas;
+  TSourceText FText;
+  TPageOptions FOptions;
+  TBand FBand{TFont(), false, QString(), clSilver};
+  TPageLayout FLayout;
+};
+
+class PagesOfALongLine : public ::testing::TestWithParam<TLongLineCase> {};
 
 // Every page of a line wrapped over hundreds of pages, drawn in any order
-// from the resume point before it, shows what the page that holds every
-// row, where the line is drawn from its start, shows on its rows: the
-// same pieces at the same cells in the same looks.
+// from a resume point before it, shows what the page that holds every row,
+// where the line is drawn from its start, shows on its rows: the same
+// pieces at the same cells in the same looks.
 TEST_P(PagesOfALongLine, ShowTheRowsOfTheLineDrawnFromItsStart)
 {
   const TLongLineCase& Case = GetParam();
-  List.SetWrap(true);
-  List.SetTabWidth(Case.TabWidth);
-  List.SetShowLineNumbers(Case.LineNumbers);
-  List.LoadText(QByteArray::fromStdString(TextWithALongLine(Case.Utf8)));
-  const int Width = (Case.RowCells + (Case.LineNumbers ? 8 : 0)) * 10 + ScrollBar;
-  List.LayOut(Width, 15 * 20000);
-  ASSERT_EQ(List.PageCount(), 1);
-  const std::map<int, QStringList> Whole = TextsByRow(List.PageTexts(1));
+  const std::string Bytes = TextWithALongLine(Case.Utf8);
+  TGridPages Whole(Bytes, Case, 20000, false);
+  ASSERT_EQ(Whole.Layout().FPageCount, 1);
+  const std::map<int, QStringList> Rows = TextsByRow(Whole.Texts(1));
 
-  List.LayOut(Width, 15 * (Case.RowsAPage + 1) + 10);
-  ASSERT_EQ(List.FLinesPerPage, Case.RowsAPage);
-  ASSERT_GT(List.PageCount(), 300);
-  std::vector<int> Pages(static_cast<std::size_t>(List.PageCount()));
+  TGridPages Paged(Bytes, Case, Case.RowsAPage, Case.Points);
+  ASSERT_EQ(Paged.Text().ResumePoints().Built(Case.TabWidth), Case.Points);
+  ASSERT_EQ(Paged.Layout().FLinesPerPage, Case.RowsAPage);
+  ASSERT_GT(Paged.Layout().FPageCount, 300);
+  std::vector<int> Pages(static_cast<std::size_t>(Paged.Layout().FPageCount));
   std::iota(Pages.begin(), Pages.end(), 1);
   std::shuffle(Pages.begin(), Pages.end(), std::mt19937(Case.RowCells));
   for (const int Page : Pages) {
     std::map<int, QStringList> Expected;
     const int Before = (Page - 1) * Case.RowsAPage;
-    for (auto Row = Whole.lower_bound(Before + 1); Row != Whole.end() && Row->first <= Before + Case.RowsAPage; ++Row)
+    for (auto Row = Rows.lower_bound(Before + 1); Row != Rows.end() && Row->first <= Before + Case.RowsAPage; ++Row)
       Expected[Row->first - Before] = Row->second;
-    ASSERT_EQ(TextsByRow(List.PageTexts(Page)), Expected) << "page " << Page;
+    ASSERT_EQ(TextsByRow(Paged.Texts(Page)), Expected) << "page " << Page;
   }
 }
 
@@ -453,7 +492,9 @@ INSTANTIATE_TEST_SUITE_P(
   Lines, PagesOfALongLine,
   ::testing::Values(TLongLineCase{"tabs1_rows7x3", 1, false, 7, 3}, TLongLineCase{"tabs4_numbered_rows5x4", 4, true, 5, 4},
                     TLongLineCase{"tabs8_rows11x2", 8, false, 11, 2},
-                    TLongLineCase{"Windows1252_tabs4_rows6x3", 4, false, 6, 3, false}),
+                    TLongLineCase{"Windows1252_tabs4_rows6x3", 4, false, 6, 3, false},
+                    TLongLineCase{"points_not_yet_found_tabs1_rows7x3", 1, false, 7, 3, true, false},
+                    TLongLineCase{"points_not_yet_found_tabs8_numbered_rows9x2", 8, true, 9, 2, true, false}),
   [](const ::testing::TestParamInfo<TLongLineCase>& Info) { return std::string(Info.param.Name); });
 
 } // namespace
