@@ -3,6 +3,7 @@
 #include "page/PagePainter.h"
 
 #include "page/Looks.h"
+#include "platform/CharCells.h"
 #include "platform/DateTime.h"
 
 #include <algorithm>
@@ -242,6 +243,7 @@ void TPagePainter::DrawToken(int Column, std::u32string_view Token, TTokenKind K
   FTokenText.resize(2 * static_cast<qsizetype>(Token.size()) + Tabs * (TabWidth - 1));
   QChar* Out = FTokenText.data();
   int Cell = Column - FTextColumn;
+  bool OneCellEach = true;
   const bool Lower = Kind == TTokenKind::Keyword;
   for (const char32_t Ch : Token) {
     if (Ch == U'\t') {
@@ -249,7 +251,9 @@ void TPagePainter::DrawToken(int Column, std::u32string_view Token, TTokenKind K
         *Out++ = u' ';
       continue;
     }
-    ++Cell;
+    const int Width = Ch < 0x300 ? 1 : CellsOf(Ch);
+    OneCellEach = OneCellEach && Width == 1;
+    Cell += Width;
     if (Lower && Ch >= U'A' && Ch <= U'Z') {
       *Out++ = QChar(static_cast<char16_t>(Ch + 32));
     } else if (Ch < 0x10000) {
@@ -266,10 +270,81 @@ void TPagePainter::DrawToken(int Column, std::u32string_view Token, TTokenKind K
   const TTokenLook Look = LookOf(Kind, FOptions.Monochrome);
   FCanvas.Font.Color = Look.Color;
   FCanvas.Font.Style = Look.Style;
-  if (Wrap)
+  if (!OneCellEach)
+    DrawByCells(Column - FTextColumn, FTokenText);
+  else if (Wrap)
     DrawWrapped(Column - FTextColumn, FTokenText);
   else
     FCanvas.TextOut(Column * FLayout.FCellWidth, RowTop(FRow), FTokenText);
+}
+
+namespace {
+
+// The character at I of Text, and the UTF-16 units it takes.
+std::pair<char32_t, int> CharAt(QStringView Text, qsizetype I)
+{
+  if (Text[I].isHighSurrogate() && I + 1 < Text.size() && Text[I + 1].isLowSurrogate())
+    return {QChar::surrogateToUcs4(Text[I], Text[I + 1]), 2};
+  return {Text[I].unicode(), 1};
+}
+
+} // namespace
+
+// A token that holds wide characters or characters of no width, from its
+// Cell-th cell on: each wide character, and each character with the marks
+// that sit on it, is drawn at its own cell, so that whatever width a face
+// gives it the rest of the line keeps its columns. Runs of characters a
+// cell wide go out whole, as any token does.
+void TPagePainter::DrawByCells(std::int64_t Cell, QStringView Text)
+{
+  qsizetype RunFrom = 0;
+  std::int64_t RunCell = Cell;
+  const auto EndRun = [&](qsizetype To) {
+    if (To > RunFrom)
+      DrawRun(RunCell, Text.mid(RunFrom, To - RunFrom));
+  };
+  for (qsizetype I = 0; I < Text.size();) {
+    const auto [Ch, Units] = CharAt(Text, I);
+    const int Width = Ch < 0x300 ? 1 : CellsOf(Ch);
+    qsizetype Next = I + Units;
+    while (Next < Text.size() && CellsOf(CharAt(Text, Next).first) == 0)
+      Next += CharAt(Text, Next).second;
+    if (Width == 1 && Next == I + Units) {
+      ++Cell;
+      I = Next;
+      continue;
+    }
+    EndRun(I);
+    DrawCluster(Cell, Text.mid(I, Next - I));
+    Cell += Width;
+    I = RunFrom = Next;
+    RunCell = Cell;
+  }
+  EndRun(Text.size());
+}
+
+void TPagePainter::DrawRun(std::int64_t Cell, QStringView Text)
+{
+  if (FLayout.FRows.Wrap())
+    DrawWrapped(Cell, Text);
+  else if ((FTextColumn + Cell) * FLayout.FCellWidth < FLayout.FPageWidth)
+    FCanvas.TextOut(static_cast<int>((FTextColumn + Cell) * FLayout.FCellWidth), RowTop(FRow), Text);
+}
+
+// One character with the marks on it, at its cell. A wide character that
+// starts on a row's last cell stands over the row's end rather than
+// leaving the cell blank, so that cells and rows stay as the line counts
+// them.
+void TPagePainter::DrawCluster(std::int64_t Cell, QStringView Text)
+{
+  if (!FLayout.FRows.Wrap()) {
+    DrawRun(Cell, Text);
+    return;
+  }
+  const int Width = FLayout.FRows.Width();
+  const std::int64_t Row = FRow + Cell / Width;
+  if (Row >= 1 && Row <= FLayout.FLinesPerPage)
+    FCanvas.TextOut(static_cast<int>((FTextColumn + Cell % Width) * FLayout.FCellWidth), RowTop(Row), Text);
 }
 
 // The found text, behind the tokens: cells filled in the mark colour, on

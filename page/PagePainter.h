@@ -61,6 +61,9 @@ private:
   void DrawGutter(int LineNumber, int Row);
   void DrawToken(int Column, std::u32string_view Token, TTokenKind Kind);
   void DrawWrapped(std::int64_t Cell, QStringView Text);
+  void DrawByCells(std::int64_t Cell, QStringView Text);
+  void DrawRun(std::int64_t Cell, QStringView Text);
+  void DrawCluster(std::int64_t Cell, QStringView Text);
   void DrawMatch(const TLineMark& Match);
   int RowTop(std::int64_t Row) const;
   int EdgeColumn() const;

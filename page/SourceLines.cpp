@@ -2,6 +2,7 @@
 
 #include "page/LineSplit.h"
 #include "page/PageOptions.h"
+#include "platform/CharCells.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -240,42 +241,68 @@ int TSourceLines::LineOfOffset(std::size_t Offset) const
   return std::max(0, static_cast<int>(After - FStarts.begin()) - 1);
 }
 
+namespace {
+
+// The cells of the UTF-8 character whose lead byte is at P: a lead byte
+// below 0xCC starts a character below U+0300, one cell wide.
+int CellsAt(const unsigned char* P)
+{
+  return *P < 0xCC ? 1 : CellsOf(DecodeUtf8(P, SequenceLength(*P)));
+}
+
+} // namespace
+
 std::int64_t TSourceLines::Cells(int Index, int TabWidth, std::size_t MaxChars) const
 {
   const std::string_view Bytes = Line(Index);
+  const auto* P = reinterpret_cast<const unsigned char*>(Bytes.data());
   const bool Utf8 = FEncoding == TTextEncoding::Utf8;
-  // Tabs one cell wide: a cell a character, counted without the branches
-  // a tab takes. Wrapping counts the cells of every line longer than a row.
-  if (TabWidth == 1 && MaxChars >= Bytes.size())
+  // Tabs one cell wide and characters below U+0300: a cell a character,
+  // counted without the branches a tab or a wide character takes.
+  // Wrapping counts the cells of every line longer than a row.
+  const bool Narrow = !Utf8 || std::none_of(P, P + Bytes.size(), [](unsigned char Byte) { return Byte >= 0xCC; });
+  if (TabWidth == 1 && MaxChars >= Bytes.size() && Narrow)
     return Utf8 ? std::count_if(Bytes.begin(), Bytes.end(),
                                 [](char Byte) { return (static_cast<unsigned char>(Byte) & 0xC0u) != 0x80u; })
                 : static_cast<std::int64_t>(Bytes.size());
   std::int64_t Result = 0;
   std::size_t Chars = 0;
-  for (const char Byte : Bytes) {
-    const auto Code = static_cast<unsigned char>(Byte);
+  for (std::size_t Byte = 0; Byte < Bytes.size(); ++Byte) {
     // A UTF-8 continuation byte is part of the character before it.
-    if (Utf8 && (Code & 0xC0u) == 0x80u)
+    if (Utf8 && (P[Byte] & 0xC0u) == 0x80u)
       continue;
     if (Chars++ == MaxChars)
       break;
-    Result += Code == '\t' ? TabCells(Result, TabWidth) : 1;
+    Result += P[Byte] == '\t' ? TabCells(Result, TabWidth) : Narrow ? 1 : CellsAt(P + Byte);
   }
   return Result;
 }
 
+std::int64_t TSourceLines::Chars(int Index) const
+{
+  const std::string_view Bytes = Line(Index);
+  if (FEncoding == TTextEncoding::Windows1252)
+    return static_cast<std::int64_t>(Bytes.size());
+  return std::count_if(Bytes.begin(), Bytes.end(),
+                       [](char Byte) { return (static_cast<unsigned char>(Byte) & 0xC0u) != 0x80u; });
+}
+
+// A character of no width belongs to the one before it: a place never
+// falls between them.
 TCharPlace TSourceLines::LastCharAtOrBefore(int Index, TCharPlace From, std::int64_t Cell, int TabWidth) const
 {
   const std::string_view Bytes = Line(Index);
+  const auto* P = reinterpret_cast<const unsigned char*>(Bytes.data());
   const bool Utf8 = FEncoding == TTextEncoding::Utf8;
   TCharPlace Last = From;
   std::int64_t Next = From.Cell;
   for (std::size_t Byte = From.Byte; Byte < Bytes.size() && Next <= Cell; ++Byte) {
-    const auto Code = static_cast<unsigned char>(Bytes[Byte]);
-    if (Utf8 && (Code & 0xC0u) == 0x80u)
+    if (Utf8 && (P[Byte] & 0xC0u) == 0x80u)
       continue;
-    Last = {Byte, Next};
-    Next += Code == '\t' ? TabCells(Next, TabWidth) : 1;
+    const int Width = P[Byte] == '\t' ? TabCells(Next, TabWidth) : Utf8 ? CellsAt(P + Byte) : 1;
+    if (Width > 0 || Byte == From.Byte)
+      Last = {Byte, Next};
+    Next += Width;
   }
   return Last;
 }

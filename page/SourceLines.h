@@ -81,9 +81,12 @@ public:
   std::shared_ptr<const char[]> Buffer() const { return FBytes; }
   // The line that holds the byte at Offset from the buffer's start.
   int LineOfOffset(std::size_t Offset) const;
-  // The cells the line's first MaxChars characters take: one a character,
-  // and a tab up to the next multiple of TabWidth.
+  // The cells the line's first MaxChars characters take: as many as the
+  // character's width (CellsOf), and a tab up to the next multiple of
+  // TabWidth.
   std::int64_t Cells(int Index, int TabWidth, std::size_t MaxChars = std::u32string::npos) const;
+  // The characters of a line, counted from its bytes.
+  std::int64_t Chars(int Index) const;
   // The last character of a line from From on that starts at or before
   // Cell, with tabs TabWidth wide.
   TCharPlace LastCharAtOrBefore(int Index, TCharPlace From, std::int64_t Cell, int TabWidth) const;

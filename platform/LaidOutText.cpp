@@ -145,6 +145,19 @@ void TLaidOutText::PlaceRuns(QStringView Text, const QTextLayout& Layout, const 
     for (qsizetype I = 0; I < Found && I < Codes.size(); ++I)
       if (CharGlyphs[static_cast<std::size_t>(I)] != 0)
         Shows.try_emplace(CharGlyphs[static_cast<std::size_t>(I)], Codes[I]);
+    // A letter and its marks that the face draws as one glyph (e and an
+    // acute as é) show the composed character.
+    if (std::any_of(Glyphs.begin(), Glyphs.end(), [&](quint32 Glyph) { return Glyph != 0 && !Shows.count(Glyph); })) {
+      const QString Composed = Text.toString().normalized(QString::NormalizationForm_C);
+      const QList<uint> ComposedCodes = Composed.toUcs4();
+      std::vector<quint32> ComposedGlyphs(static_cast<std::size_t>(Composed.size()));
+      int ComposedFound = static_cast<int>(Composed.size());
+      Raw.glyphIndexesForChars(Composed.data(), static_cast<int>(Composed.size()), ComposedGlyphs.data(),
+                               &ComposedFound);
+      for (qsizetype I = 0; I < ComposedFound && I < ComposedCodes.size(); ++I)
+        if (ComposedGlyphs[static_cast<std::size_t>(I)] != 0)
+          Shows.try_emplace(ComposedGlyphs[static_cast<std::size_t>(I)], ComposedCodes[I]);
+    }
     const QList<QPointF> Positions = Run.positions();
     for (qsizetype I = 0; I < Glyphs.size(); ++I) {
       const auto Known = Shows.find(Glyphs[I]);

@@ -8,7 +8,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libcups2-dev zlib1g-dev libdeflate-dev libharfbuzz-dev libfontconfig-dev
+  qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev libgl-dev libcups2-dev zlib1g-dev libdeflate-dev libharfbuzz-dev libfontconfig-dev libicu-dev
   fonts-liberation fonts-dejavu-core
 )
 test_packages=(

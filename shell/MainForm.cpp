@@ -532,9 +532,9 @@ void TMainForm::GoToRoutine()
 // The line is marked for a moment, on the screen only, so the eye finds it.
 void TMainForm::MarkLine(int Line)
 {
-  // With tabs one cell wide, a line has a cell a character: counted
-  // from its bytes, as a long line decoded would take four bytes each.
-  const std::int64_t Chars = SourceList1->Lines().Cells(Line, 1);
+  // Counted from its bytes, as a long line decoded would take four bytes
+  // a character.
+  const std::int64_t Chars = SourceList1->Lines().Chars(Line);
   SourceList1->ShowMatch(Line, 0, static_cast<int>(Chars));
   FLineMarkTimer->start();
 }

@@ -77,7 +77,17 @@ INSTANTIATE_TEST_SUITE_P(
     // Non-ASCII characters end words, in UTF-8 and in 8-bit files alike.
     TLineCase{"ENDé", {{0, 1, "end", Bold}, {3, 1, "é", Plain}}},
     TLineCase{"END\xE9 \x80", {{0, 1, "end", Bold}, {3, 1, "é", Plain}, {5, 1, "€", Plain}}},
-    TLineCase{"\xEF\xBB\xBFunit Ä;", {{0, 1, "unit", Bold}, {5, 1, "Ä", Plain}, {6, 1, ";", Plain}}}));
+    TLineCase{"\xEF\xBB\xBFunit Ä;", {{0, 1, "unit", Bold}, {5, 1, "Ä", Plain}, {6, 1, ";", Plain}}},
+    // A wide character takes two cells and a mark none: each is drawn at
+    // its own cell, so whatever a face gives it, the rest keeps its column.
+    TLineCase{"s := '\xEA\xB0\x80\xEB\x82\x98';",
+              {{0, 1, "s", Plain}, {2, 1, ":", Op}, {3, 1, "=", Op}, {5, 1, "'", Str}, {6, 1, "\xEA\xB0\x80", Str},
+               {8, 1, "\xEB\x82\x98", Str}, {10, 1, "'", Str}, {11, 1, ";", Plain}}},
+    TLineCase{"{ \xE4\xB8\xAD\xE6\x96\x87 } x", {{0, 1, "{ ", Brace}, {2, 1, "\xE4\xB8\xAD", Brace},
+                                               {4, 1, "\xE6\x96\x87", Brace}, {6, 1, " }", Brace}, {9, 1, "x", Plain}}},
+    TLineCase{"y := 'O\xCC\x9B\xCC\x81\xF0\x9F\x98\x80';",
+              {{0, 1, "y", Plain}, {2, 1, ":", Op}, {3, 1, "=", Op}, {5, 1, "'", Str}, {6, 1, "O\xCC\x9B\xCC\x81", Str},
+               {7, 1, "\xF0\x9F\x98\x80", Str}, {9, 1, "'", Str}, {10, 1, ";", Plain}}}));
 
 TEST_F(Highlighter, GutterLabelsTakeEightColumns)
 {

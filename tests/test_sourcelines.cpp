@@ -1,6 +1,7 @@
 #include "page/SourceLines.h"
 
 #include "page/SourceFile.h"
+#include "platform/CharCells.h"
 #include "tests/support/Printable.h"
 #include "tests/support/TempDir.h"
 
@@ -330,6 +331,24 @@ INSTANTIATE_TEST_SUITE_P(
     // UTF-8: continuation bytes add no cell.
     TCellsCase{"\xC3\xA9\tx\xE2\x82\xAC\n", 1, All, 4}, TCellsCase{"\xC3\xA9\tx\xE2\x82\xAC", 4, All, 6},
     TCellsCase{"\xC3\xA9\xC3\xA9\xC3\xA9", 1, 2, 2}, TCellsCase{"\xC3\xA9\xC3\xA9\xC3\xA9", 1, 4, 3},
-    TCellsCase{"\xF0\x9F\x98\x80\t", 1, All, 2}, TCellsCase{"\n", 1, All, 0}));
+    // Wide characters take two cells, marks none: an emoji, hangul, a
+    // decomposed letter with two marks, a tab stop after a wide character.
+    TCellsCase{"\xF0\x9F\x98\x80\t", 1, All, 3}, TCellsCase{"\n", 1, All, 0},
+    TCellsCase{"'\xEA\xB0\x80\xEB\x82\x98';", 1, All, 7}, TCellsCase{"O\xCC\x9B\xCC\x81x", 1, All, 2},
+    TCellsCase{"\xE6\x97\xA5\tx", 4, All, 5}, TCellsCase{"\xE6\x97\xA5\xE6\x9C\xACx", 1, 1, 2}));
+
+// What a character takes on the grid.
+TEST(CharacterCells, FollowEastAsianWidthAndMarks)
+{
+  const std::pair<char32_t, int> Cases[] = {
+    {U'A', 1},      {U'\t', 1},      {U'\u00E9', 1},  {U'\u20AC', 1},  {U'\u2019', 1},  // narrow, ambiguous
+    {U'\u65E5', 2}, {U'\u30AB', 2},  {U'\uAC00', 2},  {U'\uFF21', 2},  {U'\u3000', 2},  // CJK, kana, hangul, fullwidth
+    {U'\U0001F600', 2}, {U'\U0001F1E6', 2}, {U'\u231A', 2}, {U'\u2764', 1},          // emoji presentation or text
+    {U'\u0301', 0}, {U'\u031B', 0},  {U'\u20DD', 0},  {U'\u200B', 0},  {U'\u200D', 0},  // marks, zero width
+    {U'\uFEFF', 0}, {U'\u1161', 0},
+  };
+  for (const auto& [Ch, Cells] : Cases)
+    EXPECT_EQ(CellsOf(Ch), Cells) << std::hex << static_cast<unsigned>(Ch);
+}
 
 } // namespace

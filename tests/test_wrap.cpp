@@ -99,6 +99,23 @@ TEST_F(TabsAndWrapping, WrappedTokensKeepTheirColoursAcrossRows)
                                }));
 }
 
+// Rows break at cells: a wide character on a row's last cell stands over
+// its end, and the next row goes on after its second cell.
+TEST_F(TabsAndWrapping, WideCharactersWrapByTheirCells)
+{
+  List.SetWrap(true);
+  List.LoadText("'abcdefgh\xE6\x97\xA5\xE6\x9C\xAC' x\n");
+  List.LayOut(100 + ScrollBar, 200); // ten cells a row
+  EXPECT_EQ(List.PageTexts(1), (QStringList{
+                                 At(0, Y(1), "'abcdefgh", Str),
+                                 At(90, Y(1), "\u65E5", Str),
+                                 At(10, Y(2), "\u672C", Str),
+                                 At(30, Y(2), "'", Str),
+                                 At(50, Y(2), "x", Plain),
+                               }));
+  EXPECT_EQ(List.PageCount(), 1);
+}
+
 TEST_F(TabsAndWrapping, ContinuationRowsHaveAMarkInTheGutter)
 {
   List.SetWrap(true);
