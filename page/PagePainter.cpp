@@ -13,6 +13,11 @@ namespace {
 constexpr TColor MatchColor = RGBToColor(255, 235, 90);
 // What a continuation row shows in the gutter, where a line number ends.
 const QString ContinuationMark = QStringLiteral("      \u00BB");
+// The characters after a wrapped page's last row that decide how a token
+// on it looks: a word that starts on its last cell and could be a keyword
+// ends within them, and a "/" there has the one after it that may start
+// a comment. A word cut at their end is longer than any keyword.
+constexpr std::size_t AfterLastRow = LongestKeyword;
 
 } // namespace
 
@@ -172,31 +177,44 @@ int TPagePainter::EdgeColumn() const
 // A line that starts on an earlier page than row 1 is picked up at its
 // last resume point before this page's first row: everything before that
 // row lies off the page, and the token in progress there is drawn from
-// the point on, its part on the point's row off the page too.
+// the point on, its part on the point's row off the page too. Until the
+// points are all found (a large text's take a moment), the page finds one
+// of its own from the line's start, reading the bytes before it for their
+// state alone; it starts before the page's first cell, as the character
+// at or past its mark starts less than a tab's width after the mark.
 TResumePoint TPagePainter::DrawStart(int LineIndex, int Row) const
 {
-  const TRowIndex& Rows = FLayout.FRows;
-  const TResumePoints& Points = FText.ResumePoints();
-  if (Row < 1 && Rows.Wrap() && Points.Built(FOptions.TabWidth))
-    if (const auto Point = Points.Before(LineIndex, (1 - std::int64_t{Row}) * Rows.Width()))
-      return *Point;
   const TLexState State = FText.LineStart(LineIndex);
   TResumePoint Start;
   Start.InBraceComment = State.InBraceComment;
   Start.InString = State.InString;
-  return Start;
+  const TRowIndex& Rows = FLayout.FRows;
+  if (Row >= 1 || !Rows.Wrap())
+    return Start;
+  const std::int64_t FirstCell = (1 - std::int64_t{Row}) * Rows.Width();
+  const TResumePoints& Points = FText.ResumePoints();
+  if (Points.Built(FOptions.TabWidth))
+    return Points.Before(LineIndex, FirstCell).value_or(Start);
+  if (FirstCell < TResumePoints::Spacing)
+    return Start;
+  TResumeSearch Search(FText.Lines(), FOptions.TabWidth);
+  return Search.At(LineIndex, Start, FirstCell - FOptions.TabWidth).value_or(Start);
 }
 
 // Decodes as much of a line from Start on as drawing reads: up to the
 // first token that starts past the right edge. The token that the edge
-// cuts is drawn whole, as it can show in the paper's right margin. A long
-// line is tried with a part that doubles, lexed without drawing, until
-// that token ends in it.
+// cuts is drawn on into the paper's right margin, where it can show, for
+// at most MarginChars characters past the edge; with wrapping nothing
+// past the page's last row shows, and the part ends AfterLastRow
+// characters after it. Short of that, a long line is tried with a part
+// that doubles, lexed without drawing, until that token ends in it.
 void TPagePainter::DecodeDrawnPart(int LineIndex, const TResumePoint& Start, const TLexBounds& Bounds)
 {
   const TSourceLines& Lines = FText.Lines();
-  for (std::size_t Chars = static_cast<std::size_t>(std::max(0, Bounds.Edge - Start.Cell)) + 64;; Chars *= 2) {
-    if (Lines.Decode(LineIndex, FLineText, Chars, Start.Byte))
+  const auto ToEdge = static_cast<std::size_t>(std::max(0, Bounds.Edge - Start.Cell));
+  const std::size_t Most = ToEdge + (FLayout.FRows.Wrap() ? AfterLastRow : MarginChars);
+  for (std::size_t Chars = std::min(ToEdge + 64, Most);; Chars = std::min(2 * Chars, Most)) {
+    if (Lines.Decode(LineIndex, FLineText, Chars, Start.Byte) || Chars == Most)
       return;
     const int Length = static_cast<int>(FLineText.size());
     FColumns.Find(FLineText.data(), Length, Start.Cell, FOptions.TabWidth);

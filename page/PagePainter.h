@@ -39,6 +39,13 @@ std::vector<TFont> PageFonts(const TPageOptions& Options, const TBand& Header, c
 // between pages that a page shows: any page, in any order, looks the same.
 class TPagePainter {
 public:
+  // How far past the right edge a token that the edge cuts is drawn, in
+  // characters: further than any margin reaches (some 85 cm at the
+  // smallest font size, 1 point), and further than any keyword, so that
+  // the token looks as it would drawn whole. A line of one token costs
+  // no more than its drawn part.
+  static constexpr std::size_t MarginChars = 4096;
+
   TPagePainter(TCanvas& Canvas, const TSourceText& Text, const TPageOptions& Options, const TBand& Header,
                const TBand& Footer, const TPageLayout& Layout);
 

@@ -1,7 +1,6 @@
 #include "page/ResumeFinder.h"
 
 #include "page/BothAtOnce.h"
-#include "page/Columns.h"
 
 #include <algorithm>
 #include <limits>
@@ -20,74 +19,38 @@ TResumePoint PointAt(std::size_t Byte, std::int64_t Cell, const TLexState& State
   return Point;
 }
 
-// The walk of the long lines of a text for one tab width.
-class TResumeWalk {
-public:
-  TResumeWalk(const TSourceLines& Lines, const TLineStates& States, int TabWidth, TResumePoints& Points,
-              const std::atomic<bool>& Stop)
-    : FLines(Lines), FStates(States), FTabWidth(TabWidth), FPoints(Points), FStop(Stop)
-  {
-  }
+} // namespace
 
-  // Whether the walk got to the line's end before Stop was set.
-  bool WalkLine(int LineIndex);
-
-private:
-  TResumePoint StateBefore(int LineIndex, const TResumePoint& From, std::int64_t Cell) const;
-  TResumePoint PointAtStop(const TLexStop& Stop, const TResumePoint& From, const TLexState& State) const;
-
-  const TSourceLines& FLines;
-  const TLineStates& FStates;
-  int FTabWidth;
-  TResumePoints& FPoints;
-  const std::atomic<bool>& FStop;
-  std::u32string FLineText;
-  TCharColumns FColumns;
-};
-
-// Walks a long line once for its resume points, one every Spacing cells.
-// The comment and string state runs on over the bytes up to a little before
-// each multiple of Spacing cells; the full lexer takes it from there to the
-// first character at or past that cell, where the point goes. That stretch
-// is decoded long enough to reach the character, so the lexer never looks
-// past its end within the line.
-bool TResumeWalk::WalkLine(int LineIndex)
+// The comment and string state runs on over the bytes up to a little
+// before Mark; the full lexer takes it from there to the first character
+// at or past Mark. That stretch is decoded long enough to reach the
+// character, so the lexer never looks past its end within the line.
+std::optional<TResumePoint> TResumeSearch::At(int Line, const TResumePoint& From, std::int64_t Mark)
 {
-  TResumePoint Point;
-  const std::optional<TLexState> Start = FStates.At(LineIndex, FStop);
-  if (!Start)
-    return false;
-  Point.InBraceComment = Start->InBraceComment;
-  Point.InString = Start->InString;
-  for (std::int64_t Mark = TResumePoints::Spacing;; Mark += TResumePoints::Spacing) {
-    if (FStop.load(std::memory_order_relaxed))
-      return false;
-    const TResumePoint Near = StateBefore(LineIndex, Point, Mark - TResumePoints::Lead);
-    FLines.Decode(LineIndex, FLineText, static_cast<std::size_t>(Mark - Near.Cell + 1), Near.Byte);
-    const int Length = static_cast<int>(FLineText.size());
-    FColumns.Find(FLineText.data(), Length, Near.Cell, FTabWidth);
-    TReadingSink Sink{FColumns,
-                      {std::numeric_limits<int>::max(),
-                       static_cast<int>(std::min<std::int64_t>(Mark, std::numeric_limits<int>::max()))},
-                      FLines,
-                      LineIndex};
-    TLexState State = StateOf(Near);
-    const TLexStop Stop = LexLine(FLineText.data(), Length, State, Sink);
-    if (Stop.Read == Length)
-      return true;
-    Point = PointAtStop(Stop, Near, State);
-    FPoints.Add(LineIndex, Point);
-  }
+  const TResumePoint Near = StateBefore(Line, From, Mark - TResumePoints::Lead);
+  FLines.Decode(Line, FLineText, static_cast<std::size_t>(Mark - Near.Cell + 1), Near.Byte);
+  const int Length = static_cast<int>(FLineText.size());
+  FColumns.Find(FLineText.data(), Length, Near.Cell, FTabWidth);
+  TReadingSink Sink{FColumns,
+                    {std::numeric_limits<int>::max(),
+                     static_cast<int>(std::min<std::int64_t>(Mark, std::numeric_limits<int>::max()))},
+                    FLines,
+                    Line};
+  TLexState State = StateOf(Near);
+  const TLexStop Stop = LexLine(FLineText.data(), Length, State, Sink);
+  if (Stop.Read == Length)
+    return std::nullopt;
+  return PointAtStop(Stop, Near, State);
 }
 
 // The lexer state at the last character from From on that starts at or
 // before Cell, read from the bytes without decoding or tracking tokens. A
 // run of slashes just before it is left for the full lexer: alone, the
 // state-only one would take the stretch's end for the line's.
-TResumePoint TResumeWalk::StateBefore(int LineIndex, const TResumePoint& From, std::int64_t Cell) const
+TResumePoint TResumeSearch::StateBefore(int Line, const TResumePoint& From, std::int64_t Cell) const
 {
-  const std::string_view Bytes = FLines.Line(LineIndex);
-  TCharPlace At = FLines.LastCharAtOrBefore(LineIndex, {From.Byte, From.Cell}, Cell, FTabWidth);
+  const std::string_view Bytes = FLines.Line(Line);
+  TCharPlace At = FLines.LastCharAtOrBefore(Line, {From.Byte, From.Cell}, Cell, FTabWidth);
   for (; At.Byte > From.Byte && Bytes[At.Byte - 1] == '/'; --At.Byte)
     --At.Cell;
   TLexState State = StateOf(From);
@@ -97,16 +60,56 @@ TResumePoint TResumeWalk::StateBefore(int LineIndex, const TResumePoint& From, s
   return PointAt(At.Byte, At.Cell, State);
 }
 
-// The resume point where a walk stopped. Outside strings and comments the
-// token in progress is a word: the point goes back to its start, or, in a
-// word too long to be a keyword, to where the rest is still too long to be
-// one. A word is ASCII without tabs: a character a byte and a cell.
-TResumePoint TResumeWalk::PointAtStop(const TLexStop& Stop, const TResumePoint& From, const TLexState& State) const
+// The resume point where a search stopped. Outside strings and comments
+// the token in progress is a word: the point goes back to its start, or,
+// in a word too long to be a keyword, to where the rest is still too long
+// to be one. A word is ASCII without tabs: a character a byte and a cell.
+TResumePoint TResumeSearch::PointAtStop(const TLexStop& Stop, const TResumePoint& From, const TLexState& State) const
 {
   const bool InWord = !State.InBraceComment && !State.InString && !State.InLineComment;
   const int At = InWord ? std::max(Stop.TokenBegin, Stop.Read - LongestKeyword - 1) : Stop.Read;
   const std::u32string_view Skipped(FLineText.data(), static_cast<std::size_t>(At));
   return PointAt(From.Byte + FLines.ByteLength(Skipped), FColumns.Of(At), State);
+}
+
+namespace {
+
+// The walk of the long lines of a text for one tab width.
+class TResumeWalk {
+public:
+  TResumeWalk(const TSourceLines& Lines, const TLineStates& States, int TabWidth, TResumePoints& Points,
+              const std::atomic<bool>& Stop)
+    : FStates(States), FSearch(Lines, TabWidth), FPoints(Points), FStop(Stop)
+  {
+  }
+
+  // Whether the walk got to the line's end before Stop was set.
+  bool WalkLine(int LineIndex);
+
+private:
+  const TLineStates& FStates;
+  TResumeSearch FSearch;
+  TResumePoints& FPoints;
+  const std::atomic<bool>& FStop;
+};
+
+// Walks a long line once for its resume points, one every Spacing cells,
+// each found from the one before.
+bool TResumeWalk::WalkLine(int LineIndex)
+{
+  const std::optional<TLexState> Start = FStates.At(LineIndex, FStop);
+  if (!Start)
+    return false;
+  TResumePoint Point = PointAt(0, 0, *Start);
+  for (std::int64_t Mark = TResumePoints::Spacing;; Mark += TResumePoints::Spacing) {
+    if (FStop.load(std::memory_order_relaxed))
+      return false;
+    const std::optional<TResumePoint> Next = FSearch.At(LineIndex, Point, Mark);
+    if (!Next)
+      return true;
+    Point = *Next;
+    FPoints.Add(LineIndex, Point);
+  }
 }
 
 } // namespace

@@ -532,9 +532,10 @@ void TMainForm::GoToRoutine()
 // The line is marked for a moment, on the screen only, so the eye finds it.
 void TMainForm::MarkLine(int Line)
 {
-  std::u32string Text;
-  SourceList1->Lines().Decode(Line, Text);
-  SourceList1->ShowMatch(Line, 0, static_cast<int>(Text.size()));
+  // With tabs one cell wide, a line has a cell a character: counted
+  // from its bytes, as a long line decoded would take four bytes each.
+  const std::int64_t Chars = SourceList1->Lines().Cells(Line, 1);
+  SourceList1->ShowMatch(Line, 0, static_cast<int>(Chars));
   FLineMarkTimer->start();
 }
 

@@ -1,4 +1,5 @@
 #include "page/Lexer.h"
+#include "page/PagePainter.h"
 #include "tests/support/Looks.h"
 #include "tests/support/Printable.h"
 #include "tests/support/TestSourceList.h"
@@ -166,9 +167,9 @@ TEST_F(Highlighter, LongLinesCarryTheirStateToTheNextLine)
     }
 }
 
-// A token that starts before the right edge is sent whole, however far it
-// and its line run on past the page, in either encoding: on paper it shows
-// in the right margin.
+// A token that starts before the right edge is sent whole, however far its
+// line runs on past the page, in either encoding: on paper it shows in the
+// right margin.
 TEST_F(Highlighter, LongLineSendsTheTokensThatStartOnThePage)
 {
   const QByteArray Comment = "{ a comment " + QByteArray(300, 'c') + " }";
@@ -178,6 +179,23 @@ TEST_F(Highlighter, LongLineSendsTheTokensThatStartOnThePage)
     EXPECT_EQ(List.PageTexts(1), (QStringList{Token(0, 1, "é", Plain), Token(1, 1, "é", Plain),
                                                Token(3, 1, Comment.constData(), Brace)}))
       << Accent.toHex().toStdString();
+  }
+}
+
+// A token longer than any margin is sent only as far as a margin could
+// show it: up to MarginChars characters past the right edge, whose column
+// is 6 here. Each kind of token keeps its look.
+TEST_F(Highlighter, LongLineSendsTheCutTokenAsFarAsAMarginReaches)
+{
+  const auto Shown = static_cast<qsizetype>(6 + TPagePainter::MarginChars);
+  const std::pair<QByteArray, QString> Cut[] = {{"{", Brace}, {"'", Str}, {"//", Slash}, {"w", Plain}};
+  for (const auto& [Open, Look] : Cut) {
+    const QByteArray Long = Open + QByteArray(3 * Shown, 'x');
+    List.LoadText("\xC3\xA9 " + Long);
+    List.LayOut(55, 1000);
+    EXPECT_EQ(List.PageTexts(1),
+              (QStringList{Token(0, 1, "\xC3\xA9", Plain), Token(2, 1, Long.left(Shown - 2).constData(), Look)}))
+      << Open.constData();
   }
 }
 

@@ -1,9 +1,15 @@
 #include "tests/support/FakePrinter.h"
 #include "tests/support/Looks.h"
+#include "tests/support/RecordingCanvas.h"
 #include "tests/support/TestSourceList.h"
+#include "page/PageLayout.h"
+#include "page/PagePainter.h"
 #include "page/ResumePoints.h"
 
 #include <gtest/gtest.h>
+#include <map>
+#include <numeric>
+#include <random>
 #include <set>
 #include <string>
 
@@ -355,5 +361,140 @@ TEST_F(TabsAndWrapping, PagesInsideALineFollowANewTabWidthAndFile)
   List.LoadText(QByteArray::fromStdString(AroundResumePoints("'\tstring\t'", 8, true)));
   ExpectRowPagesMatchTheWholePage(List);
 }
+
+// Repeated Times over.
+std::string Times(const std::string& Part, int Times)
+{
+  std::string Result;
+  for (int I = 0; I < Times; ++I)
+    Result += Part;
+  return Result;
+}
+
+// A line of code that wraps over hundreds of pages, between a line that
+// opens a comment it closes and a short one: short tokens with wide,
+// combining and astral characters and tabs, words that start with a
+// keyword, and tokens that run on over many pages (a comment, a string, a
+// word, a line comment to the line's end).
+std::string TextWithALongLine(bool Utf8)
+{
+  const std::string Code =
+    Utf8 ? "Gr\xC3\xB6\xC3\x9F" "e\t:= Table[i] * 3; s := '\xE6\xBC\xA2\xE5\xAD\x97\t\xF0\x9D\x99\xB0'; { cafe\xCC\x81 } "
+           "endless := format / tonight; begin x := y\tdiv 2 end; implementations Implementation "
+         : "Gr\xF6\xDF" "e\t:= Table[i] * 3; s := '\x93quoted\x94\t\x80'; { caf\xE9 } "
+           "endless := format / tonight; begin x := y\tdiv 2 end; implementations Implementation ";
+  std::string Plain = Code;
+  std::replace(Plain.begin(), Plain.end(), '{', '(');
+  std::replace(Plain.begin(), Plain.end(), '}', ')');
+  std::replace(Plain.begin(), Plain.end(), '\'', '"');
+  const std::string Line = "still the comment } " + Times(Code, 60) + "{ " + Times(Plain, 40) + " } " + Times(Code, 20) +
+                           "'" + Times(Plain, 30) + "' " + Times(Code, 20) + Times("Word", 800) + " " + Times(Code, 20) +
+                           "// " + Times(Code, 20);
+  return "x := 1; { opened here\n" + Line + "\ny := 2;\n";
+}
+
+// A page's texts by its rows, from 1, each without its Y.
+std::map<int, QStringList> TextsByRow(const QStringList& Texts)
+{
+  std::map<int, QStringList> Rows;
+  for (const QString& Text : Texts) {
+    const qsizetype Comma = Text.indexOf(u',');
+    const qsizetype Blank = Text.indexOf(u' ', Comma);
+    Rows[(Text.mid(Comma + 1, Blank - Comma - 1).toInt() + 7) / 15] << Text.left(Comma) + Text.mid(Blank);
+  }
+  return Rows;
+}
+
+struct TLongLineCase {
+  const char* Name;
+  int TabWidth;
+  bool LineNumbers;
+  int RowCells;
+  int RowsAPage;
+  bool Utf8 = true;
+  // Whether the resume points are found before the pages are drawn, as
+  // for paper, or not yet, as on screen just after a large file is read.
+  bool Points = true;
+};
+
+void PrintTo(const TLongLineCase& Case, std::ostream* Out)
+{
+  *Out << Case.Name;
+}
+
+// The text's pages drawn by the page engine alone on a grid of cells 10
+// wide and rows 15 high, with no bands: row r at y = 15 r - 7.
+class TGridPages {
+public:
+  TGridPages(const std::string& Bytes, const TLongLineCase& Case, int Rows, bool Points)
+    : FText(TSourceLines::FromText(Bytes))
+  {
+    FCanvas.CharWidth = [](const TFont&) { return 10; };
+    FCanvas.CharHeight = [](const TFont&) { return 15; };
+    FOptions.Wrap = true;
+    FOptions.TabWidth = Case.TabWidth;
+    FOptions.ShowLineNumbers = Case.LineNumbers;
+    const int Width = (Case.RowCells + (Case.LineNumbers ? GutterColumns : 0)) * 10;
+    const TPageArea Area{Width, 15 * (Rows + 1) + 10, Width};
+    FLayout = Points ? LayOutPages(FText, FOptions, FBand, FBand, Area, FCanvas)
+                     : LayOutLines(FText.Lines(), FOptions, FBand, FBand, Area, FCanvas);
+  }
+
+  const TSourceText& Text() const { return FText; }
+  const TPageLayout& Layout() const { return FLayout; }
+
+  QStringList Texts(int Page)
+  {
+    FCanvas.Log.clear();
+    TPagePainter(FCanvas, FText, FOptions, FBand, FBand, FLayout).DrawPage(Page, {});
+    return FCanvas.Texts();
+  }
+
+private:
+  TRecordingCanvas FCanvas;
+  TSourceText FText;
+  TPageOptions FOptions;
+  TBand FBand{TFont(), false, QString(), clSilver};
+  TPageLayout FLayout;
+};
+
+class PagesOfALongLine : public ::testing::TestWithParam<TLongLineCase> {};
+
+// Every page of a line wrapped over hundreds of pages, drawn in any order
+// from a resume point before it, shows what the page that holds every row,
+// where the line is drawn from its start, shows on its rows: the same
+// pieces at the same cells in the same looks.
+TEST_P(PagesOfALongLine, ShowTheRowsOfTheLineDrawnFromItsStart)
+{
+  const TLongLineCase& Case = GetParam();
+  const std::string Bytes = TextWithALongLine(Case.Utf8);
+  TGridPages Whole(Bytes, Case, 20000, false);
+  ASSERT_EQ(Whole.Layout().FPageCount, 1);
+  const std::map<int, QStringList> Rows = TextsByRow(Whole.Texts(1));
+
+  TGridPages Paged(Bytes, Case, Case.RowsAPage, Case.Points);
+  ASSERT_EQ(Paged.Text().ResumePoints().Built(Case.TabWidth), Case.Points);
+  ASSERT_EQ(Paged.Layout().FLinesPerPage, Case.RowsAPage);
+  ASSERT_GT(Paged.Layout().FPageCount, 300);
+  std::vector<int> Pages(static_cast<std::size_t>(Paged.Layout().FPageCount));
+  std::iota(Pages.begin(), Pages.end(), 1);
+  std::shuffle(Pages.begin(), Pages.end(), std::mt19937(Case.RowCells));
+  for (const int Page : Pages) {
+    std::map<int, QStringList> Expected;
+    const int Before = (Page - 1) * Case.RowsAPage;
+    for (auto Row = Rows.lower_bound(Before + 1); Row != Rows.end() && Row->first <= Before + Case.RowsAPage; ++Row)
+      Expected[Row->first - Before] = Row->second;
+    ASSERT_EQ(TextsByRow(Paged.Texts(Page)), Expected) << "page " << Page;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Lines, PagesOfALongLine,
+  ::testing::Values(TLongLineCase{"tabs1_rows7x3", 1, false, 7, 3}, TLongLineCase{"tabs4_numbered_rows5x4", 4, true, 5, 4},
+                    TLongLineCase{"tabs8_rows11x2", 8, false, 11, 2},
+                    TLongLineCase{"Windows1252_tabs4_rows6x3", 4, false, 6, 3, false},
+                    TLongLineCase{"points_not_yet_found_tabs1_rows7x3", 1, false, 7, 3, true, false},
+                    TLongLineCase{"points_not_yet_found_tabs8_numbered_rows9x2", 8, true, 9, 2, true, false}),
+  [](const ::testing::TestParamInfo<TLongLineCase>& Info) { return std::string(Info.param.Name); });
 
 } // namespace
