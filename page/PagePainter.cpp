@@ -54,7 +54,8 @@ std::vector<TFont> PageFonts(const TPageOptions& Options, const TBand& Header, c
   Source.Style = 0;
   Add(Source);
   for (const TTokenKind Kind : {TTokenKind::Text, TTokenKind::Keyword, TTokenKind::Operator, TTokenKind::String,
-                                TTokenKind::BraceComment, TTokenKind::LineComment}) {
+                                TTokenKind::BraceComment, TTokenKind::LineComment, TTokenKind::Directive,
+                                TTokenKind::Number}) {
     Source.Style = LookOf(Kind, Options.Monochrome).Style;
     Add(Source);
   }
@@ -151,7 +152,7 @@ void TPagePainter::DrawLine(int LineNumber, int Row, const std::optional<TLineMa
   FColumns.Find(FLineText.data(), Length, Start.Cell, FOptions.TabWidth);
   TLexState State = StateOf(Start);
   TDrawingSink Sink{{FColumns, Bounds, FText.Lines(), LineIndex}, *this};
-  LexLine(FLineText.data(), Length, State, Sink);
+  LexLineIn(FOptions.Syntax, FLineText.data(), Length, State, Sink);
 }
 
 // The first column at or past the right edge, or with wrapping past the
@@ -177,13 +178,11 @@ TResumePoint TPagePainter::DrawStart(int LineIndex, int Row) const
 {
   const TRowIndex& Rows = FLayout.FRows;
   const TResumePoints& Points = FText.ResumePoints();
-  if (Row < 1 && Rows.Wrap() && Points.Built(FOptions.TabWidth))
+  if (Row < 1 && Rows.Wrap() && Points.Built(FOptions.TabWidth, FOptions.Syntax))
     if (const auto Point = Points.Before(LineIndex, (1 - std::int64_t{Row}) * Rows.Width()))
       return *Point;
-  const TLexState State = FText.LineStart(LineIndex);
   TResumePoint Start;
-  Start.InBraceComment = State.InBraceComment;
-  Start.InString = State.InString;
+  Start.State = FText.LineStart(LineIndex, FOptions.Syntax);
   return Start;
 }
 
@@ -202,7 +201,7 @@ void TPagePainter::DecodeDrawnPart(int LineIndex, const TResumePoint& Start, con
     FColumns.Find(FLineText.data(), Length, Start.Cell, FOptions.TabWidth);
     TLexState State = StateOf(Start);
     TReadingSink Sink{FColumns, Bounds, Lines, LineIndex};
-    if (LexLine(FLineText.data(), Length, State, Sink).Read < Length)
+    if (LexLineIn(FOptions.Syntax, FLineText.data(), Length, State, Sink).Read < Length)
       return;
   }
 }

@@ -14,9 +14,7 @@ TResumePoint PointAt(std::size_t Byte, std::int64_t Cell, const TLexState& State
   TResumePoint Point;
   Point.Byte = static_cast<std::uint32_t>(Byte);
   Point.Cell = static_cast<int>(Cell);
-  Point.InBraceComment = State.InBraceComment;
-  Point.InString = State.InString;
-  Point.InLineComment = State.InLineComment;
+  Point.State = State;
   return Point;
 }
 
@@ -34,7 +32,7 @@ public:
 
 private:
   TResumePoint StateBefore(int LineIndex, const TResumePoint& From, std::int64_t Cell) const;
-  TResumePoint PointAtStop(const TLexStop& Stop, const TResumePoint& From, const TLexState& State) const;
+  TResumePoint PointAtStop(const TLexStop& Stop, const TResumePoint& From, TLexState State) const;
 
   const TSourceLines& FLines;
   const TLineStates& FStates;
@@ -57,8 +55,7 @@ bool TResumeWalk::WalkLine(int LineIndex)
   const std::optional<TLexState> Start = FStates.At(LineIndex, FStop);
   if (!Start)
     return false;
-  Point.InBraceComment = Start->InBraceComment;
-  Point.InString = Start->InString;
+  Point.State = *Start;
   for (std::int64_t Mark = TResumePoints::Spacing;; Mark += TResumePoints::Spacing) {
     if (FStop.load(std::memory_order_relaxed))
       return false;
@@ -72,7 +69,7 @@ bool TResumeWalk::WalkLine(int LineIndex)
                       FLines,
                       LineIndex};
     TLexState State = StateOf(Near);
-    const TLexStop Stop = LexLine(FLineText.data(), Length, State, Sink);
+    const TLexStop Stop = LexLineIn(FStates.Syntax(), FLineText.data(), Length, State, Sink);
     if (Stop.Read == Length)
       return true;
     Point = PointAtStop(Stop, Near, State);
@@ -83,28 +80,46 @@ bool TResumeWalk::WalkLine(int LineIndex)
 // The lexer state at the last character from From on that starts at or
 // before Cell, read from the bytes without decoding or tracking tokens. A
 // run of slashes just before it is left for the full lexer: alone, the
-// state-only one would take the stretch's end for the line's.
+// state-only one would take the stretch's end for the line's. Under the
+// Free Pascal and Delphi syntax the characters after the last blank are
+// left to it: a token there may be one whose kind, or whose word, what
+// follows decides.
 TResumePoint TResumeWalk::StateBefore(int LineIndex, const TResumePoint& From, std::int64_t Cell) const
 {
   const std::string_view Bytes = FLines.Line(LineIndex);
   TCharPlace At = FLines.LastCharAtOrBefore(LineIndex, {From.Byte, From.Cell}, Cell, FTabWidth);
-  for (; At.Byte > From.Byte && Bytes[At.Byte - 1] == '/'; --At.Byte)
-    --At.Cell;
+  const bool Modern = FStates.Syntax() == TSyntax::Modern;
+  const bool Utf8 = FLines.Encoding() == TTextEncoding::Utf8;
+  const auto LeftToLexer = [&](char Byte) { return Modern ? Byte != ' ' && Byte != '\t' : Byte == '/'; };
+  for (; At.Byte > From.Byte && LeftToLexer(Bytes[At.Byte - 1]); --At.Byte)
+    if (!Utf8 || (static_cast<unsigned char>(Bytes[At.Byte - 1]) & 0xC0u) != 0x80u)
+      --At.Cell;
   TLexState State = StateOf(From);
   TSilentSink Sink;
-  LexLine(reinterpret_cast<const unsigned char*>(Bytes.data() + From.Byte), static_cast<int>(At.Byte - From.Byte),
-          State, Sink);
+  LexLineIn(FStates.Syntax(), reinterpret_cast<const unsigned char*>(Bytes.data() + From.Byte),
+            static_cast<int>(At.Byte - From.Byte), State, Sink);
   return PointAt(At.Byte, At.Cell, State);
 }
 
 // The resume point where a walk stopped. Outside strings and comments the
 // token in progress is a word: the point goes back to its start, or, in a
 // word too long to be a keyword, to where the rest is still too long to be
-// one. A word is ASCII without tabs: a character a byte and a cell.
-TResumePoint TResumeWalk::PointAtStop(const TLexStop& Stop, const TResumePoint& From, const TLexState& State) const
+// one. A word is ASCII without tabs: a character a byte and a cell. Under
+// the Free Pascal and Delphi syntax the token may be a number or a symbol
+// that waits for the next character: picked up at its start, it starts
+// afresh; only words and runs of digits are picked up inside.
+TResumePoint TResumeWalk::PointAtStop(const TLexStop& Stop, const TResumePoint& From, TLexState State) const
 {
-  const bool InWord = !State.InBraceComment && !State.InString && !State.InLineComment;
-  const int At = InWord ? std::max(Stop.TokenBegin, Stop.Read - LongestKeyword - 1) : Stop.Read;
+  const bool InWord = !LexerDetail::InCommentOrString(State);
+  const TLexStep Step = State.Step;
+  const bool Run = Step == TLexStep::Word || Step == TLexStep::EscapedWord || Step == TLexStep::Digits ||
+                   Step == TLexStep::HexDigits || Step == TLexStep::BinaryDigits || Step == TLexStep::OctalDigits;
+  int At = Stop.Read;
+  if (InWord)
+    At = FStates.Syntax() == TSyntax::Classic || Run ? std::max(Stop.TokenBegin, Stop.Read - LongestKeyword - 1)
+                                                      : Stop.TokenBegin;
+  if (InWord && At == Stop.TokenBegin)
+    State.Step = TLexStep::None;
   const std::u32string_view Skipped(FLineText.data(), static_cast<std::size_t>(At));
   return PointAt(From.Byte + FLines.ByteLength(Skipped), FColumns.Of(At), State);
 }

@@ -19,6 +19,7 @@ public:
   TResumeFinder& operator=(const TResumeFinder&) = delete;
 
   int TabWidth() const { return FTabWidth; }
+  TSyntax Syntax() const { return FStates->Syntax(); }
   // Every point once they are all found; before, none.
   const TResumePoints& Points() const;
   // Waits until every point is found.
