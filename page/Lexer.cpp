@@ -345,6 +345,13 @@ std::optional<bool> TakeInContext(TLexState& State, std::uint16_t Classes, TRole
 
 } // namespace
 
+constinit const std::array<std::uint16_t, 26> ModernWordLengths = [] {
+  std::array<std::uint16_t, 26> Lengths{};
+  for (const TWordEntry& Entry : Words)
+    Lengths[static_cast<std::size_t>(Entry.Text[0] - 'A')] |= static_cast<std::uint16_t>(1u << Entry.Text.size());
+  return Lengths;
+}();
+
 bool IsKeyword(std::u32string_view Word)
 {
   if (Word.size() < 2 || Word.size() > LongestKeyword)

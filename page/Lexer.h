@@ -4,7 +4,9 @@
 #include "page/Syntax.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // The Pascal lexer: the rules are written once, here, for both syntaxes. A
@@ -147,6 +149,9 @@ bool IsModernKeyword(std::u32string_view Word);
 // (Free Pascal and Delphi). A word is given upper-cased; Escaped for
 // "&name", never a keyword. Gives whether the word is drawn bold.
 bool TakeWord(TLexState& State, std::string_view Upper, bool Escaped);
+// For each letter, bit N set when a word of N letters that starts with it
+// is reserved or a modifier: most words are ruled out without a look-up.
+extern const std::array<std::uint16_t, 26> ModernWordLengths;
 void TakeSymbol(TLexState& State, char32_t Ch);
 // A number or a string.
 void TakeLiteral(TLexState& State);
@@ -161,12 +166,59 @@ void TakeLiteral(TLexState& State);
 // A silent sink (Silent true) takes no tokens: the run only carries the
 // state over bytes, skipping to the few characters that can change it, and
 // a "/" at the end never starts a comment, as what follows a line decides
-// only how its last "/" looks.
+// only how its last "/" looks. A sink with Plain true wants only where
+// tokens of code, comments and strings lie: under the Free Pascal and
+// Delphi syntax its run follows no modifier context, so every word of code
+// is Text and an asm body is lexed as code.
 struct TSilentSink {
   static constexpr bool Silent = true;
 };
 
 namespace LexerDetail {
+
+// What starts a token of code under the Free Pascal and Delphi syntax.
+enum class TStart : unsigned char {
+  Other,
+  Blank,
+  Tab,
+  Letter,
+  Digit,
+  Brace,
+  Quote,
+  Paren,
+  Slash,
+  Hash,
+  Dollar,
+  Percent,
+  Ampersand,
+  At,
+};
+
+constexpr std::array<TStart, 128> StartTable = [] {
+  std::array<TStart, 128> Table{};
+  for (int Ch = 'A'; Ch <= 'Z'; ++Ch)
+    Table[static_cast<std::size_t>(Ch)] = Table[static_cast<std::size_t>(Ch + 32)] = TStart::Letter;
+  for (int Ch = '0'; Ch <= '9'; ++Ch)
+    Table[static_cast<std::size_t>(Ch)] = TStart::Digit;
+  Table['_'] = TStart::Letter;
+  Table[' '] = TStart::Blank;
+  Table['\t'] = TStart::Tab;
+  Table['{'] = TStart::Brace;
+  Table['\''] = TStart::Quote;
+  Table['('] = TStart::Paren;
+  Table['/'] = TStart::Slash;
+  Table['#'] = TStart::Hash;
+  Table['$'] = TStart::Dollar;
+  Table['%'] = TStart::Percent;
+  Table['&'] = TStart::Ampersand;
+  Table['@'] = TStart::At;
+  return Table;
+}();
+
+inline TStart StartOf(char32_t Ch)
+{
+  return Ch < 128 ? StartTable[Ch] : TStart::Other;
+}
 
 inline bool IsDigit(char32_t Ch)
 {
@@ -193,6 +245,12 @@ inline bool IsModernOperator(char32_t Ch)
   return IsOperatorChar(Ch) || Ch == U'<' || Ch == U'>' || Ch == U'@' || Ch == U'^';
 }
 
+inline bool InCommentOrString(const TLexState& State)
+{
+  return State.InBraceComment || State.InParenComment || State.InLineComment || State.InString ||
+         State.InMultiString;
+}
+
 // The position of the next character from I on that can change State.
 template <TSyntax Syntax>
 int NextStateChange(const unsigned char* Text, int I, int Length, const TLexState& State)
@@ -203,8 +261,20 @@ int NextStateChange(const unsigned char* Text, int I, int Length, const TLexStat
   if constexpr (Syntax == TSyntax::Modern) {
     if (State.InLineComment || (State.InMultiString && State.Step == TLexStep::Content))
       return Length;
+    // The rest of a word, and blanks between tokens of code, change
+    // nothing.
+    if (State.Step == TLexStep::Word) {
+      while (I < Length && IsWordChar(Text[I]))
+        ++I;
+      return I;
+    }
     if (State.Step != TLexStep::None)
       return I;
+    if (!InCommentOrString(State)) {
+      while (I < Length && Text[I] == ' ')
+        ++I;
+      return I;
+    }
     if (State.InString)
       return static_cast<int>(FindAnyOf<'\''>(Begin, From, End) - Begin);
     if (State.InBraceComment)
@@ -221,6 +291,63 @@ int NextStateChange(const unsigned char* Text, int I, int Length, const TLexStat
       return static_cast<int>(FindAnyOf<'}'>(Begin, From, End) - Begin);
     return static_cast<int>(FindAnyOf<'{', '\'', '/'>(Begin, From, End) - Begin);
   }
+}
+
+// Under the Free Pascal and Delphi syntax, the silent run's way over code
+// outside any context: names that no look-up would find and punctuation
+// only set the token before, which it does here. It stops at anything
+// else: a word that may be a keyword, what may open a comment or a
+// string, a number, whose letters may be its digits.
+inline int SkipPlainCode(const unsigned char* Text, int I, int Length, TLexState& State)
+{
+  for (; I < Length; ++I) {
+    const unsigned char Ch = Text[I];
+    switch (Ch) {
+    case ' ':
+    case '\t':
+      continue;
+    case ';':
+      State.Prev = TLexPrev::DeclStart;
+      continue;
+    case '=':
+      State.Prev = TLexPrev::Equals;
+      continue;
+    case ':':
+    case ',':
+    case '<':
+    case '[':
+      State.Prev = TLexPrev::TypeStart;
+      continue;
+    case '(':
+      if (I + 1 == Length || Text[I + 1] == '*')
+        return I;
+      State.Prev = TLexPrev::TypeStart;
+      continue;
+    case '{':
+    case '\'':
+    case '/':
+    case '#':
+    case '$':
+    case '%':
+    case '&':
+      return I;
+    default:
+      break;
+    }
+    if (Ch >= '0' && Ch <= '9')
+      return I;
+    if (IsWordStart(Ch)) {
+      int End = I + 1;
+      while (End < Length && IsWordChar(Text[End]))
+        ++End;
+      const int Size = End - I;
+      if (Size <= LongestKeyword && (Ch | 0x20) >= 'a' && (ModernWordLengths[(Ch | 0x20) - 'a'] & (1u << Size)) != 0)
+        return I;
+      I = End - 1;
+    }
+    State.Prev = TLexPrev::Other;
+  }
+  return I;
 }
 
 template <class TChar>
@@ -252,12 +379,6 @@ inline TTokenKind EnclosingKind(const TLexState& State)
   return State.InAsm ? TTokenKind::Text : TTokenKind::String;
 }
 
-inline bool InCommentOrString(const TLexState& State)
-{
-  return State.InBraceComment || State.InParenComment || State.InLineComment || State.InString ||
-         State.InMultiString;
-}
-
 // The kind a number, operator or string of code is drawn in: plain in asm.
 inline TTokenKind CodeKind(const TLexState& State, TTokenKind Kind)
 {
@@ -278,6 +399,7 @@ TLexStop LexLine(const TChar* Text, int Length, TLexState& State, TSink& Sink)
   using S = TLexStep;
   constexpr bool Silent = TSink::Silent;
   constexpr bool Modern = Syntax == TSyntax::Modern;
+  constexpr bool Plain = requires { requires TSink::Plain; };
   int Begin = 0;
   bool Operator = false;
   const auto Flush = [&](int End) {
@@ -309,17 +431,24 @@ TLexStop LexLine(const TChar* Text, int Length, TLexState& State, TSink& Sink)
       return;
     }
     Emit(At, At + 1, IsModernOperator(Ch) ? TTokenKind::Operator : TTokenKind::Text);
-    TakeSymbol(State, Ch);
+    if constexpr (!Plain)
+      TakeSymbol(State, Ch);
   };
   const auto Literal = [&](int From, int To, TTokenKind Kind) {
     Emit(From, To, CodeKind(State, Kind));
-    if (!State.InAsm)
+    if (!Plain && !State.InAsm)
       TakeLiteral(State);
   };
   const auto Word = [&](int From, int To, bool Escaped) {
+    if constexpr (Plain) {
+      Emit(From, To, TTokenKind::Text);
+      return;
+    }
     char Upper[LongestKeyword];
     const int Size = To - From;
-    const bool Short = From >= 0 && Size <= LongestKeyword;
+    const char32_t First = From >= 0 ? Text[From] | 0x20 : 0;
+    const bool Short = From >= 0 && Size <= LongestKeyword && First >= U'a' && First <= U'z' &&
+                       (ModernWordLengths[First - U'a'] & (1u << Size)) != 0;
     if (Short)
       for (int K = 0; K < Size; ++K) {
         const auto Ch = static_cast<char>(Text[From + K]);
@@ -327,7 +456,10 @@ TLexStop LexLine(const TChar* Text, int Length, TLexState& State, TSink& Sink)
       }
     const std::string_view Found(Upper, Short ? static_cast<std::size_t>(Size) : 0);
     bool Bold = false;
-    if (!State.InAsm)
+    // Most words are names outside any context.
+    if (!State.InAsm && !Short && State.Context == TLexContext::None)
+      State.Prev = TLexPrev::Other;
+    else if (!State.InAsm)
       Bold = TakeWord(State, Found, Escaped || !Short);
     else if (!Escaped && Found == "END") {
       State.InAsm = false;
@@ -472,39 +604,60 @@ TLexStop LexLine(const TChar* Text, int Length, TLexState& State, TSink& Sink)
   // are told apart, and all of them but the comments are plain.
   const auto StartCode = [&](int At, char32_t Ch) {
     Begin = At;
-    if (IsWordStart(Ch) || (State.InAsm && (IsDigit(Ch) || Ch == U'@'))) {
+    TStart Start = StartOf(Ch);
+    if (State.InAsm && (Start == TStart::Digit || Start == TStart::At))
+      Start = TStart::Letter;
+    else if (State.InAsm && Start >= TStart::Hash)
+      Start = TStart::Other;
+    switch (Start) {
+    case TStart::Blank:
+      Begin = At + 1;
+      break;
+    case TStart::Letter:
       State.Step = S::Word;
-    } else if (Ch == U'{') {
+      break;
+    case TStart::Brace:
       State.InBraceComment = true;
       State.Step = S::BraceOpened;
-    } else if (Ch == U'\'') {
+      break;
+    case TStart::Quote:
       State.InString = true;
       State.Step = S::Opened;
-    } else if (Ch == U'(') {
+      break;
+    case TStart::Paren:
       State.Step = S::Paren;
-    } else if (Ch == U'/') {
+      break;
+    case TStart::Slash:
       State.Step = S::Slash;
-    } else if (State.InAsm) {
-      if (Ch != U' ')
-        Emit(At, At + 1, TTokenKind::Text);
-      Begin = At + 1;
-    } else if (IsDigit(Ch)) {
+      break;
+    case TStart::Digit:
       State.Step = S::Digits;
-    } else if (Ch == U'#') {
+      break;
+    case TStart::Hash:
       State.InString = true;
       State.Step = S::Hash;
-    } else if (Ch == U'$') {
+      break;
+    case TStart::Dollar:
       State.Step = S::Dollar;
-    } else if (Ch == U'%') {
+      break;
+    case TStart::Percent:
       State.Step = S::Percent;
-    } else if (Ch == U'&') {
+      break;
+    case TStart::Ampersand:
       State.Step = S::Ampersand;
-    } else {
-      if (Ch == U'\t')
+      break;
+    case TStart::Tab:
+      Emit(At, At + 1, TTokenKind::Text);
+      Begin = At + 1;
+      break;
+    case TStart::At:
+    case TStart::Other:
+      if (State.InAsm)
         Emit(At, At + 1, TTokenKind::Text);
-      else if (Ch != U' ')
+      else
         Symbol(At, Ch);
       Begin = At + 1;
+      break;
     }
   };
   // A character inside a string or character code; false when it ends
@@ -596,7 +749,7 @@ TLexStop LexLine(const TChar* Text, int Length, TLexState& State, TSink& Sink)
     case S::TwoQuotes:
       if (Ch == U'\'') {
         Close();
-        if (!State.InAsm)
+        if (!Plain && !State.InAsm)
           TakeLiteral(State);
         return;
       }
@@ -614,7 +767,11 @@ TLexStop LexLine(const TChar* Text, int Length, TLexState& State, TSink& Sink)
   int I = 0;
   for (; I < Length; ++I) {
     if constexpr (Silent) {
-      I = NextStateChange<Syntax>(Text, I, Length, State);
+      if (Modern && State.Step == S::None && State.Context == TLexContext::None && !State.InAsm &&
+          !InCommentOrString(State))
+        I = SkipPlainCode(Text, I, Length, State);
+      else
+        I = NextStateChange<Syntax>(Text, I, Length, State);
       if (I == Length)
         break;
     } else {

@@ -534,6 +534,8 @@ std::vector<TRoutine> TRoutineParser::Routines(TTextEncoding Encoding, const std
 class TRoutineSink {
 public:
   static constexpr bool Silent = false;
+  // The parser reads the words itself.
+  static constexpr bool Plain = true;
 
   TRoutineSink(TRoutineParser& Parser, const TSourceLines& Lines) : FParser(Parser), FLines(Lines) {}
 
