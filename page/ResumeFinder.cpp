@@ -130,7 +130,7 @@ TResumeFinder::TResumeFinder(std::shared_ptr<const TSourceLines> Lines, std::sha
                              int TabWidth)
   : FLines(std::move(Lines)), FStates(std::move(States)), FTabWidth(TabWidth)
 {
-  FPoints.Clear(TabWidth);
+  FPoints.Clear(TabWidth, FStates->Syntax());
   if (FLines->Text().size() < LargeTextFrom)
     Find();
   else

@@ -342,6 +342,53 @@ INSTANTIATE_TEST_SUITE_P(
     return Name;
   });
 
+class ModernPagesInsideALine : public TabsAndWrapping, public ::testing::WithParamInterface<TResumeCase> {};
+
+// The same under the Free Pascal and Delphi syntax, whose tokens wait for
+// the characters after them and whose modifiers depend on the words before.
+TEST_P(ModernPagesInsideALine, ShowWhatTheLineDrawnFromItsStartShows)
+{
+  const TResumeCase& Case = GetParam();
+  List.SetSyntax(TSyntax::Modern);
+  List.SetWrap(true);
+  List.SetTabWidth(Case.TabWidth);
+  List.SetShowLineNumbers(Case.LineNumbers);
+  List.LoadText(QByteArray::fromStdString(AroundResumePoints(Case.Construct, Case.TabWidth, Case.Utf8)));
+  ExpectRowPagesMatchTheWholePage(List);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Tokens, ModernPagesInsideALine,
+  ::testing::Values(
+    TResumeCase{"word with underscores ending in a keyword", "xxxxxxxxxx_yyyyyyyyy_begin"},
+    TResumeCase{"paren comment", "(* a comment: begin 'x' end *)"},
+    TResumeCase{"paren comment that opens with a close", "(*) still a comment *)"},
+    TResumeCase{"directive", "{$ifdef something_long} {$I+}"},
+    TResumeCase{"numbers", "1.5e-3 1..10 $FFFFFFFFFFFFFFFF %1010 &17 1_000_000_000_000_000"},
+    TResumeCase{"character codes", "'a'#13#10'b' #$0D #"},
+    TResumeCase{"property", "property Name: string read FName write FName default 0;"},
+    TResumeCase{"heading directives", "procedure X; virtual; abstract; Index := 1;"},
+    // Long enough to reach from where the full lexer takes over past the
+    // resume point.
+    TResumeCase{"long heading",
+                "procedure Xyz(A: Integer); virtual; abstract; overload; stdcall; cdecl; deprecated; platform; "
+                "experimental; inline; Name"},
+    TResumeCase{"long property",
+                "property Name: string read FName write FName default 0 stored False nodefault implements IFoo "
+                "index 3; default; Index"},
+    TResumeCase{"long class body",
+                "TFoo = class(TBar) strict private published public protected private automated strict protected "
+                "published end; private"},
+    TResumeCase{"class body", "TFoo = class sealed(TBar) strict private F: Integer; end; private"},
+    TResumeCase{"asm", "asm mov eax, [ebx+$4] @@end: jmp @@end end; begin"},
+    TResumeCase{"escaped words", "&begin &&x a/b/c//d"},
+    TResumeCase{"UTF-8", "'\xC3\xA9\xE6\x97\xA5' (* \xC3\x9F *) Gr\xC3\xB6\xC3\x9F" "e", 4}),
+  [](const ::testing::TestParamInfo<TResumeCase>& Info) {
+    std::string Name = Info.param.Name;
+    std::replace_if(Name.begin(), Name.end(), [](char Ch) { return !std::isalnum(static_cast<unsigned char>(Ch)); }, '_');
+    return Name;
+  });
+
 // Where drawing picks a line up depends on the tab width and the file: a
 // new tab width or file is drawn as from the line's start too.
 TEST_F(TabsAndWrapping, PagesInsideALineFollowANewTabWidthAndFile)
