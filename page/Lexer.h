@@ -341,7 +341,8 @@ inline int SkipPlainCode(const unsigned char* Text, int I, int Length, TLexState
       while (End < Length && IsWordChar(Text[End]))
         ++End;
       const int Size = End - I;
-      if (Size <= LongestKeyword && (Ch | 0x20) >= 'a' && (ModernWordLengths[(Ch | 0x20) - 'a'] & (1u << Size)) != 0)
+      const int Letter = (Ch | 0x20) - 'a';
+      if (Size <= LongestKeyword && Letter >= 0 && Letter < 26 && (ModernWordLengths[Letter] & (1u << Size)) != 0)
         return I;
       I = End - 1;
     }

@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -290,6 +291,33 @@ TEST_F(MainWindow, ClosingSavesTheBounds)
   QSettings Saved(Settings.File("main-window-test"), QSettings::IniFormat);
   EXPECT_EQ(Saved.value("MainForm/WindowState").toString(), "False");
   EXPECT_EQ(Saved.value("MainForm/Width").toString(), QString::number(Form.geometry().width()));
+}
+
+// View > Syntax sets how the list reads the text and is kept in [View]:
+// Modern for Free Pascal and Delphi, and any other value reads as Classic.
+TEST(SyntaxChoice, IsKeptInTheViewSettings)
+{
+  TSettingsDir Settings;
+  const QString File = Settings.File("syntax-test");
+  {
+    TMainForm Form(nullptr, "syntax-test");
+    Form.show();
+    EXPECT_TRUE(Form.ClassicSyntaxAction->isChecked());
+    Form.ModernSyntaxAction->trigger();
+    EXPECT_EQ(Form.SourceList1->Syntax(), TSyntax::Modern);
+    EXPECT_FALSE(Form.ClassicSyntaxAction->isChecked());
+    Form.close();
+  }
+  EXPECT_EQ(QSettings(File, QSettings::IniFormat).value("View/Syntax").toString(), "Modern");
+  for (const auto& [Stored, Read] : {std::pair{"Modern", TSyntax::Modern}, std::pair{"Classic", TSyntax::Classic},
+                                     std::pair{"Delphi", TSyntax::Classic}, std::pair{"", TSyntax::Classic}}) {
+    QSettings(File, QSettings::IniFormat).setValue("View/Syntax", Stored);
+    TMainForm Form(nullptr, "syntax-test");
+    Form.show();
+    EXPECT_EQ(Form.SourceList1->Syntax(), Read) << Stored;
+    EXPECT_EQ(Form.ModernSyntaxAction->isChecked(), Read == TSyntax::Modern) << Stored;
+    Form.close();
+  }
 }
 
 // An exception that leaves a handler is shown and the program goes on.
