@@ -376,6 +376,32 @@ bool IsModernKeyword(std::u32string_view Word)
   return FindModern(UpperWord(Word, Upper)) != nullptr;
 }
 
+std::optional<TLexPrev> PlainWordPrev(const unsigned char* Word, int Size, unsigned char Bodies)
+{
+  char Upper[LongestKeyword];
+  for (int I = 0; I < Size; ++I)
+    Upper[I] = static_cast<char>(Word[I] >= 'a' && Word[I] <= 'z' ? Word[I] - 32 : Word[I]);
+  const TWordEntry* Entry = FindModern(std::string_view(Upper, static_cast<std::size_t>(Size)));
+  if (!Entry)
+    return TLexPrev::Other;
+  if ((Entry->Classes & Visibility) != 0)
+    return std::nullopt;
+  switch (Entry->Role) {
+  case TRole::None:
+  case TRole::For:
+  case TRole::Helper:
+    return TLexPrev::Other;
+  case TRole::End:
+    return Bodies == 0 ? std::optional(TLexPrev::Other) : std::nullopt;
+  case TRole::Declarations:
+    return TLexPrev::DeclStart;
+  case TRole::Of:
+    return TLexPrev::TypeStart;
+  default:
+    return std::nullopt;
+  }
+}
+
 bool TakeWord(TLexState& State, std::string_view Upper, bool Escaped)
 {
   const TWordEntry* Entry = Escaped ? nullptr : FindModern(Upper);

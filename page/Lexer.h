@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 // The Pascal lexer: the rules are written once, here, for both syntaxes. A
@@ -152,6 +153,10 @@ bool TakeWord(TLexState& State, std::string_view Upper, bool Escaped);
 // For each letter, bit N set when a word of N letters that starts with it
 // is reserved or a modifier: most words are ruled out without a look-up.
 extern const std::array<std::uint16_t, 26> ModernWordLengths;
+// What a word of Size letters does outside any context when all it does is
+// set the token before, as a name does, or "begin" and "of": that token;
+// nothing for any other word.
+std::optional<TLexPrev> PlainWordPrev(const unsigned char* Word, int Size, unsigned char Bodies);
 void TakeSymbol(TLexState& State, char32_t Ch);
 // A number or a string.
 void TakeLiteral(TLexState& State);
@@ -293,60 +298,76 @@ int NextStateChange(const unsigned char* Text, int I, int Length, const TLexStat
   }
 }
 
-// Under the Free Pascal and Delphi syntax, the silent run's way over code
-// outside any context: names that no look-up would find and punctuation
-// only set the token before, which it does here. It stops at anything
-// else: a word that may be a keyword, what may open a comment or a
-// string, a number, whose letters may be its digits.
+// What the silent run does with a byte of code outside any context, under
+// the Free Pascal and Delphi syntax.
+enum class TSkip : unsigned char { Stop, Pass, Other, DeclStart, Equals, TypeStart, Paren, Letter };
+
+constexpr std::array<TSkip, 256> SkipTable = [] {
+  std::array<TSkip, 256> Table{};
+  Table.fill(TSkip::Other);
+  for (int Ch = 'A'; Ch <= 'Z'; ++Ch)
+    Table[static_cast<std::size_t>(Ch)] = Table[static_cast<std::size_t>(Ch + 32)] = TSkip::Letter;
+  Table['_'] = TSkip::Letter;
+  for (int Ch = '0'; Ch <= '9'; ++Ch)
+    Table[static_cast<std::size_t>(Ch)] = TSkip::Stop;
+  for (const char Ch : {'{', '\'', '/', '#', '$', '%', '&'})
+    Table[static_cast<unsigned char>(Ch)] = TSkip::Stop;
+  Table[' '] = Table['\t'] = TSkip::Pass;
+  Table[';'] = TSkip::DeclStart;
+  Table['='] = TSkip::Equals;
+  for (const char Ch : {':', ',', '<', '['})
+    Table[static_cast<unsigned char>(Ch)] = TSkip::TypeStart;
+  Table['('] = TSkip::Paren;
+  return Table;
+}();
+
+// The silent run's way over code outside any context: names, most reserved
+// words and punctuation only set the token before, which it does here. It stops at anything else: a word that
+// changes the context, what may open a comment or a string, a number, whose
+// letters may be its digits.
 inline int SkipPlainCode(const unsigned char* Text, int I, int Length, TLexState& State)
 {
   for (; I < Length; ++I) {
     const unsigned char Ch = Text[I];
-    switch (Ch) {
-    case ' ':
-    case '\t':
+    switch (SkipTable[Ch]) {
+    case TSkip::Stop:
+      return I;
+    case TSkip::Pass:
       continue;
-    case ';':
+    case TSkip::Other:
+      State.Prev = TLexPrev::Other;
+      continue;
+    case TSkip::DeclStart:
       State.Prev = TLexPrev::DeclStart;
       continue;
-    case '=':
+    case TSkip::Equals:
       State.Prev = TLexPrev::Equals;
       continue;
-    case ':':
-    case ',':
-    case '<':
-    case '[':
+    case TSkip::TypeStart:
       State.Prev = TLexPrev::TypeStart;
       continue;
-    case '(':
+    case TSkip::Paren:
       if (I + 1 == Length || Text[I + 1] == '*')
         return I;
       State.Prev = TLexPrev::TypeStart;
       continue;
-    case '{':
-    case '\'':
-    case '/':
-    case '#':
-    case '$':
-    case '%':
-    case '&':
-      return I;
-    default:
+    case TSkip::Letter:
       break;
     }
-    if (Ch >= '0' && Ch <= '9')
-      return I;
-    if (IsWordStart(Ch)) {
-      int End = I + 1;
-      while (End < Length && IsWordChar(Text[End]))
-        ++End;
-      const int Size = End - I;
-      const int Letter = (Ch | 0x20) - 'a';
-      if (Size <= LongestKeyword && Letter >= 0 && Letter < 26 && (ModernWordLengths[Letter] & (1u << Size)) != 0)
+    int End = I + 1;
+    while (End < Length && IsWordChar(Text[End]))
+      ++End;
+    const int Size = End - I;
+    const int Letter = (Ch | 0x20) - 'a';
+    TLexPrev Prev = TLexPrev::Other;
+    if (Size <= LongestKeyword && Letter >= 0 && Letter < 26 && (ModernWordLengths[Letter] & (1u << Size)) != 0) {
+      const std::optional<TLexPrev> Plain = PlainWordPrev(Text + I, Size, State.Bodies);
+      if (!Plain)
         return I;
-      I = End - 1;
+      Prev = *Plain;
     }
-    State.Prev = TLexPrev::Other;
+    I = End - 1;
+    State.Prev = Prev;
   }
   return I;
 }
