@@ -1,6 +1,6 @@
 // Layout and page drawing with no widget, for any page size, font metrics,
-// page, tab width and wrapping, with a match marked on it: a page looks the
-// same whatever page was drawn before it.
+// page, tab width, wrapping and syntax, with a match marked on it: a page
+// looks the same whatever page was drawn before it.
 #include "fuzz/FuzzSupport.h"
 
 #include <cstdlib>
@@ -22,6 +22,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   Pages.Options.TabWidth = 1 + ((Flags >> 3) & 15);
   Pages.Options.Wrap = Flags & 128;
   const int MatchFirst = Input.Range(0, 300);
+  // The syntax too, without a byte of its own, so that the seeds keep
+  // their meaning.
+  Pages.Options.Syntax = MatchFirst % 2 != 0 ? TSyntax::Modern : TSyntax::Classic;
   const int MatchChars = Input.Range(0, 300);
   Pages.Load(Input.Rest());
   Pages.LayOut(Width, Height);

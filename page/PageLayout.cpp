@@ -34,9 +34,10 @@ int TPageLayout::PageOfRow(std::int64_t Row) const
 TPageLayout LayOutPages(TSourceText& Text, const TPageOptions& Options, const TBand& Header, const TBand& Footer,
                         const TPageArea& Area, TCanvas& Canvas)
 {
+  Text.ScanLineStates(Options.Syntax);
   TPageLayout Layout = LayOutLines(Text.Lines(), Options, Header, Footer, Area, Canvas);
   if (Options.Wrap)
-    Text.FindResumePoints(Options.TabWidth);
+    Text.FindResumePoints(Options.TabWidth, Options.Syntax);
   return Layout;
 }
 

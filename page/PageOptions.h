@@ -1,5 +1,6 @@
 #pragma once
 
+#include "page/Syntax.h"
 #include "platform/Font.h"
 
 #include <algorithm>
@@ -18,6 +19,8 @@ struct TPageOptions {
   // For paper only: black text and rules, grey comments, bands without
   // fill, so that a laser printer does not dither colours.
   bool Monochrome = false;
+  // How the text is read: which words are keywords, what a comment is.
+  TSyntax Syntax = TSyntax::Classic;
 };
 
 constexpr int MinTabWidth = 1;

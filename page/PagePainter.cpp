@@ -60,7 +60,8 @@ std::vector<TFont> PageFonts(const TPageOptions& Options, const TBand& Header, c
   Source.Style = 0;
   Add(Source);
   for (const TTokenKind Kind : {TTokenKind::Text, TTokenKind::Keyword, TTokenKind::Operator, TTokenKind::String,
-                                TTokenKind::BraceComment, TTokenKind::LineComment}) {
+                                TTokenKind::BraceComment, TTokenKind::LineComment, TTokenKind::Directive,
+                                TTokenKind::Number}) {
     Source.Style = LookOf(Kind, Options.Monochrome).Style;
     Add(Source);
   }
@@ -157,7 +158,7 @@ void TPagePainter::DrawLine(int LineNumber, int Row, const std::optional<TLineMa
   FColumns.Find(FLineText.data(), Length, Start.Cell, FOptions.TabWidth);
   TLexState State = StateOf(Start);
   TDrawingSink Sink{{FColumns, Bounds, FText.Lines(), LineIndex}, *this};
-  LexLine(FLineText.data(), Length, State, Sink);
+  LexLineIn(FOptions.Syntax, FLineText.data(), Length, State, Sink);
 }
 
 // The first column at or past the right edge, or with wrapping past the
@@ -185,20 +186,18 @@ int TPagePainter::EdgeColumn() const
 // at or past its mark starts less than a tab's width after the mark.
 TResumePoint TPagePainter::DrawStart(int LineIndex, int Row) const
 {
-  const TLexState State = FText.LineStart(LineIndex);
   TResumePoint Start;
-  Start.InBraceComment = State.InBraceComment;
-  Start.InString = State.InString;
+  Start.State = FText.LineStart(LineIndex, FOptions.Syntax);
   const TRowIndex& Rows = FLayout.FRows;
   if (Row >= 1 || !Rows.Wrap())
     return Start;
   const std::int64_t FirstCell = (1 - std::int64_t{Row}) * Rows.Width();
   const TResumePoints& Points = FText.ResumePoints();
-  if (Points.Built(FOptions.TabWidth))
+  if (Points.Built(FOptions.TabWidth, FOptions.Syntax))
     return Points.Before(LineIndex, FirstCell).value_or(Start);
   if (FirstCell < TResumePoints::Spacing)
     return Start;
-  TResumeSearch Search(FText.Lines(), FOptions.TabWidth);
+  TResumeSearch Search(FText.Lines(), FOptions.TabWidth, FOptions.Syntax);
   return Search.At(LineIndex, Start, FirstCell - FOptions.TabWidth).value_or(Start);
 }
 
@@ -221,7 +220,7 @@ void TPagePainter::DecodeDrawnPart(int LineIndex, const TResumePoint& Start, con
     FColumns.Find(FLineText.data(), Length, Start.Cell, FOptions.TabWidth);
     TLexState State = StateOf(Start);
     TReadingSink Sink{FColumns, Bounds, Lines, LineIndex};
-    if (LexLine(FLineText.data(), Length, State, Sink).Read < Length)
+    if (LexLineIn(FOptions.Syntax, FLineText.data(), Length, State, Sink).Read < Length)
       return;
   }
 }

@@ -13,9 +13,7 @@ TResumePoint PointAt(std::size_t Byte, std::int64_t Cell, const TLexState& State
   TResumePoint Point;
   Point.Byte = static_cast<std::uint32_t>(Byte);
   Point.Cell = static_cast<int>(Cell);
-  Point.InBraceComment = State.InBraceComment;
-  Point.InString = State.InString;
-  Point.InLineComment = State.InLineComment;
+  Point.State = State;
   return Point;
 }
 
@@ -37,7 +35,7 @@ std::optional<TResumePoint> TResumeSearch::At(int Line, const TResumePoint& From
                     FLines,
                     Line};
   TLexState State = StateOf(Near);
-  const TLexStop Stop = LexLine(FLineText.data(), Length, State, Sink);
+  const TLexStop Stop = LexLineIn(FSyntax, FLineText.data(), Length, State, Sink);
   if (Stop.Read == Length)
     return std::nullopt;
   return PointAtStop(Stop, Near, State);
@@ -46,17 +44,26 @@ std::optional<TResumePoint> TResumeSearch::At(int Line, const TResumePoint& From
 // The lexer state at the last character from From on that starts at or
 // before Cell, read from the bytes without decoding or tracking tokens. A
 // run of slashes just before it is left for the full lexer: alone, the
-// state-only one would take the stretch's end for the line's.
+// state-only one would take the stretch's end for the line's. Under the
+// Free Pascal and Delphi syntax the characters after the last blank are
+// left to it: a token there may be one whose kind, or whose word, what
+// follows decides. The characters given back are counted again for their
+// cells, as a wide one takes two.
 TResumePoint TResumeSearch::StateBefore(int Line, const TResumePoint& From, std::int64_t Cell) const
 {
   const std::string_view Bytes = FLines.Line(Line);
   TCharPlace At = FLines.LastCharAtOrBefore(Line, {From.Byte, From.Cell}, Cell, FTabWidth);
-  for (; At.Byte > From.Byte && Bytes[At.Byte - 1] == '/'; --At.Byte)
-    --At.Cell;
+  const bool Modern = FSyntax == TSyntax::Modern;
+  const auto LeftToLexer = [&](char Byte) { return Modern ? Byte != ' ' && Byte != '\t' : Byte == '/'; };
+  const std::size_t Found = At.Byte;
+  while (At.Byte > From.Byte && LeftToLexer(Bytes[At.Byte - 1]))
+    --At.Byte;
+  if (At.Byte != Found)
+    At = FLines.PlaceOfByte(Line, {From.Byte, From.Cell}, At.Byte, FTabWidth);
   TLexState State = StateOf(From);
   TSilentSink Sink;
-  LexLine(reinterpret_cast<const unsigned char*>(Bytes.data() + From.Byte), static_cast<int>(At.Byte - From.Byte),
-          State, Sink);
+  LexLineIn(FSyntax, reinterpret_cast<const unsigned char*>(Bytes.data() + From.Byte),
+            static_cast<int>(At.Byte - From.Byte), State, Sink);
   return PointAt(At.Byte, At.Cell, State);
 }
 
@@ -64,10 +71,21 @@ TResumePoint TResumeSearch::StateBefore(int Line, const TResumePoint& From, std:
 // the token in progress is a word: the point goes back to its start, or,
 // in a word too long to be a keyword, to where the rest is still too long
 // to be one. A word is ASCII without tabs: a character a byte and a cell.
-TResumePoint TResumeSearch::PointAtStop(const TLexStop& Stop, const TResumePoint& From, const TLexState& State) const
+// Under the Free Pascal and Delphi syntax the token may be a number or a
+// symbol that waits for the next character: picked up at its start, it
+// starts afresh; only words and runs of digits are picked up inside.
+TResumePoint TResumeSearch::PointAtStop(const TLexStop& Stop, const TResumePoint& From, TLexState State) const
 {
-  const bool InWord = !State.InBraceComment && !State.InString && !State.InLineComment;
-  const int At = InWord ? std::max(Stop.TokenBegin, Stop.Read - LongestKeyword - 1) : Stop.Read;
+  const bool InWord = !LexerDetail::InCommentOrString(State);
+  const TLexStep Step = State.Step;
+  const bool Run = Step == TLexStep::Word || Step == TLexStep::EscapedWord || Step == TLexStep::Digits ||
+                   Step == TLexStep::HexDigits || Step == TLexStep::BinaryDigits || Step == TLexStep::OctalDigits;
+  int At = Stop.Read;
+  if (InWord)
+    At = FSyntax == TSyntax::Classic || Run ? std::max(Stop.TokenBegin, Stop.Read - LongestKeyword - 1)
+                                            : Stop.TokenBegin;
+  if (InWord && At == Stop.TokenBegin)
+    State.Step = TLexStep::None;
   const std::u32string_view Skipped(FLineText.data(), static_cast<std::size_t>(At));
   return PointAt(From.Byte + FLines.ByteLength(Skipped), FColumns.Of(At), State);
 }
@@ -79,7 +97,7 @@ class TResumeWalk {
 public:
   TResumeWalk(const TSourceLines& Lines, const TLineStates& States, int TabWidth, TResumePoints& Points,
               const std::atomic<bool>& Stop)
-    : FStates(States), FSearch(Lines, TabWidth), FPoints(Points), FStop(Stop)
+    : FStates(States), FSearch(Lines, TabWidth, States.Syntax()), FPoints(Points), FStop(Stop)
   {
   }
 
@@ -118,7 +136,7 @@ TResumeFinder::TResumeFinder(std::shared_ptr<const TSourceLines> Lines, std::sha
                              int TabWidth)
   : FLines(std::move(Lines)), FStates(std::move(States)), FTabWidth(TabWidth)
 {
-  FPoints.Clear(TabWidth);
+  FPoints.Clear(TabWidth, FStates->Syntax());
   if (FLines->Text().size() < LargeTextFrom)
     Find();
   else

@@ -17,7 +17,10 @@
 // Lead cells before the point are decoded and lexed.
 class TResumeSearch {
 public:
-  TResumeSearch(const TSourceLines& Lines, int TabWidth) : FLines(Lines), FTabWidth(TabWidth) {}
+  TResumeSearch(const TSourceLines& Lines, int TabWidth, TSyntax Syntax)
+    : FLines(Lines), FTabWidth(TabWidth), FSyntax(Syntax)
+  {
+  }
 
   // The point of Line at the first character at or past Mark cells, or
   // before it inside a word in progress there. From is a point of the
@@ -27,10 +30,11 @@ public:
 
 private:
   TResumePoint StateBefore(int Line, const TResumePoint& From, std::int64_t Cell) const;
-  TResumePoint PointAtStop(const TLexStop& Stop, const TResumePoint& From, const TLexState& State) const;
+  TResumePoint PointAtStop(const TLexStop& Stop, const TResumePoint& From, TLexState State) const;
 
   const TSourceLines& FLines;
   int FTabWidth;
+  TSyntax FSyntax;
   std::u32string FLineText;
   TCharColumns FColumns;
 };
@@ -46,6 +50,7 @@ public:
   TResumeFinder& operator=(const TResumeFinder&) = delete;
 
   int TabWidth() const { return FTabWidth; }
+  TSyntax Syntax() const { return FStates->Syntax(); }
   // Every point once they are all found; before, none.
   const TResumePoints& Points() const;
   // Waits until every point is found.

@@ -2,10 +2,11 @@
 
 #include <algorithm>
 
-void TResumePoints::Clear(int TabWidth)
+void TResumePoints::Clear(int TabWidth, TSyntax Syntax)
 {
   FEntries = {};
   FTabWidth = TabWidth;
+  FSyntax = Syntax;
 }
 
 void TResumePoints::Add(int Line, const TResumePoint& Point)

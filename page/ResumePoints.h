@@ -12,15 +12,13 @@
 struct TResumePoint {
   std::uint32_t Byte = 0;
   int Cell = 0;
-  bool InBraceComment = false;
-  bool InString = false;
-  bool InLineComment = false;
+  TLexState State;
 };
 
 // The lexer state a resume point keeps.
 inline TLexState StateOf(const TResumePoint& Point)
 {
-  return {Point.InBraceComment, Point.InString, Point.InLineComment};
+  return Point.State;
 }
 
 // The resume points of the long lines for one tab width, about Spacing
@@ -35,10 +33,14 @@ public:
   // many cells on that the word holds more characters than any keyword.
   static constexpr int Lead = 64;
 
-  // Whether the points are there for TabWidth.
-  bool Built(int TabWidth) const { return FTabWidth == TabWidth; }
-  // Drops every point; then they are being built for TabWidth (0: none).
-  void Clear(int TabWidth = 0);
+  // Whether the points are there for TabWidth and Syntax.
+  bool Built(int TabWidth, TSyntax Syntax = TSyntax::Classic) const
+  {
+    return FTabWidth == TabWidth && FSyntax == Syntax;
+  }
+  // Drops every point; then they are being built for TabWidth (0: none)
+  // and Syntax.
+  void Clear(int TabWidth = 0, TSyntax Syntax = TSyntax::Classic);
   // Lines in order, and each line's points in order of their cells.
   void Add(int Line, const TResumePoint& Point);
   // The last point of Line whose cell is before Cell.
@@ -51,4 +53,5 @@ private:
   };
   std::vector<TEntry> FEntries;
   int FTabWidth = 0;
+  TSyntax FSyntax = TSyntax::Classic;
 };

@@ -528,12 +528,14 @@ std::vector<TRoutine> TRoutineParser::Routines(TTextEncoding Encoding, const std
 }
 
 // Takes the lexer's tokens of one line at a time and hands the parser its
-// words and symbols. An underscore or a character past ASCII is a token of
-// its own to the lexer; run on with the word it touches, it keeps a name
-// whole.
+// words and symbols. An underscore (to the classic lexer) or a character
+// past ASCII is a token of its own; run on with the word it touches, it
+// keeps a name whole. "&name" is a word too.
 class TRoutineSink {
 public:
   static constexpr bool Silent = false;
+  // The parser reads the words itself.
+  static constexpr bool Plain = true;
 
   TRoutineSink(TRoutineParser& Parser, const TSourceLines& Lines) : FParser(Parser), FLines(Lines) {}
 
@@ -562,8 +564,10 @@ private:
 void TRoutineSink::Token(int Begin, int End, TTokenKind Kind)
 {
   const auto First = static_cast<unsigned char>(FText[static_cast<std::size_t>(Begin)]);
-  const bool Code = Kind == TTokenKind::Text || Kind == TTokenKind::Operator;
-  const bool Wordish = Code && (IsIdentChar(First) || First == '_' || First >= 0x80);
+  const bool Code = Kind == TTokenKind::Text || Kind == TTokenKind::Operator || Kind == TTokenKind::Keyword ||
+                    Kind == TTokenKind::Number;
+  const bool Wordish =
+    Code && (IsIdentChar(First) || First == '_' || First >= 0x80 || (First == '&' && End - Begin > 1));
   if (Wordish && Begin == FWordEnd) {
     FWordEnd = End;
     return;
@@ -587,9 +591,8 @@ void TRoutineSink::FlushWord()
   FParser.Take({Word, true, WordOf(Word), FLine});
 }
 
-} // namespace
-
-std::vector<TRoutine> FindRoutines(const TSourceLines& Lines, const std::function<bool(int Line)>& Keep)
+template <TSyntax Syntax>
+std::vector<TRoutine> FindRoutinesAs(const TSourceLines& Lines, const std::function<bool(int Line)>& Keep)
 {
   TRoutineParser Parser;
   TRoutineSink Sink(Parser, Lines);
@@ -597,9 +600,22 @@ std::vector<TRoutine> FindRoutines(const TSourceLines& Lines, const std::functio
   for (int I = 0; I < Lines.Count(); ++I) {
     const std::string_view Line = Lines.Line(I);
     Sink.StartLine(I, Line);
-    LexLine(reinterpret_cast<const unsigned char*>(Line.data()), static_cast<int>(Line.size()), State, Sink);
+    LexLine<Syntax>(reinterpret_cast<const unsigned char*>(Line.data()), static_cast<int>(Line.size()), State, Sink);
     Sink.EndLine();
-    State.InLineComment = false;
+    State = NextLineState<Syntax>(State);
   }
   return Parser.Routines(Lines.Encoding(), Keep);
+}
+
+} // namespace
+
+std::vector<TRoutine> FindRoutines(const TSourceLines& Lines, TSyntax Syntax, const std::function<bool(int Line)>& Keep)
+{
+  return Syntax == TSyntax::Modern ? FindRoutinesAs<TSyntax::Modern>(Lines, Keep)
+                                   : FindRoutinesAs<TSyntax::Classic>(Lines, Keep);
+}
+
+std::vector<TRoutine> FindRoutines(const TSourceLines& Lines, const std::function<bool(int Line)>& Keep)
+{
+  return FindRoutines(Lines, TSyntax::Classic, Keep);
 }

@@ -307,6 +307,17 @@ TCharPlace TSourceLines::LastCharAtOrBefore(int Index, TCharPlace From, std::int
   return Last;
 }
 
+TCharPlace TSourceLines::PlaceOfByte(int Index, TCharPlace From, std::size_t Byte, int TabWidth) const
+{
+  const auto* P = reinterpret_cast<const unsigned char*>(Line(Index).data());
+  const bool Utf8 = FEncoding == TTextEncoding::Utf8;
+  std::int64_t Cell = From.Cell;
+  for (std::size_t At = From.Byte; At < Byte; ++At)
+    if (!Utf8 || (P[At] & 0xC0u) != 0x80u)
+      Cell += P[At] == '\t' ? TabCells(Cell, TabWidth) : Utf8 ? CellsAt(P + At) : 1;
+  return {Byte, Cell};
+}
+
 void TSourceLines::Clear()
 {
   *this = TSourceLines();

@@ -90,6 +90,9 @@ public:
   // The last character of a line from From on that starts at or before
   // Cell, with tabs TabWidth wide.
   TCharPlace LastCharAtOrBefore(int Index, TCharPlace From, std::int64_t Cell, int TabWidth) const;
+  // The place of the character whose first byte is Byte, counted from From
+  // on, with tabs TabWidth wide.
+  TCharPlace PlaceOfByte(int Index, TCharPlace From, std::size_t Byte, int TabWidth) const;
 
   void Clear();
 

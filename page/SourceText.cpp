@@ -3,19 +3,29 @@
 TSourceText::TSourceText() : TSourceText(TSourceLines()) {}
 
 TSourceText::TSourceText(TSourceLines Lines)
-  : FLines(std::make_shared<const TSourceLines>(std::move(Lines))), FLineStates(std::make_shared<const TLineStates>(FLines))
+  : FLines(std::make_shared<const TSourceLines>(std::move(Lines))),
+    FLineStates(std::make_shared<const TLineStates>(FLines)),
+    FModern(std::make_shared<TModernStates>())
 {
 }
 
-TLexState TSourceText::LineStart(int LineIndex) const
+const std::shared_ptr<const TLineStates>& TSourceText::States(TSyntax Syntax) const
 {
-  return FLineStates->At(LineIndex);
+  if (Syntax == TSyntax::Classic)
+    return FLineStates;
+  std::call_once(FModern->Once, [&] { FModern->States = std::make_shared<const TLineStates>(FLines, Syntax); });
+  return FModern->States;
 }
 
-void TSourceText::FindResumePoints(int TabWidth)
+TLexState TSourceText::LineStart(int LineIndex, TSyntax Syntax) const
 {
-  if (!FResumeFinder || FResumeFinder->TabWidth() != TabWidth)
-    FResumeFinder = std::make_shared<const TResumeFinder>(FLines, FLineStates, TabWidth);
+  return States(Syntax)->At(LineIndex);
+}
+
+void TSourceText::FindResumePoints(int TabWidth, TSyntax Syntax)
+{
+  if (!FResumeFinder || FResumeFinder->TabWidth() != TabWidth || FResumeFinder->Syntax() != Syntax)
+    FResumeFinder = std::make_shared<const TResumeFinder>(FLines, States(Syntax), TabWidth);
 }
 
 const TResumePoints& TSourceText::ResumePoints() const

@@ -88,6 +88,12 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
                                       QStringLiteral("Black and white: text, line numbers and rules in black, "
                                                      "comments in grey, bands without fill; bold keywords and "
                                                      "italic comments stay."));
+  const QCommandLineOption Syntax(QStringLiteral("syntax"),
+                                  QStringLiteral("How the source is read and highlighted: classic (the default) "
+                                                 "or modern, Free Pascal and Delphi: (* *) comments, compiler "
+                                                 "directives, numbers, all their reserved words, and modifiers "
+                                                 "such as virtual or read in bold where they modify."),
+                                  QStringLiteral("classic|modern"));
   const QCommandLineOption Contents(QStringLiteral("toc"),
                                     QStringLiteral("With --pdf: open the document with a contents page: the folder "
                                                    "that holds the files as title, the date, and each file's path "
@@ -105,7 +111,7 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
                                                  "or --duplex, --print sends each file as one job."),
                                   QStringLiteral("long|short"));
   Parser.addOptions({Help, Version, Pdf, Print, PrinterName, Copies, KeepGoing, Paper, Pages, NoLineNumbers, Font,
-                     FontSize, TabWidth, Wrap, Monochrome, Contents, PagesPerSheet, Duplex});
+                     FontSize, TabWidth, Wrap, Monochrome, Syntax, Contents, PagesPerSheet, Duplex});
   Parser.addPositionalArgument(QStringLiteral("FILE"),
                                QStringLiteral("A Pascal source file; with --pdf or --print, one or more files "
                                               "or folders (a folder stands for the units under it: *.pas, *.pp, "
@@ -147,7 +153,7 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
   if (!ToPdf && !ToPrinter) {
     for (const QCommandLineOption& Option :
          {PrinterName, Copies, KeepGoing, Paper, Pages, NoLineNumbers, Font, FontSize, TabWidth, Wrap, Monochrome,
-          PagesPerSheet, Duplex})
+          Syntax, PagesPerSheet, Duplex})
       if (Parser.isSet(Option))
         return Usage(QStringLiteral("--%1 applies to --pdf and --print; the window keeps its own settings.")
                        .arg(Option.names().constLast()));
@@ -193,6 +199,13 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
   PageOptions.TabWidth = *Tab;
   PageOptions.Wrap = Parser.isSet(Wrap);
   PageOptions.Monochrome = Parser.isSet(Monochrome);
+  if (Parser.isSet(Syntax)) {
+    const QString Name = Parser.value(Syntax);
+    if (Name == QLatin1String("modern"))
+      PageOptions.Syntax = TSyntax::Modern;
+    else if (Name != QLatin1String("classic"))
+      return Usage(QStringLiteral("--syntax takes classic or modern."));
+  }
   const std::optional<int> Nup = ParseNumber(Parser.value(PagesPerSheet), 1, 4);
   if (!Nup || !PagesPerSheetAllowed(*Nup))
     return Usage(QStringLiteral("--nup takes 1, 2 or 4."));

@@ -8,7 +8,7 @@ namespace {
 
 // The routines on the pages drawn. A routine whose enclosing ones fall
 // before the first page goes up to the depth of the nearest one drawn.
-std::vector<TAheadRoutine> RoutinesDrawn(const TSourceText& Text, const TPrintedPages& Printed)
+std::vector<TAheadRoutine> RoutinesDrawn(const TSourceText& Text, TSyntax Syntax, const TPrintedPages& Printed)
 {
   std::vector<TAheadRoutine> Result;
   // The depths of the routines drawn that enclose the next: in the file,
@@ -19,7 +19,7 @@ std::vector<TAheadRoutine> RoutinesDrawn(const TSourceText& Text, const TPrinted
     const int Page = PageOf(Line);
     return Page >= Printed.First && Page <= Printed.Last;
   };
-  for (const TRoutine& Routine : FindRoutines(Text.Lines(), Drawn)) {
+  for (const TRoutine& Routine : FindRoutines(Text.Lines(), Syntax, Drawn)) {
     const int Page = PageOf(Routine.Line);
     while (!Enclosing.empty() && Enclosing.back().first >= Routine.Depth)
       Enclosing.pop_back();
@@ -171,6 +171,6 @@ void TPagesAhead::DrawFile(TRecordingPrinter& Printer, const TInput& Input)
   if (!Printed)
     return;
   TAheadStep Step(TAheadStep::TKind::Routines);
-  Step.Routines = RoutinesDrawn(*Text, *Printed);
+  Step.Routines = RoutinesDrawn(*Text, FJob.Page.Options.Syntax, *Printed);
   Post(std::move(Step));
 }

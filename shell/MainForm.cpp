@@ -362,6 +362,17 @@ void TMainForm::BuildMenus()
   WrapAction->setToolTip(QStringLiteral("Wrap long lines"));
   connect(WrapAction, &QAction::toggled, SourceList1,
           [this](bool Wrap) { SourceList1->KeepReading([&] { SourceList1->SetWrap(Wrap); }); });
+  QMenu* SyntaxMenu = View->addMenu(QStringLiteral("S&yntax"));
+  auto* Syntaxes = new QActionGroup(SyntaxMenu);
+  ClassicSyntaxAction = SyntaxMenu->addAction(QStringLiteral("&Classic"));
+  ModernSyntaxAction = SyntaxMenu->addAction(QStringLiteral("&Free Pascal and Delphi"));
+  for (QAction* Choice : {ClassicSyntaxAction, ModernSyntaxAction}) {
+    Choice->setCheckable(true);
+    Syntaxes->addAction(Choice);
+  }
+  ClassicSyntaxAction->setChecked(true);
+  connect(ModernSyntaxAction, &QAction::toggled, SourceList1,
+          [this](bool Modern) { SourceList1->SetSyntax(Modern ? TSyntax::Modern : TSyntax::Classic); });
 
   About1 = menuBar()->addAction(QStringLiteral("&About"));
   UpdateRecentMenu();
@@ -520,7 +531,7 @@ void TMainForm::GoToLine()
 // for them.
 void TMainForm::GoToRoutine()
 {
-  TRoutineChooser Chooser(FindRoutines(SourceList1->Lines()), this);
+  TRoutineChooser Chooser(FindRoutines(SourceList1->Lines(), SourceList1->Syntax()), this);
   if (Chooser.exec() != QDialog::Accepted)
     return;
   const std::optional<TRoutine> Routine = Chooser.Chosen();
@@ -589,6 +600,7 @@ void TMainForm::LoadViewSettings()
   LineNumbersAction->setChecked(View.Page.ShowLineNumbers);
   TabWidthBox->setValue(View.Page.TabWidth);
   WrapAction->setChecked(View.Page.Wrap);
+  (View.Page.Syntax == TSyntax::Modern ? ModernSyntaxAction : ClassicSyntaxAction)->setChecked(true);
   MonochromeAction->setChecked(View.Page.Monochrome);
   SetPagesPerSheet(View.PagesPerSheet);
   FOpenFolder = View.OpenFolder;

@@ -64,6 +64,9 @@ public:
   QAction* QuitAction;
   QAction* FontAction;
   QAction* LineNumbersAction;
+  // View > Syntax: Classic and Free Pascal and Delphi.
+  QAction* ClassicSyntaxAction;
+  QAction* ModernSyntaxAction;
   QMenu* TabWidthMenu;
   QMenu* RecentMenu;
 

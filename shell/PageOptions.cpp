@@ -32,6 +32,7 @@ TPageDesign ChosenPage(const TPageChoices& Choices)
   Options.TabWidth = ClampTabWidth(Choices.TabWidth);
   Options.Wrap = Choices.Wrap;
   Options.Monochrome = Choices.Monochrome;
+  Options.Syntax = Choices.Syntax;
   if (!Choices.FontFamily.isEmpty() && QFontDatabase::hasFamily(Choices.FontFamily))
     Options.SourceFont.Name = Choices.FontFamily;
   if (Choices.FontSize > 0)

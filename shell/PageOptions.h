@@ -19,6 +19,7 @@ struct TPageChoices {
   int TabWidth = 1;
   bool Wrap = false;
   bool Monochrome = false;
+  TSyntax Syntax = TSyntax::Classic;
   TSheetOptions Sheets;
 };
 

@@ -77,6 +77,15 @@ QString BooleanText(bool Value)
   return Value ? QStringLiteral("True") : QStringLiteral("False");
 }
 
+const QString ModernName = QStringLiteral("Modern");
+
+// Any value but Modern reads as the classic syntax.
+TSyntax ReadSyntax(const TRegIniFile& Settings)
+{
+  const std::optional<QString> Text = Read(Settings, QStringLiteral("Syntax"));
+  return Text && Text->trimmed().compare(ModernName, Qt::CaseInsensitive) == 0 ? TSyntax::Modern : TSyntax::Classic;
+}
+
 } // namespace
 
 TViewSettings ReadViewSettings(const QString& Key, const TViewSettings& Defaults)
@@ -96,6 +105,7 @@ TViewSettings ReadViewSettings(const QString& Key, const TViewSettings& Defaults
     ReadInteger(Settings, QStringLiteral("TabWidth"), MinTabWidth, MaxTabWidth, Defaults.Page.TabWidth);
   Result.Page.Wrap = ReadBoolean(Settings, QStringLiteral("Wrap"), Defaults.Page.Wrap);
   Result.Page.Monochrome = ReadBoolean(Settings, QStringLiteral("Monochrome"), Defaults.Page.Monochrome);
+  Result.Page.Syntax = ReadSyntax(Settings);
   Result.PagesPerSheet = ReadInteger(Settings, QStringLiteral("PagesPerSheet"), 1, 4, Defaults.PagesPerSheet);
   if (!PagesPerSheetAllowed(Result.PagesPerSheet))
     Result.PagesPerSheet = Defaults.PagesPerSheet;
@@ -119,6 +129,8 @@ void WriteViewSettings(const QString& Key, const TViewSettings& View)
   Settings.WriteString(Section, QStringLiteral("TabWidth"), QString::number(View.Page.TabWidth));
   Settings.WriteString(Section, QStringLiteral("Wrap"), BooleanText(View.Page.Wrap));
   Settings.WriteString(Section, QStringLiteral("Monochrome"), BooleanText(View.Page.Monochrome));
+  Settings.WriteString(Section, QStringLiteral("Syntax"),
+                       View.Page.Syntax == TSyntax::Modern ? ModernName : QStringLiteral("Classic"));
   Settings.WriteString(Section, QStringLiteral("PagesPerSheet"), QString::number(View.PagesPerSheet));
   Settings.WriteString(Section, QStringLiteral("OpenFolder"), View.OpenFolder);
   for (int I = 1; I <= TViewSettings::MaxRecent; ++I)

@@ -7,8 +7,8 @@
 
 // What the window keeps beside its place, in section [View] of the same
 // settings: the page options (source font, line numbers, tab width,
-// wrapping; black and white is the choice for paper, the screen is always in
-// colour), the folder of the last Open and the files opened last, the
+// wrapping, syntax; black and white is the choice for paper, the screen is
+// always in colour), the folder of the last Open and the files opened last, the
 // latest first.
 struct TViewSettings {
   static constexpr int MaxRecent = 8;

@@ -427,6 +427,12 @@ const TCase Cases[] = {
   {"an empty printer name", {"--print", "--printer", "", "{D}/first.pas"}, 2,
    "--printer takes the name of a print queue", {}},
   {"export options without a command", {"--wrap", "{D}/first.pas"}, 2, "--wrap applies to --pdf and --print", {}},
+  {"a syntax without a command", {"--syntax", "modern", "{D}/first.pas"}, 2,
+   "--syntax applies to --pdf and --print", {}},
+  {"a syntax we do not know", {"--pdf", "{D}/out.pdf", "--syntax", "delphi", "{D}/first.pas"}, 2,
+   "--syntax takes classic or modern", {}},
+  {"the modern syntax", {"--pdf", "{D}/out.pdf", "--syntax", "modern", "{D}/first.pas"}, 0, "", {}, {},
+   [](const TPlace& P, const TRun&) { EXPECT_TRUE(IsPdf(P.Read("out.pdf"))); }},
   // The environment and Qt's own options change nothing.
   {"a display platform named without a display", {"--pdf", "{D}/out.pdf", "{D}/first.pas"}, 0, "", {}, {},
    [](const TPlace& P, const TRun&) { EXPECT_TRUE(IsPdf(P.Read("out.pdf"))); },

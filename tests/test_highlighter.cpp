@@ -237,3 +237,57 @@ TEST(Keywords, AllFiftyNineAreKnownInAnyCase)
 }
 
 } // namespace
+
+namespace {
+
+// Under the Free Pascal and Delphi syntax: directives green, numbers navy,
+// a paren comment in the brace comment's look, modifiers bold only where
+// they modify; a page that starts inside the file draws as the lines
+// carried from the start do.
+TEST_F(Highlighter, FreePascalAndDelphiLooks)
+{
+  List.SetSyntax(TSyntax::Modern);
+  EXPECT_EQ(Draw("{$H+} x := $FF; (* c *)\nproperty P: Byte read F;"),
+            QStringList({Token(0, 1, "{$H+}", Directive), Token(6, 1, "x", Plain), Token(8, 1, ":", Op),
+                         Token(9, 1, "=", Op), Token(11, 1, "$FF", Number), Token(14, 1, ";", Plain),
+                         Token(16, 1, "(* c *)", Brace), Token(0, 2, "property", Bold), Token(9, 2, "P", Plain),
+                         Token(10, 2, ":", Op), Token(12, 2, "Byte", Plain), Token(17, 2, "read", Bold),
+                         Token(22, 2, "F", Plain), Token(23, 2, ";", Plain)}));
+  List.SetSyntax(TSyntax::Classic);
+  EXPECT_EQ(Draw("{$H+} x"), QStringList({Token(0, 1, "{$H+}", Brace), Token(6, 1, "x", Plain)}));
+}
+
+TEST_F(Highlighter, ScannedModernLineStatesMatchDrawnLines)
+{
+  const QStringList Source = {
+    "type TFoo = class sealed(TBar) (* a comment",
+    "  that ends here *) strict private",
+    "    procedure Go; virtual; {$ifdef X",
+    "    } abstract;",
+    "    property Name: string",
+    "      read FName write FName;",
+    "  end;",
+    "const S = '''",
+    "  text { not a comment",
+    "  ''';",
+    "procedure P; assembler; asm",
+    "  mov eax, 1 // end",
+    "end;",
+    "private",
+  };
+  List.SetSyntax(TSyntax::Modern);
+  List.LoadText(Source.join(u'\n').toUtf8());
+  List.LayOut(2000, 1000);
+  const QStringList Carried = TokensWithoutY(List, 1);
+
+  List.LayOut(2000, 30);
+  ASSERT_EQ(List.FLinesPerPage, 1);
+  QStringList Scanned;
+  for (int Page = 1; Page <= Source.size(); ++Page)
+    Scanned << TokensWithoutY(List, Page);
+  EXPECT_EQ(Scanned, Carried);
+  EXPECT_TRUE(Carried.contains(QStringLiteral("60\"abstract\" ") + Bold)) << Carried.join('\n').toStdString();
+  EXPECT_TRUE(Carried.contains(QStringLiteral("0\"private\" ") + Plain)) << Carried.join('\n').toStdString();
+}
+
+} // namespace

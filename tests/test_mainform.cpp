@@ -18,6 +18,7 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QSettings>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -363,6 +364,33 @@ TEST(MainWindowBounds, SavedBoundsBelowTheLeastGiveTheLeast)
     EXPECT_LE(Form.WrapButton->geometry().right(), Form.Panel1->width()) << Name << ": the buttons all show";
     Form.resize(1, 1);
     EXPECT_EQ(Form.size(), Least) << Name;
+  }
+}
+
+// View > Syntax sets how the list reads the text and is kept in [View]:
+// Modern for Free Pascal and Delphi, and any other value reads as Classic.
+TEST(SyntaxChoice, IsKeptInTheViewSettings)
+{
+  TSettingsDir Settings;
+  const QString File = Settings.File("syntax-test");
+  {
+    TMainForm Form(nullptr, "syntax-test");
+    Form.show();
+    EXPECT_TRUE(Form.ClassicSyntaxAction->isChecked());
+    Form.ModernSyntaxAction->trigger();
+    EXPECT_EQ(Form.SourceList1->Syntax(), TSyntax::Modern);
+    EXPECT_FALSE(Form.ClassicSyntaxAction->isChecked());
+    Form.close();
+  }
+  EXPECT_EQ(QSettings(File, QSettings::IniFormat).value("View/Syntax").toString(), "Modern");
+  for (const auto& [Stored, Read] : {std::pair{"Modern", TSyntax::Modern}, std::pair{"Classic", TSyntax::Classic},
+                                     std::pair{"Delphi", TSyntax::Classic}, std::pair{"", TSyntax::Classic}}) {
+    QSettings(File, QSettings::IniFormat).setValue("View/Syntax", Stored);
+    TMainForm Form(nullptr, "syntax-test");
+    Form.show();
+    EXPECT_EQ(Form.SourceList1->Syntax(), Read) << Stored;
+    EXPECT_EQ(Form.ModernSyntaxAction->isChecked(), Read == TSyntax::Modern) << Stored;
+    Form.close();
   }
 }
 

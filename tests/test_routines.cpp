@@ -119,3 +119,32 @@ INSTANTIATE_TEST_SUITE_P(
     TRoutineCase{"Windows-1252 name", "procedure Gr\xF6\xDF" "e;\nbegin end;\n", {{"Größe", 1, 0}}}));
 
 } // namespace
+
+// Under the Free Pascal and Delphi syntax "(* *)" is a comment and "{$ }"
+// a directive: headings inside them are no routines; the rest is found as
+// under the classic syntax.
+class ModernRoutineCases : public ::testing::TestWithParam<TRoutineCase> {};
+
+TEST_P(ModernRoutineCases, AreFound)
+{
+  const TRoutineCase& Case = GetParam();
+  EXPECT_EQ(FindRoutines(TSourceLines::FromText(Case.Source), TSyntax::Modern), Expected(Case.Routines));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Sources, ModernRoutineCases,
+  ::testing::Values(
+    TRoutineCase{"paren comment",
+                 "(* procedure Hidden;\nbegin end; *)\nprocedure Shown;\nbegin end;\n",
+                 {{"Shown", 3, 0}}},
+    TRoutineCase{"directive", "{$define procedure Hidden; begin end;}\nprocedure Shown;\nbegin end;\n", {{"Shown", 2, 0}}},
+    TRoutineCase{"string with quotes", "procedure A;\nbegin S := 'it''s procedure B; begin'; end;\n", {{"A", 1, 0}}},
+    TRoutineCase{"generic, operator and helper method",
+                 "type\n  TH = class helper for TFoo\n    procedure Go;\n  end;\nimplementation\n"
+                 "generic function Max<T>(A, B: T): T;\nbegin end;\n"
+                 "operator + (A, B: TVec) R: TVec;\nbegin end;\n"
+                 "procedure TH.Go;\n  procedure Inner_Step;\n  begin end;\nbegin end;\n",
+                 {{"Max<T>", 6, 0}, {"+", 8, 0}, {"TH.Go", 10, 0}, {"Inner_Step", 11, 1}}},
+    TRoutineCase{"record helper and escaped name",
+                 "procedure TRecHelper.&Begin;\nbegin\n  asm\n    mov eax, 1\n  end;\nend;\n",
+                 {{"TRecHelper.&Begin", 1, 0}}}));

@@ -365,6 +365,53 @@ INSTANTIATE_TEST_SUITE_P(
     return Name;
   });
 
+class ModernPagesInsideALine : public TabsAndWrapping, public ::testing::WithParamInterface<TResumeCase> {};
+
+// The same under the Free Pascal and Delphi syntax, whose tokens wait for
+// the characters after them and whose modifiers depend on the words before.
+TEST_P(ModernPagesInsideALine, ShowWhatTheLineDrawnFromItsStartShows)
+{
+  const TResumeCase& Case = GetParam();
+  List.SetSyntax(TSyntax::Modern);
+  List.SetWrap(true);
+  List.SetTabWidth(Case.TabWidth);
+  List.SetShowLineNumbers(Case.LineNumbers);
+  List.LoadText(QByteArray::fromStdString(AroundResumePoints(Case.Construct, Case.TabWidth, Case.Utf8)));
+  ExpectRowPagesMatchTheWholePage(List);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+  Tokens, ModernPagesInsideALine,
+  ::testing::Values(
+    TResumeCase{"word with underscores ending in a keyword", "xxxxxxxxxx_yyyyyyyyy_begin"},
+    TResumeCase{"paren comment", "(* a comment: begin 'x' end *)"},
+    TResumeCase{"paren comment that opens with a close", "(*) still a comment *)"},
+    TResumeCase{"directive", "{$ifdef something_long} {$I+}"},
+    TResumeCase{"numbers", "1.5e-3 1..10 $FFFFFFFFFFFFFFFF %1010 &17 1_000_000_000_000_000"},
+    TResumeCase{"character codes", "'a'#13#10'b' #$0D #"},
+    TResumeCase{"property", "property Name: string read FName write FName default 0;"},
+    TResumeCase{"heading directives", "procedure X; virtual; abstract; Index := 1;"},
+    // Long enough to reach from where the full lexer takes over past the
+    // resume point.
+    TResumeCase{"long heading",
+                "procedure Xyz(A: Integer); virtual; abstract; overload; stdcall; cdecl; deprecated; platform; "
+                "experimental; inline; Name"},
+    TResumeCase{"long property",
+                "property Name: string read FName write FName default 0 stored False nodefault implements IFoo "
+                "index 3; default; Index"},
+    TResumeCase{"long class body",
+                "TFoo = class(TBar) strict private published public protected private automated strict protected "
+                "published end; private"},
+    TResumeCase{"class body", "TFoo = class sealed(TBar) strict private F: Integer; end; private"},
+    TResumeCase{"asm", "asm mov eax, [ebx+$4] @@end: jmp @@end end; begin"},
+    TResumeCase{"escaped words", "&begin &&x a/b/c//d"},
+    TResumeCase{"UTF-8", "'\xC3\xA9\xE6\x97\xA5' (* \xC3\x9F *) Gr\xC3\xB6\xC3\x9F" "e", 4}),
+  [](const ::testing::TestParamInfo<TResumeCase>& Info) {
+    std::string Name = Info.param.Name;
+    std::replace_if(Name.begin(), Name.end(), [](char Ch) { return !std::isalnum(static_cast<unsigned char>(Ch)); }, '_');
+    return Name;
+  });
+
 // Where drawing picks a line up depends on the tab width and the file: a
 // new tab width or file is drawn as from the line's start too.
 TEST_F(TabsAndWrapping, PagesInsideALineFollowANewTabWidthAndFile)
@@ -432,6 +479,7 @@ struct TLongLineCase {
   // Whether the resume points are found before the pages are drawn, as
   // for paper, or not yet, as on screen just after a large file is read.
   bool Points = true;
+  TSyntax Syntax = TSyntax::Classic;
 };
 
 void PrintTo(const TLongLineCase& Case, std::ostream* Out)
@@ -451,6 +499,7 @@ public:
     FOptions.Wrap = true;
     FOptions.TabWidth = Case.TabWidth;
     FOptions.ShowLineNumbers = Case.LineNumbers;
+    FOptions.Syntax = Case.Syntax;
     const int Width = (Case.RowCells + (Case.LineNumbers ? GutterColumns : 0)) * 10;
     const TPageArea Area{Width, 15 * (Rows + 1) + 10, Width};
     FLayout = Points ? LayOutPages(FText, FOptions, FBand, FBand, Area, FCanvas)
@@ -490,7 +539,7 @@ TEST_P(PagesOfALongLine, ShowTheRowsOfTheLineDrawnFromItsStart)
   const std::map<int, QStringList> Rows = TextsByRow(Whole.Texts(1));
 
   TGridPages Paged(Bytes, Case, Case.RowsAPage, Case.Points);
-  ASSERT_EQ(Paged.Text().ResumePoints().Built(Case.TabWidth), Case.Points);
+  ASSERT_EQ(Paged.Text().ResumePoints().Built(Case.TabWidth, Case.Syntax), Case.Points);
   ASSERT_EQ(Paged.Layout().FLinesPerPage, Case.RowsAPage);
   ASSERT_GT(Paged.Layout().FPageCount, 300);
   std::vector<int> Pages(static_cast<std::size_t>(Paged.Layout().FPageCount));
@@ -511,6 +560,8 @@ INSTANTIATE_TEST_SUITE_P(
                     TLongLineCase{"tabs8_rows11x2", 8, false, 11, 2},
                     TLongLineCase{"Windows1252_tabs4_rows6x3", 4, false, 6, 3, false},
                     TLongLineCase{"points_not_yet_found_tabs1_rows7x3", 1, false, 7, 3, true, false},
+                    TLongLineCase{"modern_tabs4_rows5x4", 4, false, 5, 4, true, true, TSyntax::Modern},
+                    TLongLineCase{"modern_points_not_yet_found_tabs1_rows7x3", 1, false, 7, 3, true, false, TSyntax::Modern},
                     TLongLineCase{"points_not_yet_found_tabs8_numbered_rows9x2", 8, true, 9, 2, true, false}),
   [](const ::testing::TestParamInfo<TLongLineCase>& Info) { return std::string(Info.param.Name); });
 

@@ -140,6 +140,16 @@ void TSourceList::SetWrap(bool Value)
   }
 }
 
+void TSourceList::SetSyntax(TSyntax Value)
+{
+  if (Value != FOptions.Syntax) {
+    FOptions.Syntax = Value;
+    // The resume points of wrapped lines hold the lexer's state.
+    FLayoutValid = false;
+    Invalidate();
+  }
+}
+
 void TSourceList::SetColor(TColor Value)
 {
   if (Value != FColor) {

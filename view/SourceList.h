@@ -56,6 +56,9 @@ public:
   // Long lines go on over the following rows instead of past the edge.
   bool Wrap() const { return FOptions.Wrap; }
   void SetWrap(bool Value);
+  // How the text is read: the classic syntax or Free Pascal and Delphi.
+  TSyntax Syntax() const { return FOptions.Syntax; }
+  void SetSyntax(TSyntax Value);
   const TPageOptions& Options() const { return FOptions; }
   // Paper in black and white; the screen keeps its colours.
   bool PrintMonochrome() const { return FPrintMonochrome; }

@@ -11,5 +11,7 @@ inline const QString Str = QStringLiteral("#FF0000 plain");
 inline const QString Brace = QStringLiteral("#808080 italic");
 inline const QString Slash = QStringLiteral("#0000FF italic");
 inline const QString Op = QStringLiteral("#8000FF plain");
+inline const QString Directive = QStringLiteral("#008000 plain");
+inline const QString Number = QStringLiteral("#800000 plain");
 inline const QString Gutter = QStringLiteral("#000080 plain");
 } // namespace Looks
