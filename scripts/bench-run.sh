@@ -159,3 +159,32 @@ echo "big.pas: first page $first ms, middle $middle ms, last $last ms"
 echo "  middle / first = $(ratio "$middle" "$first"), last / first = $(ratio "$last" "$first")   (target at most 1.2)"
 echo "page with a 10 MB line $long ms, normal page $normal ms;  ratio = $(ratio "$long" "$normal")   (target at most 2)"
 echo "UpdateLayout: big.pas $layout_big ms, small.pas $layout_small ms;  ratio = $(ratio "$layout_big" "$layout_small")   (target: the same)"
+
+echo "== Export on one core against every core"
+fpcsrc=/usr/share/fpcsrc/3.2.2
+# "WALL CPU" seconds of one run.
+run_s() { /usr/bin/time -f "%e %U %S" "$@" 2>&1 >/dev/null | tail -1 | awk '{print $1, $2 + $3}'; }
+# Runs one core and every core in turn, PAIRS times (the machine may be
+# shared), and prints the medians side by side.
+cores_pair() {
+  local name=$1; shift
+  local one="taskset -c 0 $prentalo --pdf $work/one.pdf $*" all="$prentalo --pdf $work/all.pdf $*"
+  : >"$work/pairs"
+  for _ in $(seq "${PAIRS:-3}"); do
+    echo "$(run_s $one) $(run_s $all)" >>"$work/pairs"
+  done
+  echo "one core:   $one"
+  echo "every core: $all"
+  python3 - "$work/pairs" "$name" "$(nproc)" <<'PY'
+import statistics, sys
+rows = [list(map(float, line.split())) for line in open(sys.argv[1])]
+m = [statistics.median(r[i] for r in rows) for i in range(4)]
+print("%s: one core %.2f s wall, %.2f s CPU; %s cores %.2f s wall, %.2f s CPU" % (sys.argv[2], m[0], m[1], sys.argv[3], m[2], m[3]))
+print("  speed-up %.2f (target at least 5 with 8 cores or more), CPU all / one %.2f (target at most 1.3), medians of %d pairs"
+      % (m[0] / m[2], m[3] / m[1], len(rows)))
+PY
+}
+cores_pair "compiler/ (861 files)" "$fpcsrc/compiler"
+cores_pair "big.pas" "$big"
+echo "peak resident for the whole fpc-source tree: $(rss_kb "$prentalo" --pdf "$work/tree.pdf" "$fpcsrc") KB   (target under 150 MB)"
+echo "  command: /usr/bin/time -f %M $prentalo --pdf OUT.pdf $fpcsrc"
