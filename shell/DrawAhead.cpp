@@ -239,8 +239,10 @@ void TPagesAhead::Prepare(std::size_t Index, TPdfCanvas& Canvas)
     File.Failed.resize(static_cast<std::size_t>(File.Units));
     File.Prepared = true;
   }
-  FWork.notify_all();
-  FDone.notify_all();
+  // Only the caller waits for steps.
+  FDone.notify_one();
+  if (Runs > 0)
+    FWork.notify_all();
 }
 
 void TPagesAhead::DrawUnit(std::size_t Index, int Unit, TPdfCanvas& Canvas)
@@ -271,7 +273,7 @@ void TPagesAhead::DrawUnit(std::size_t Index, int Unit, TPdfCanvas& Canvas)
     FFiles[Index].Drawn[static_cast<std::size_t>(Unit)] = std::move(Step);
     FFiles[Index].Failed[static_cast<std::size_t>(Unit)] = Error;
   }
-  FDone.notify_all();
+  FDone.notify_one();
 }
 
 // Pages First to Last of a file, on sheets of their own as a print run of
@@ -315,11 +317,12 @@ TAheadStep TPagesAhead::Next()
       TAheadStep Step = std::move(*File.Drawn[Unit]);
       File.Drawn[Unit].reset();
       Lock.unlock();
-      FWork.notify_all();
+      // Room for one more unit.
+      FWork.notify_one();
       return Step;
     }
     File.LaidOut.reset();
     ++FTaking;
-    FWork.notify_all();
+    FWork.notify_one();
   }
 }
