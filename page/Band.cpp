@@ -37,10 +37,7 @@ void DrawBand(TCanvas& Canvas, const TBand& Band, int Top, int Width, int PageNu
   } else {
     Canvas.Brush.Color = Band.Color;
     Canvas.Brush.Style = TBrushStyle::bsSolid;
-    // Its own width, not the one the canvas was left with: a page looks the
-    // same wherever it is drawn. Every page but a document's first had 2.
     Canvas.Pen.Color = Band.Color;
-    Canvas.Pen.Width = 2;
     Canvas.Rectangle(0, Top, Width, Top + H);
   }
   Canvas.TextOut(Canvas.TextWidth(u"X"), Top + (H - Canvas.TextHeight(Band.Text)) / 2, Band.Text);

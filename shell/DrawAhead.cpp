@@ -1,6 +1,7 @@
 #include "shell/DrawAhead.h"
 
 #include "page/PagePainter.h"
+#include "page/RecordedCanvas.h"
 #include "page/Routines.h"
 #include "platform/FileName.h"
 #include "pdf/PdfDocument.h"
@@ -99,6 +100,8 @@ struct TPagesAhead::TTask {
   TKind Kind;
   std::size_t File = 0;
   int Unit = 0;
+  // The document's first run of pages.
+  bool OpensDocument = false;
   std::optional<TDeflating> Deflating;
 };
 
@@ -147,7 +150,9 @@ std::optional<TPagesAhead::TTask> TPagesAhead::Take()
   const int Workers = static_cast<int>(FWorkers.size());
   if (FGiving < FFiles.size() && FFiles[FGiving].Prepared && FUnitsOut < 2 * Workers + 2) {
     ++FUnitsOut;
-    return TTask{TTask::TKind::Unit, FGiving, FFiles[FGiving].Given++};
+    TTask Task{TTask::TKind::Unit, FGiving, FFiles[FGiving].Given++, !FPagesGiven};
+    FPagesGiven = true;
+    return Task;
   }
   if (FNextPrepared < FFiles.size() && FNextPrepared < FTaking + static_cast<std::size_t>(Workers) + 2)
     return TTask{TTask::TKind::Prepare, FNextPrepared++};
@@ -180,7 +185,7 @@ void TPagesAhead::Work()
       Prepare(Task->File, *Canvas);
       break;
     case TTask::TKind::Unit:
-      DrawUnit(Task->File, Task->Unit, *Canvas);
+      DrawUnit(Task->File, Task->Unit, Task->OpensDocument, *Canvas);
       break;
     }
   }
@@ -245,7 +250,7 @@ void TPagesAhead::Prepare(std::size_t Index, TPdfCanvas& Canvas)
     FWork.notify_all();
 }
 
-void TPagesAhead::DrawUnit(std::size_t Index, int Unit, TPdfCanvas& Canvas)
+void TPagesAhead::DrawUnit(std::size_t Index, int Unit, bool OpensDocument, TPdfCanvas& Canvas)
 {
   std::shared_ptr<const TLaidOutFile> LaidOut;
   int Units = 0;
@@ -262,7 +267,7 @@ void TPagesAhead::DrawUnit(std::size_t Index, int Unit, TPdfCanvas& Canvas)
       Step->Routines = RoutinesDrawn(LaidOut->Text, LaidOut->Layout, LaidOut->First, LaidOut->Last);
     } else {
       const int First = LaidOut->First + Unit * RunPages;
-      Step = DrawRun(*LaidOut, First, std::min(LaidOut->Last, First + RunPages - 1), Canvas);
+      Step = DrawRun(*LaidOut, First, std::min(LaidOut->Last, First + RunPages - 1), OpensDocument, Canvas);
     }
   } catch (...) {
     Canvas.Reset();
@@ -277,9 +282,23 @@ void TPagesAhead::DrawUnit(std::size_t Index, int Unit, TPdfCanvas& Canvas)
 }
 
 // Pages First to Last of a file, on sheets of their own as a print run of
-// the file puts them.
-TAheadStep TPagesAhead::DrawRun(const TLaidOutFile& File, int First, int Last, TPdfCanvas& Canvas) const
+// the file puts them. The document's first page starts on a new canvas;
+// any other with what a page leaves on the canvas, the same for every page
+// of a document: found by drawing the first page once, only recorded.
+TAheadStep TPagesAhead::DrawRun(const TLaidOutFile& File, int First, int Last, bool OpensDocument,
+                                TPdfCanvas& Canvas) const
 {
+  const TPageExtras Extras{PrintedNow(), std::nullopt};
+  TCanvasState Start;
+  if (!OpensDocument) {
+    TRecordedCanvas Probe(Canvas);
+    TPagePainter(Probe, File.Text, FJob.Page.Options, File.Header, FJob.Page.Footer, File.Layout)
+      .DrawPage(First, Extras);
+    Start = {Probe.Font, Probe.Brush, Probe.Pen};
+  }
+  Canvas.Font = Start.Font;
+  Canvas.Brush = Start.Brush;
+  Canvas.Pen = Start.Pen;
   TRunPrinter Run(Canvas, FJob.SheetSize, FJob.SheetSetup);
   TSheetPrinter Sheets(Run, FJob.SheetOptions, FJob.PageSize);
   TPagePainter Painter(Sheets.Canvas(), File.Text, FJob.Page.Options, File.Header, FJob.Page.Footer, File.Layout);
@@ -292,6 +311,7 @@ TAheadStep TPagesAhead::DrawRun(const TLaidOutFile& File, int First, int Last, T
   Sheets.EndDoc();
   TAheadStep Step(TAheadStep::TKind::Sheets, {}, Last - First + 1);
   Step.Sheets = Run.Take();
+  Step.Left = {Canvas.Font, Canvas.Brush, Canvas.Pen};
   return Step;
 }
 

@@ -21,6 +21,15 @@
 #include <thread>
 #include <vector>
 
+// The font, brush and pen a canvas is left with: a band draws its frame
+// with the pen it finds, so a run of pages starts with those one canvas
+// drawing every page in order would have had.
+struct TCanvasState {
+  TFont Font;
+  TBrush Brush;
+  TPen Pen;
+};
+
 // A routine of a file, for the outline.
 struct TAheadRoutine {
   QString Title;
@@ -48,6 +57,8 @@ struct TAheadStep {
   // The file's page count; for sheets, the pages on them.
   int PageCount = 0;
   std::vector<TPdfPage> Sheets;
+  // For sheets: the canvas as their last page left it.
+  TCanvasState Left;
   std::vector<TAheadRoutine> Routines;
 };
 
@@ -99,8 +110,8 @@ private:
   void Work();
   std::optional<TTask> Take();
   void Prepare(std::size_t Index, TPdfCanvas& Canvas);
-  void DrawUnit(std::size_t Index, int Unit, TPdfCanvas& Canvas);
-  TAheadStep DrawRun(const TLaidOutFile& File, int First, int Last, TPdfCanvas& Canvas) const;
+  void DrawUnit(std::size_t Index, int Unit, bool OpensDocument, TPdfCanvas& Canvas);
+  TAheadStep DrawRun(const TLaidOutFile& File, int First, int Last, bool OpensDocument, TPdfCanvas& Canvas) const;
 
   TAheadJob FJob;
   std::mutex FLock;
@@ -113,8 +124,10 @@ private:
   std::size_t FNextPrepared = 0;
   std::size_t FGiving = 0;
   std::size_t FTaking = 0;
-  // Units given out and not yet taken by the caller.
+  // Units given out and not yet taken by the caller; whether a file with
+  // pages drawn was given out.
   int FUnitsOut = 0;
+  bool FPagesGiven = false;
   bool FStop = false;
   std::vector<std::thread> FWorkers;
 };

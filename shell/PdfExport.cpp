@@ -61,8 +61,9 @@ public:
     if (FFileEntries)
       FDocument.AddOutlineEntry(FTitle, 0, FFiles.back().FirstSheet);
   }
-  void AddSheets(const std::vector<TPdfPage>& Sheets, int PageCount)
+  void AddSheets(const std::vector<TPdfPage>& Sheets, int PageCount, const TCanvasState& Left)
   {
+    FLeft = Left;
     FFileSheets += static_cast<int>(Sheets.size());
     Add(Sheets);
     for (int Page = 0; Page < PageCount; ++Page)
@@ -77,11 +78,15 @@ public:
       FDocument.AddOutlineEntry(Routine.Title, Under + Routine.Depth,
                                 FFiles.back().FirstSheet + static_cast<std::size_t>(Routine.Page / FSheets.PagesPerSheet));
   }
-  // Writes every sheet added.
+  // Writes every sheet added; the document's canvas goes on from the
+  // state the last page left, as if it had drawn every page.
   void Flush()
   {
     while (!FWaiting.empty())
       WriteFirst();
+    FDocument.Canvas().Font = FLeft.Font;
+    FDocument.Canvas().Brush = FLeft.Brush;
+    FDocument.Canvas().Pen = FLeft.Pen;
   }
   const std::vector<TFileDrawn>& Files() const { return FFiles; }
 
@@ -123,6 +128,7 @@ private:
   QString FTitle;
   int FPageCount = 0;
   int FFileSheets = 0;
+  TCanvasState FLeft;
   std::vector<TFileDrawn> FFiles;
   std::deque<TWaiting> FWaiting;
 };
@@ -277,7 +283,7 @@ void ExportPdf(const TPdfExportOptions& Options)
       Document.BeginDoc();
       break;
     case TAheadStep::TKind::Sheets:
-      Document.AddSheets(Step.Sheets, Step.PageCount);
+      Document.AddSheets(Step.Sheets, Step.PageCount, Step.Left);
       break;
     case TAheadStep::TKind::Routines:
       Document.AddRoutines(Step.Routines);
