@@ -125,6 +125,27 @@ QStringList TokensWithoutY(TTestSourceList& List, int Page)
   return Tokens;
 }
 
+// The tokens of Source drawn on one page, each line's state carried over
+// from the line before it.
+QStringList CarriedTokens(TTestSourceList& List, const QStringList& Source)
+{
+  List.LoadText(Source.join(u'\n').toUtf8());
+  List.LayOut(2000, 1000);
+  return TokensWithoutY(List, 1);
+}
+
+// The same tokens drawn a line a page, each page starting from the state
+// the scan of the lines before it gives.
+QStringList ScannedTokens(TTestSourceList& List, const QStringList& Source)
+{
+  List.LayOut(2000, 30);
+  EXPECT_EQ(List.FLinesPerPage, 1);
+  QStringList Scanned;
+  for (int Page = 1; Page <= Source.size(); ++Page)
+    Scanned << TokensWithoutY(List, Page);
+  return Scanned;
+}
+
 // A page that starts inside the file takes its state from the silent scan
 // of the lines before it; it must draw as if every line before it had been
 // drawn. Lines longer than 16 bytes put state characters on both sides of
@@ -144,16 +165,8 @@ TEST_F(Highlighter, ScannedLineStatesMatchDrawnLines)
     "/ y { z",
     "} done",
   };
-  List.LoadText(Source.join(u'\n').toUtf8());
-  List.LayOut(2000, 1000);
-  const QStringList Carried = TokensWithoutY(List, 1);
-
-  List.LayOut(2000, 30);
-  ASSERT_EQ(List.FLinesPerPage, 1);
-  QStringList Scanned;
-  for (int Page = 1; Page <= Source.size(); ++Page)
-    Scanned << TokensWithoutY(List, Page);
-  EXPECT_EQ(Scanned, Carried);
+  const QStringList Carried = CarriedTokens(List, Source);
+  EXPECT_EQ(ScannedTokens(List, Source), Carried);
 }
 
 // Only the start of a long line is drawn; the rest still decides the state
@@ -276,16 +289,8 @@ TEST_F(Highlighter, ScannedModernLineStatesMatchDrawnLines)
     "private",
   };
   List.SetSyntax(TSyntax::Modern);
-  List.LoadText(Source.join(u'\n').toUtf8());
-  List.LayOut(2000, 1000);
-  const QStringList Carried = TokensWithoutY(List, 1);
-
-  List.LayOut(2000, 30);
-  ASSERT_EQ(List.FLinesPerPage, 1);
-  QStringList Scanned;
-  for (int Page = 1; Page <= Source.size(); ++Page)
-    Scanned << TokensWithoutY(List, Page);
-  EXPECT_EQ(Scanned, Carried);
+  const QStringList Carried = CarriedTokens(List, Source);
+  EXPECT_EQ(ScannedTokens(List, Source), Carried);
   EXPECT_TRUE(Carried.contains(QStringLiteral("60\"abstract\" ") + Bold)) << Carried.join('\n').toStdString();
   EXPECT_TRUE(Carried.contains(QStringLiteral("0\"private\" ") + Plain)) << Carried.join('\n').toStdString();
 }
