@@ -97,6 +97,8 @@ read -r nup_plain nup_project nup_ratio < <(paired 9 "$plain_command" "$prentalo
 read -r toc_plain toc_project toc_ratio < <(paired 9 "$plain_command" "$prentalo --pdf $work/project-toc.pdf --toc ${project[*]}")
 echo "  --nup 2 $nup_project ms ($(pages "$work/project-nup.pdf") sheets) against $nup_plain ms: $nup_ratio of one-up, pair by pair   (target at most 1.3)"
 echo "  --toc $toc_project ms ($(pages "$work/project-toc.pdf") pages) against $toc_plain ms: $toc_ratio of without, pair by pair   (target at most 1.1)"
+read -r syntax_plain syntax_modern syntax_ratio < <(paired 9 "$plain_command" "$prentalo --pdf $work/project-modern.pdf --syntax modern ${project[*]}")
+echo "  --syntax modern $syntax_modern ms against $syntax_plain ms: $syntax_ratio of classic, pair by pair   (target at most 1.15)"
 
 echo "== Start-up without a window"
 version=$(RUNS=30 median_ms "$prentalo --version")
