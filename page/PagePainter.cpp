@@ -306,8 +306,12 @@ void TPagePainter::DrawByCells(std::int64_t Cell, QStringView Text)
     const auto [Ch, Units] = CharAt(Text, I);
     const int Width = Ch < 0x300 ? 1 : CellsOf(Ch);
     qsizetype Next = I + Units;
-    while (Next < Text.size() && CellsOf(CharAt(Text, Next).first) == 0)
-      Next += CharAt(Text, Next).second;
+    while (Next < Text.size()) {
+      const auto [Mark, MarkUnits] = CharAt(Text, Next);
+      if (CellsOf(Mark) != 0)
+        break;
+      Next += MarkUnits;
+    }
     if (Width == 1 && Next == I + Units) {
       ++Cell;
       I = Next;
