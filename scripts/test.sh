@@ -34,7 +34,12 @@ trap cleanup EXIT
 # The printing tests talk to a private print server of their own; it needs
 # root. Without it they are skipped.
 if [[ $(id -u) -eq 0 ]]; then
-  cups_env=$(scripts/cups-start.sh "$work/cups")
+  # Another run of the tests on this machine may hold a port: the next is tried.
+  for port in $(seq 63100 63119); do
+    (exec 3<>"/dev/tcp/127.0.0.1/$port") 2>/dev/null && continue
+    cups_env=$(scripts/cups-start.sh "$work/cups" "$port") && break
+  done
+  [[ -n ${cups_env:-} ]] || { echo "test.sh: no print server could be started" >&2; exit 1; }
   eval "$cups_env"
   export PRENTALO_CUPS_DIR=$work/cups
 else
