@@ -4,7 +4,8 @@
 #include <QPrinter>
 #include <algorithm>
 
-std::optional<TPageRange> ExecutePrintDialog(QPrinter& Printer, int PageCount, int MaxPage, QWidget* Parent)
+std::optional<TPageRange> ExecutePrintDialog(QPrinter& Printer, int PageCount, int MaxPage, QWidget* Parent,
+                                             const QString& Notice)
 {
   // The dialog starts from the printer's range and copies: start afresh.
   Printer.setPrintRange(QPrinter::AllPages);
@@ -15,6 +16,8 @@ std::optional<TPageRange> ExecutePrintDialog(QPrinter& Printer, int PageCount, i
                     QAbstractPrintDialog::PrintShowPageSize);
   Dialog.setMinMax(1, std::max(PageCount, MaxPage));
   Dialog.setFromTo(1, PageCount);
+  if (!Notice.isEmpty())
+    Dialog.setWindowTitle(QStringLiteral("%1: %2").arg(Dialog.windowTitle(), Notice));
   if (Dialog.exec() != QDialog::Accepted)
     return std::nullopt;
   if (Printer.printRange() == QPrinter::PageRange)

@@ -3,7 +3,7 @@
 #include "platform/Application.h"
 #include "platform/Exceptions.h"
 #include "platform/MessageBox.h"
-#include "platform/PrintQueue.h"
+#include "platform/PrintServerWatch.h"
 #include "platform/QtPrinter.h"
 #include "platform/TextFile.h"
 #include "shell/About.h"
@@ -555,9 +555,12 @@ void TMainForm::MarkLine(int Line)
 // dialog, then a job per page. Its black and white choice is the window's.
 void TMainForm::PrintPreview()
 {
-  // Qt's printer waits minutes on a silent print server.
-  CheckPrintServerAnswers();
+  // Qt's printer waits minutes on a silent print server: it is kept off it.
+  const TServerWord Server = AskPrintServer();
+  ::Printer().KeepToFiles(!Server.Answers);
   TPrintPreview Dialog(*SourceList1, ::Printer(), this);
+  if (!Server.Answers)
+    Dialog.setWindowTitle(QStringLiteral("%1: %2").arg(Dialog.windowTitle(), FileOnlyNotice(Server)));
   Dialog.exec();
   MonochromeAction->setChecked(Dialog.Monochrome());
   if (Dialog.PrintChosen())
