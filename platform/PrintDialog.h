@@ -13,6 +13,6 @@ class QWidget;
 // range up to MaxPage is accepted. On confirmation the printer holds the
 // chosen queue or file, paper, orientation and copies, and the pages are
 // returned (all pages as TPageRange::All()); cancelling returns nothing.
-// A notice, such as why only files are offered, goes in the dialog's title.
+// A notice, such as why only files are offered, is shown above its rows.
 std::optional<TPageRange> ExecutePrintDialog(QPrinter& Printer, int PageCount, int MaxPage, QWidget* Parent,
                                              const QString& Notice = {});

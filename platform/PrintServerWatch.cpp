@@ -72,5 +72,5 @@ TServerWord AskPrintServer(int PatienceMs)
 
 QString FileOnlyNotice(const TServerWord& Word)
 {
-  return Word.Answers ? QString() : QStringLiteral("%1, so only a file can be printed to").arg(Word.Problem);
+  return Word.Answers ? QString() : QStringLiteral("%1, so only a file can be printed to.").arg(Word.Problem);
 }

@@ -559,8 +559,7 @@ void TMainForm::PrintPreview()
   const TServerWord Server = AskPrintServer();
   ::Printer().KeepToFiles(!Server.Answers);
   TPrintPreview Dialog(*SourceList1, ::Printer(), this);
-  if (!Server.Answers)
-    Dialog.setWindowTitle(QStringLiteral("%1: %2").arg(Dialog.windowTitle(), FileOnlyNotice(Server)));
+  Dialog.SetNotice(FileOnlyNotice(Server));
   Dialog.exec();
   MonochromeAction->setChecked(Dialog.Monochrome());
   if (Dialog.PrintChosen())

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPrintDialog>
 #include <QProcess>
@@ -478,7 +479,8 @@ TEST(SilentPrintServer, WindowOffersFilesAtOnceAndSaysWhy)
     qint64 DialogUp = -1;
     const TModalAnswerer<QPrintDialog> Answerer([&](QPrintDialog& Dialog) {
       DialogUp = Clock.elapsed();
-      Titles << Dialog.windowTitle();
+      const auto* Notice = Dialog.findChild<QLabel*>(QStringLiteral("notice"));
+      Titles << (Notice ? Notice->text() : Dialog.windowTitle());
       auto* Printers = Dialog.findChild<QComboBox*>(QStringLiteral("printers"));
       auto* FileName = Dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
       ASSERT_TRUE(Printers && FileName);
@@ -498,7 +500,7 @@ TEST(SilentPrintServer, WindowOffersFilesAtOnceAndSaysWhy)
     EXPECT_GT(QFileInfo(Pdf).size(), 0);
 
     const TModalAnswerer<TPrintPreview> Preview([&](TPrintPreview& Dialog) {
-      Titles << Dialog.windowTitle();
+      Titles << Dialog.Notice().text();
       EXPECT_GE(Dialog.PageCount(), 1);
       Dialog.reject();
     });
