@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Font.h"
+#include "shell/PdfExport.h"
 #include "shell/ViewSettings.h"
 
 #include <QMainWindow>
@@ -20,6 +21,7 @@ class QTimer;
 class QToolButton;
 class QAction;
 class TAboutBox;
+class TExportRun;
 class TFindBar;
 class TRePosApp;
 class TSourceList;
@@ -58,6 +60,7 @@ public:
   QAction* WrapAction;
   QAction* OpenAction;
   QAction* PrintAction;
+  QAction* ExportAction;
   QAction* MonochromeAction;
   // File > Pages per Sheet: 1, 2 and 4.
   std::vector<QAction*> PagesPerSheetActions;
@@ -84,6 +87,13 @@ public:
   void SpeedButton4Click();
   void About1Click();
   void PrintPreview();
+  // File > Export PDF...: the dialog, then the export on a thread of its
+  // own, with its progress in the status bar.
+  void ExportPdfFile();
+  TExportRun& ExportRun() { return *FExportRun; }
+  // What the dialog offers first: the window's page, with the choices of
+  // the last export over it.
+  TPdfExportOptions ExportStart() const;
   void GoToLine();
   // Offers the routines of the file shown, and shows the one chosen.
   void GoToRoutine();
@@ -123,6 +133,7 @@ private:
   void SayWhatIsLeftOut();
   // Shows Text in the notice bar; empty text hides it.
   void ShowNotice(const QString& Text);
+  void ExportFinished(bool Written, const QString& Problem, const QStringList& Warnings);
 
   TAboutBox* FAboutBox;
   std::unique_ptr<TAboutBox> FOwnAboutBox;
@@ -133,4 +144,7 @@ private:
   QTimer* FReloadTimer;
   // Ends the mark on the line gone to.
   QTimer* FLineMarkTimer;
+  TExportRun* FExportRun;
+  // The choices of the last export, offered again.
+  std::optional<TPdfExportOptions> FLastExport;
 };
