@@ -31,8 +31,8 @@ struct TExportRun::TShared : TProgressWatcher {
   }
 };
 
-TExportRun::TExportRun(QStatusBar& Bar)
-  : FBar(Bar), FProgressBar(new QProgressBar(&Bar)), FProgressText(new QLabel(&Bar)),
+TExportRun::TExportRun(QStatusBar& Bar, QObject* Owner)
+  : QObject(Owner), FBar(Bar), FProgressBar(new QProgressBar(&Bar)), FProgressText(new QLabel(&Bar)),
     FCancelButton(new QToolButton(&Bar)), FPoll(new QTimer(this))
 {
   FCancelButton->setText(QStringLiteral("Cancel"));

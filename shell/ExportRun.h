@@ -22,7 +22,7 @@ class TExportRun : public QObject {
   Q_OBJECT
 
 public:
-  explicit TExportRun(QStatusBar& Bar);
+  TExportRun(QStatusBar& Bar, QObject* Owner);
   // Stops a run still going and waits for its thread.
   ~TExportRun() override;
   TExportRun(const TExportRun&) = delete;

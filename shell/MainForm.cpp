@@ -280,7 +280,7 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   connect(SpeedButton2, &QToolButton::clicked, this, &TMainForm::SpeedButton2Click);
   connect(SpeedButton3, &QToolButton::clicked, this, &TMainForm::SpeedButton3Click);
   connect(About1, &QAction::triggered, this, &TMainForm::About1Click);
-  FExportRun = new TExportRun(*statusBar());
+  FExportRun = new TExportRun(*statusBar(), this);
   statusBar()->hide();
   connect(FExportRun, &TExportRun::Finished, this, &TMainForm::ExportFinished);
   // Esc stops an export, or closes the find bar, wherever the focus is in
