@@ -179,7 +179,9 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
 
   TPageChoices PageOptions;
   if (Parser.isSet(Paper)) {
-    if (!PaperSize(Parser.value(Paper)))
+    const QString Name = Parser.value(Paper);
+    if (Name.compare(QLatin1String("A4"), Qt::CaseInsensitive) != 0 &&
+        Name.compare(QLatin1String("Letter"), Qt::CaseInsensitive) != 0)
       return Usage(QStringLiteral("--paper takes A4 or Letter."));
     PageOptions.Paper = Parser.value(Paper);
   }

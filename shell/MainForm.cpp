@@ -15,7 +15,8 @@
 #include "shell/RoutineChooser.h"
 #include "shell/DesignedList.h"
 #include "shell/ExportDialog.h"
-#include "shell/ExportRun.h"
+#include "shell/PagesRun.h"
+#include "shell/PrintCommand.h"
 #include "shell/SourceListDesign.h"
 #include "shell/ViewSettings.h"
 #include "view/SourceList.h"
@@ -280,15 +281,15 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   connect(SpeedButton2, &QToolButton::clicked, this, &TMainForm::SpeedButton2Click);
   connect(SpeedButton3, &QToolButton::clicked, this, &TMainForm::SpeedButton3Click);
   connect(About1, &QAction::triggered, this, &TMainForm::About1Click);
-  FExportRun = new TExportRun(*statusBar(), this);
+  FPagesRun = new TPagesRun(*statusBar(), this);
   statusBar()->hide();
-  connect(FExportRun, &TExportRun::Finished, this, &TMainForm::ExportFinished);
+  connect(FPagesRun, &TPagesRun::Finished, this, &TMainForm::RunFinished);
   // Esc stops an export, or closes the find bar, wherever the focus is in
   // the window.
   auto* Escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(Escape, &QShortcut::activated, this, [this] {
-    if (FExportRun->Running())
-      FExportRun->Cancel();
+    if (FPagesRun->Running())
+      FPagesRun->Cancel();
     else if (FindBar1->isVisible())
       FindBar1->Close();
   });
@@ -432,11 +433,7 @@ void TMainForm::SpeedButton1Click()
 
 void TMainForm::SpeedButton2Click()
 {
-  if (!SourceList1->Print())
-    return;
-  const TSourceLines& Lines = SourceList1->Lines();
-  if (Lines.CutAtNul())
-    ShowNotice(QStringLiteral("Printed, but ") + NulNotice(Lines.Count(), QStringLiteral("printed")) + u'.');
+  PrintFromWindow();
 }
 
 void TMainForm::SpeedButton3Click()
@@ -582,28 +579,39 @@ void TMainForm::PrintPreview()
     SpeedButton2Click();
 }
 
-// The window's page, with the choices of the last export over it.
+// The window's page as the command line would ask for it. The designed
+// face goes by its design name, which need not be installed under it:
+// only a face the user chose is named.
+TPageChoices TMainForm::WindowPage() const
+{
+  TPageChoices Choices;
+  const TPageOptions& Page = SourceList1->Options();
+  const TFont Designed = DesignedPage().Options.SourceFont;
+  Choices.FontFamily = Page.SourceFont.Name == Designed.Name ? QString() : Page.SourceFont.Name;
+  Choices.FontSize = Page.SourceFont.Size == Designed.Size ? 0 : Page.SourceFont.Size;
+  Choices.LineNumbers = Page.ShowLineNumbers;
+  Choices.TabWidth = Page.TabWidth;
+  Choices.Wrap = Page.Wrap;
+  Choices.Monochrome = SourceList1->PrintMonochrome();
+  Choices.Syntax = Page.Syntax;
+  Choices.Sheets.PagesPerSheet = SourceList1->PrintPagesPerSheet();
+  return Choices;
+}
+
 TPdfExportOptions TMainForm::ExportStart() const
 {
-  const QString Shown = SourceList1->ShownFileName();
+  const TPageChoices Page = WindowPage();
   TPdfExportOptions Start;
   if (FLastExport)
     Start = *FLastExport;
-  const TPageOptions& Page = SourceList1->Options();
-  // The designed face goes by its design name, which need not be installed
-  // under it: only a face the user chose is named.
-  const TFont Designed = DesignedPage().Options.SourceFont;
-  Start.FontFamily = Page.SourceFont.Name == Designed.Name ? QString() : Page.SourceFont.Name;
-  Start.FontSize = Page.SourceFont.Size == Designed.Size ? 0 : Page.SourceFont.Size;
-  Start.LineNumbers = Page.ShowLineNumbers;
+  else
+    static_cast<TPageChoices&>(Start) = Page;
+  Start.FontFamily = Page.FontFamily;
+  Start.FontSize = Page.FontSize;
+  Start.LineNumbers = Page.LineNumbers;
   Start.TabWidth = Page.TabWidth;
   Start.Wrap = Page.Wrap;
-  if (!FLastExport) {
-    Start.Monochrome = SourceList1->PrintMonochrome();
-    Start.Syntax = Page.Syntax;
-    Start.Sheets.PagesPerSheet = SourceList1->PrintPagesPerSheet();
-  }
-  const QFileInfo Source(Shown);
+  const QFileInfo Source(SourceList1->ShownFileName());
   const QString Folder = FLastExport ? QFileInfo(FLastExport->Output).absolutePath() : Source.absolutePath();
   Start.Output = QDir(Folder).absoluteFilePath(Source.completeBaseName() + QStringLiteral(".pdf"));
   return Start;
@@ -612,42 +620,95 @@ TPdfExportOptions TMainForm::ExportStart() const
 void TMainForm::ExportPdfFile()
 {
   const QString Shown = SourceList1->ShownFileName();
-  if (Shown.isEmpty() || FExportRun->Running())
+  if (Shown.isEmpty() || FPagesRun->Running())
     return;
   // One row a page is the most pages any paper can give.
   TExportDialog Dialog({Shown, SourceList1->LineCount() + 1, {}}, ExportStart(), this);
   if (Dialog.exec() != QDialog::Accepted)
     return;
   FLastExport = Dialog.Choices();
-  statusBar()->clearMessage();
-  statusBar()->show();
-  FExportRun->Start(*FLastExport);
+  TPdfExportOptions Options = *FLastExport;
+  StartRun({QStringLiteral("Exporting..."), QStringLiteral("Exported %1"), Options.Output, false},
+           [Options](TProgressWatcher& Watcher) mutable {
+             Options.Watcher = &Watcher;
+             ExportPdf(Options);
+           });
 }
 
-void TMainForm::ExportFinished(bool Written, const QString& Problem, const QStringList& Warnings)
+// Printing goes the way of the command line's --print and --pdf, on a
+// thread of its own: what the print dialog chose becomes their options.
+void TMainForm::PrintFromWindow()
 {
-  const QString Output = QDir::toNativeSeparators(FLastExport->Output);
-  QString Said = Problem.isEmpty() ? QString() : VisibleText(Problem);
-  if (!Warnings.isEmpty()) {
-    QStringList Shown;
-    for (const QString& Warning : Warnings)
-      Shown << VisibleText(Warning);
-    Said += (Said.isEmpty() ? QString() : QStringLiteral("\n\n")) + Shown.join(u'\n');
+  const QString Shown = SourceList1->ShownFileName();
+  if (Shown.isEmpty() || FPagesRun->Running())
+    return;
+  std::optional<TPrintChoice> Choice = SourceList1->ChoosePrint();
+  if (!Choice)
+    return;
+  TPageChoices Page = WindowPage();
+  Page.Paper = Choice->Paper;
+  Page.Sheets.Duplex = Choice->Duplex;
+  const std::optional<TPageRange> Pages =
+    Choice->Pages.Last == TPageRange::All().Last ? std::nullopt : std::optional<TPageRange>(Choice->Pages);
+  if (!Choice->File.isEmpty()) {
+    TPdfExportOptions Options;
+    static_cast<TPageChoices&>(Options) = Page;
+    Options.Inputs = {Shown};
+    Options.Output = Choice->File;
+    Options.Pages = Pages;
+    StartRun({QStringLiteral("Printing..."), QStringLiteral("Printed to %1"), Options.Output, true},
+             [Options](TProgressWatcher& Watcher) mutable {
+               Options.Watcher = &Watcher;
+               ExportPdf(Options);
+             });
+    return;
   }
-  if (Written) {
-    statusBar()->showMessage(QStringLiteral("Exported %1").arg(Output), 10000);
-    QTimer::singleShot(10000, statusBar(), [this] {
-      if (!FExportRun->Running())
-        statusBar()->hide();
-    });
-  } else {
+  TPrintOptions Options;
+  static_cast<TPageChoices&>(Options) = Page;
+  Options.Inputs = {Shown};
+  Options.PrinterName = Choice->Queue;
+  Options.Copies = Choice->Copies;
+  Options.Pages = Pages;
+  StartRun({QStringLiteral("Printing..."), QStringLiteral("Printed on %1"), Options.PrinterName, true},
+           [Options](TProgressWatcher& Watcher) mutable {
+             Options.Watcher = &Watcher;
+             PrintFile(Options);
+           });
+}
+
+void TMainForm::StartRun(const TRunSaying& Saying, TPagesRun::TWork Work)
+{
+  FRun = Saying;
+  statusBar()->clearMessage();
+  statusBar()->show();
+  FPagesRun->Start(Saying.Doing, std::move(Work));
+}
+
+// What a run of the file shown has to say of it beyond a failure is what
+// the window says already: only the NUL byte that ends its text early.
+void TMainForm::RunFinished(bool Done, const QString& Problem)
+{
+  const QString Target = QDir::toNativeSeparators(FRun.Target);
+  if (!Done) {
     statusBar()->hide();
+    // Most problems name the file already.
+    if (!Problem.isEmpty())
+      ErrorBox(ApplicationTitle(),
+               Problem.contains(Target) ? VisibleText(Problem)
+                                        : QStringLiteral("Cannot %1 %2:\n%3")
+                                            .arg(FRun.Print ? QStringLiteral("print to") : QStringLiteral("export"),
+                                                 Target, VisibleText(Problem)));
+    return;
   }
-  // Most problems name the file already.
-  if (!Problem.isEmpty())
-    ErrorBox(ApplicationTitle(), Problem.contains(Output) ? Said : QStringLiteral("Cannot export %1:\n%2").arg(Output, Said));
-  else if (!Said.isEmpty())
-    QMessageBox::information(this, QStringLiteral("Export PDF"), Said);
+  statusBar()->showMessage(FRun.Done.arg(Target), 10000);
+  QTimer::singleShot(10000, statusBar(), [this] {
+    if (!FPagesRun->Running())
+      statusBar()->hide();
+  });
+  const TSourceLines& Lines = SourceList1->Lines();
+  if (Lines.CutAtNul())
+    ShowNotice((FRun.Print ? QStringLiteral("Printed, but ") : QStringLiteral("Exported, but ")) +
+               NulNotice(Lines.Count(), QStringLiteral("printed")) + u'.');
 }
 
 void TMainForm::OpenWhenShown(const QString& File, std::shared_ptr<TReadAhead> Ahead)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Font.h"
+#include "shell/PagesRun.h"
 #include "shell/PdfExport.h"
 #include "shell/ViewSettings.h"
 
@@ -21,7 +22,6 @@ class QTimer;
 class QToolButton;
 class QAction;
 class TAboutBox;
-class TExportRun;
 class TFindBar;
 class TRePosApp;
 class TSourceList;
@@ -90,7 +90,7 @@ public:
   // File > Export PDF...: the dialog, then the export on a thread of its
   // own, with its progress in the status bar.
   void ExportPdfFile();
-  TExportRun& ExportRun() { return *FExportRun; }
+  TPagesRun& PagesRun() { return *FPagesRun; }
   // What the dialog offers first: the window's page, with the choices of
   // the last export over it.
   TPdfExportOptions ExportStart() const;
@@ -133,7 +133,19 @@ private:
   void SayWhatIsLeftOut();
   // Shows Text in the notice bar; empty text hides it.
   void ShowNotice(const QString& Text);
-  void ExportFinished(bool Written, const QString& Problem, const QStringList& Warnings);
+  // What the status bar and the messages say of a run.
+  struct TRunSaying {
+    QString Doing;
+    // With %1 for the target.
+    QString Done;
+    // The file written or the queue printed on.
+    QString Target;
+    bool Print = false;
+  };
+  TPageChoices WindowPage() const;
+  void PrintFromWindow();
+  void StartRun(const TRunSaying& Saying, TPagesRun::TWork Work);
+  void RunFinished(bool Done, const QString& Problem);
 
   TAboutBox* FAboutBox;
   std::unique_ptr<TAboutBox> FOwnAboutBox;
@@ -144,7 +156,8 @@ private:
   QTimer* FReloadTimer;
   // Ends the mark on the line gone to.
   QTimer* FLineMarkTimer;
-  TExportRun* FExportRun;
+  TPagesRun* FPagesRun;
+  TRunSaying FRun;
   // The choices of the last export, offered again.
   std::optional<TPdfExportOptions> FLastExport;
 };

@@ -52,7 +52,7 @@ void PrintFile(const TPrintOptions& Options)
   // with a job for every page; so does a file whose pages share sheets or
   // sides of a sheet.
   const bool JobPerFile = !NamedAlone(Options.Inputs, Inputs) || Options.Sheets.NeedOneJob();
-  TProgress Progress(static_cast<int>(Inputs.size()));
+  TProgress Progress(static_cast<int>(Inputs.size()), Options.Watcher);
   TQueuePrinter Printer(Server, Queue.Name, Paper, Options.Copies, Options.Sheets, Progress);
   const TPrintChooser Pages = FixedPages(Options.Pages);
   const TPageDesign Page = ChosenPage(Options);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/PageOptions.h"
+#include "shell/Progress.h"
 
 #include <QString>
 #include <QStringList>
@@ -12,6 +13,9 @@ struct TPrintOptions : TPageChoices {
   QString PrinterName; // empty: the default printer
   std::optional<TPageRange> Pages;
   int Copies = 1;
+  // Told how far the run has come, and may stop it; none on the command
+  // line, which shows progress on a terminal.
+  TProgressWatcher* Watcher = nullptr;
 };
 
 // Prints the chosen pages of the inputs without a window: one job per page

@@ -6,6 +6,7 @@
 #include "platform/ScopeExit.h"
 #include "shell/About.h"
 #include "shell/MainForm.h"
+#include "shell/PagesRun.h"
 #include "shell/PdfExport.h"
 #include "shell/PrintPreview.h"
 #include "shell/PrintCommand.h"
@@ -25,6 +26,10 @@
 #include <QPrintDialog>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QThread>
 #include <arpa/inet.h>
 #include <csignal>
@@ -178,6 +183,36 @@ TEST_F(PrintServer, SeveralFilesAreAJobEach)
   EXPECT_TRUE(Pdf.PageText(1).contains("Page 1/2"));
   EXPECT_TRUE(Pdf.PageText(2).contains("Page 2/2"));
   EXPECT_TRUE(Output(Second[0]).PageText(1).contains("Page 1/1"));
+}
+
+// The window's Print sends the file through the queue as --print does,
+// off the GUI thread: a job a page, the pages those of the export.
+TEST_F(PrintServer, WindowPrintsThroughTheQueueAsTheCommandLineDoes)
+{
+  const TSettingsDir Settings;
+  TAboutBox AboutBox;
+  TMainForm Form(&AboutBox, "window-print-test");
+  const QString Source = Dir.Write("window-print.pas", FivePages());
+  Form.OpenDialog1 = [&] { return std::optional<QString>(Source); };
+  Form.SpeedButton1Click();
+  const TModalAnswerer<QPrintDialog> Answerer([&](QPrintDialog& Dialog) {
+    auto* Printers = Dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    ASSERT_TRUE(Printers);
+    Printers->setCurrentIndex(Printers->findText(Queue));
+    Dialog.findChild<QRadioButton*>(QStringLiteral("printRange"))->setChecked(true);
+    Dialog.findChild<QSpinBox*>(QStringLiteral("to"))->setValue(3);
+    Dialog.findChild<QSpinBox*>(QStringLiteral("from"))->setValue(2);
+    Dialog.accept();
+  });
+  QSignalSpy Finished(&Form.PagesRun(), &TPagesRun::Finished);
+  Form.SpeedButton2->click();
+  ASSERT_TRUE(Finished.wait(60000));
+  EXPECT_TRUE(Finished.front().at(0).toBool()) << Finished.front().at(1).toString().toStdString();
+
+  const std::vector<TJob> Jobs = JobsNamed("window-print.pas", 2);
+  ASSERT_EQ(Jobs.size(), 2u);
+  EXPECT_TRUE(Output(Jobs[0]).PageText(1).contains("Page 2/5"));
+  EXPECT_TRUE(Output(Jobs[1]).PageText(1).contains("Page 3/5"));
 }
 
 TEST_F(PrintServer, StoppedQueueGivesAnErrorAndRestoresTheScreen)

@@ -3,6 +3,7 @@
 #include "shell/About.h"
 #include "shell/FindBar.h"
 #include "shell/MainForm.h"
+#include "shell/PagesRun.h"
 #include "shell/PrintPreview.h"
 #include "shell/RoutineChooser.h"
 #include "shell/ViewSettings.h"
@@ -581,7 +582,9 @@ TEST_F(Viewer, PreviewAndPrintSayWhereANulByteEndsTheText)
   EXPECT_EQ(Status(), "Text after line 3 is not printed: it holds a NUL byte.");
 
   TTempDir Dir;
+  QSignalSpy Finished(&Form.PagesRun(), &TPagesRun::Finished);
   PrintToFileThroughTheDialog([&] { Form.PrintAction->trigger(); }, Dir.Path("cut.pdf"));
+  ASSERT_TRUE(Finished.wait(60000));
   EXPECT_TRUE(ReadPdf(Dir.Path("cut.pdf")).PageText(1).contains("c")) << "printed";
   EXPECT_EQ(Form.NoticeBar1->text(), "Printed, but text after line 3 is not printed: it holds a NUL byte.");
   EXPECT_TRUE(Form.NoticeBar1->isVisibleTo(&Form));

@@ -3,9 +3,10 @@
 // cancelled or fail without leaving a file behind.
 #include "shell/About.h"
 #include "shell/ExportDialog.h"
-#include "shell/ExportRun.h"
+#include "shell/PagesRun.h"
 #include "shell/MainForm.h"
 #include "view/SourceList.h"
+#include "platform/QtPrinter.h"
 #include "tests/support/ModalAnswer.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/SettingsDir.h"
@@ -15,6 +16,8 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProcess>
 #include <QRadioButton>
 #include <QRegularExpression>
@@ -95,6 +98,14 @@ void FirstChoices(TExportDialog& Dialog)
   Child<QRadioButton>(Dialog, "&All")->setChecked(true);
 }
 
+// Pages From to To, as the user sets them in the print dialog.
+void ChoosePages(QPrintDialog& Dialog, int From, int To)
+{
+  Dialog.findChild<QRadioButton*>(QStringLiteral("printRange"))->setChecked(true);
+  Dialog.findChild<QSpinBox*>(QStringLiteral("to"))->setValue(To);
+  Dialog.findChild<QSpinBox*>(QStringLiteral("from"))->setValue(From);
+}
+
 class WindowExport : public ::testing::Test {
 protected:
   void SetUp() override
@@ -123,7 +134,7 @@ protected:
       Boxes << Box.text();
       Box.button(QMessageBox::Ok)->click();
     });
-    QSignalSpy Finished(&Form.ExportRun(), &TExportRun::Finished);
+    QSignalSpy Finished(&Form.PagesRun(), &TPagesRun::Finished);
     // Offscreen, a dialog closed leaves no window active.
     QApplication::setActiveWindow(&Form);
     QTest::keyClick(&Form, Qt::Key_E, Qt::ControlModifier);
@@ -201,6 +212,38 @@ TEST_F(WindowExport, ChoicesGiveWhatTheCommandLineGives)
   }
 }
 
+// Printing to a file from the window writes what --pdf writes for the
+// pages and paper chosen in the print dialog, off the GUI thread.
+TEST_F(WindowExport, PrintToFileGivesTheExportOfThePagesChosen)
+{
+  const QString Printed = Settings.Path("printed.pdf");
+  const TModalAnswerer<QPrintDialog> Answerer([&](QPrintDialog& Dialog) {
+    auto* Printers = Dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    auto* FileName = Dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+    ASSERT_TRUE(Printers && FileName);
+    Printers->setCurrentIndex(Printers->count() - 1);
+    FileName->setText(Printed);
+    Dialog.printer()->setPageSize(QPageSize(QPageSize::Letter));
+    ChoosePages(Dialog, 2, 3);
+    Dialog.accept();
+  });
+  QSignalSpy Finished(&Form.PagesRun(), &TPagesRun::Finished);
+  QPrinter& Device = ::Printer().Device();
+  const QString Queue = Device.printerName();
+  Form.PrintAction->trigger();
+  ASSERT_TRUE(Finished.wait(60000));
+  Device.setOutputFileName(QString());
+  Device.setPrinterName(Queue);
+  EXPECT_TRUE(Finished.front().at(0).toBool()) << Finished.front().at(1).toString().toStdString();
+
+  const QString Exported = Settings.Path("exported.pdf");
+  QProcess Program;
+  Program.start(QStringLiteral(PRENTALO_BINARY), {"--pdf", Exported, "--pages", "2-3", "--paper", "Letter", Shown});
+  ASSERT_TRUE(Program.waitForFinished(60000));
+  ASSERT_EQ(Program.exitCode(), 0) << Program.readAllStandardError().toStdString();
+  EXPECT_EQ(FirstDifference(Said(ReadPdf(Printed)), Said(ReadPdf(Exported))), "");
+}
+
 // The dialog starts from the window's own choices, one of each pair of
 // options taken.
 TEST_F(WindowExport, DialogStartsFromTheWindowsChoices)
@@ -239,9 +282,9 @@ TEST_F(WindowExport, EscStopsTheRunAndLeavesTheFileAsItWas)
     Dialog.findChild<QLineEdit*>()->setText(Output);
     Dialog.accept();
   });
-  QSignalSpy Finished(&Form.ExportRun(), &TExportRun::Finished);
+  QSignalSpy Finished(&Form.PagesRun(), &TPagesRun::Finished);
   Form.ExportPdfFile();
-  ASSERT_TRUE(Form.ExportRun().Running());
+  ASSERT_TRUE(Form.PagesRun().Running());
   // The window answers while the pages are drawn.
   const int Page = Form.SourceList1->Page();
   QTest::keyClick(Form.SourceList1, Qt::Key_PageDown);
@@ -265,7 +308,7 @@ TEST_F(WindowExport, FailureNamesTheFileAndTheReason)
     Dialog.findChild<QLineEdit*>()->setText(Output);
     Dialog.accept();
   });
-  QSignalSpy Finished(&Form.ExportRun(), &TExportRun::Finished);
+  QSignalSpy Finished(&Form.PagesRun(), &TPagesRun::Finished);
   Seen = AnswerMessageBox([&] {
     Form.ExportPdfFile();
     ASSERT_TRUE(Finished.wait(60000));

@@ -408,10 +408,10 @@ int TSourceList::PrinterPageCount(TPrinter& Printer)
     .FPageCount;
 }
 
-bool TSourceList::Print()
+std::optional<TPageRange> TSourceList::ExecutePrintDialogHere()
 {
   if (FPrinting)
-    return false;
+    return std::nullopt;
   // Qt's printer and its dialog wait minutes on a silent print server:
   // they are kept off it, to print to a file.
   const TServerWord Server = AskPrintServer();
@@ -421,15 +421,35 @@ bool TSourceList::Print()
   Qt.setDocName(QFileInfo(FShownFileName).fileName());
   // One row a page is the most pages any paper can give.
   const int MaxPage = LineCount() + 1;
-  std::optional<TPageRange> Range;
-  {
-    // A paint or a command while the dialog is open must not start another.
-    FPrinting = true;
-    const TScopeExit Done([&] { FPrinting = false; });
-    Range = ExecutePrintDialog(Qt, PrinterPageCount(Device), MaxPage, this, FileOnlyNotice(Server));
-  }
+  // A paint or a command while the dialog is open must not start another.
+  FPrinting = true;
+  const TScopeExit Done([&] { FPrinting = false; });
+  return ExecutePrintDialog(Qt, PrinterPageCount(Device), MaxPage, this, FileOnlyNotice(Server));
+}
+
+std::optional<TPrintChoice> TSourceList::ChoosePrint()
+{
+  const std::optional<TPageRange> Range = ExecutePrintDialogHere();
+  if (!Range)
+    return std::nullopt;
+  const QPrinter& Qt = ::Printer().Device();
+  TPrintChoice Choice;
+  Choice.Pages = *Range;
+  Choice.File = Qt.outputFileName();
+  Choice.Queue = Qt.printerName();
+  Choice.Copies = Qt.copyCount();
+  Choice.Paper = QPageSize::key(Qt.pageLayout().pageSize().id());
+  Choice.Duplex = DuplexOf(Qt.duplex());
+  return Choice;
+}
+
+bool TSourceList::Print()
+{
+  const std::optional<TPageRange> Range = ExecutePrintDialogHere();
   if (!Range)
     return false;
+  TQtPrinter& Device = ::Printer();
+  QPrinter& Qt = Device.Device();
   // Pages lie as the dialog left the paper; sheets of two pages are turned.
   const TSheetOptions Sheets{FPrintPagesPerSheet, DuplexOf(Qt.duplex())};
   const QSize Page(Device.PageWidth(), Device.PageHeight());

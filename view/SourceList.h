@@ -4,6 +4,7 @@
 #include "page/PageOptions.h"
 #include "page/PagePainter.h"
 #include "page/Printing.h"
+#include "page/Sheets.h"
 #include "page/SourceText.h"
 #include "platform/Canvas.h"
 #include "platform/Printer.h"
@@ -21,6 +22,18 @@ class TReadAhead;
 #include <string_view>
 
 class QScrollBar;
+
+// What the print dialog was told: where the pages go, and how.
+struct TPrintChoice {
+  // A file to write, or empty for Queue.
+  QString File;
+  QString Queue;
+  TPageRange Pages;
+  int Copies = 1;
+  // The paper's name, as A4.
+  QString Paper;
+  TDuplex Duplex = TDuplex::None;
+};
 
 // A panel that shows one source file a page at a time, highlighted, with a
 // scroll bar on its right edge that selects the page. The page engine does
@@ -102,6 +115,9 @@ public:
   // sheet as chosen; two-sided or several a sheet, a file is one job.
   // Gives whether the pages were sent.
   bool Print();
+  // Asks in the print dialog, as Print does, and gives what was chosen
+  // rather than printing; nothing when the dialog was cancelled.
+  std::optional<TPrintChoice> ChoosePrint();
   // Whether a print job or its dialog is under way.
   bool Printing() const { return FPrinting; }
   // Prints on Printer the pages that Choose picks: one job per page on a
@@ -162,6 +178,9 @@ private slots:
   void ScrollBarChange();
 
 private:
+  // The print dialog for the file shown: the pages chosen, with the
+  // application's printer holding the rest.
+  std::optional<TPageRange> ExecutePrintDialogHere();
   bool FileFound() const;
   void ShowLines(TSourceLines Lines, const QString& Name);
   // The found text on the screen, by the current options.

@@ -1,10 +1,11 @@
 #pragma once
 
-#include "shell/PdfExport.h"
+#include "shell/Progress.h"
 
 #include <QObject>
 #include <QStringList>
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 
@@ -14,23 +15,26 @@ class QStatusBar;
 class QTimer;
 class QToolButton;
 
-// An export from the window, on a thread of its own so that the window
-// pages and repaints meanwhile. While it runs, the status bar shows a
-// progress bar (files and pages done, of how many) and a Cancel button.
-// A cancelled run leaves no file behind and an existing one as it was.
-class TExportRun : public QObject {
+// An export or a print from the window, on a thread of its own so that
+// the window pages and repaints meanwhile. While it runs, the status bar
+// shows a progress bar (files and pages done, of how many) and a Cancel
+// button. A cancelled export leaves no file behind and an existing one as
+// it was.
+class TPagesRun : public QObject {
   Q_OBJECT
 
 public:
-  TExportRun(QStatusBar& Bar, QObject* Owner);
+  TPagesRun(QStatusBar& Bar, QObject* Owner);
   // Stops a run still going and waits for its thread.
-  ~TExportRun() override;
-  TExportRun(const TExportRun&) = delete;
-  TExportRun& operator=(const TExportRun&) = delete;
+  ~TPagesRun() override;
+  TPagesRun(const TPagesRun&) = delete;
+  TPagesRun& operator=(const TPagesRun&) = delete;
 
   bool Running() const { return FThread.joinable(); }
-  // Starts exporting; one run at a time.
-  void Start(const TPdfExportOptions& Options);
+  // The work of a run: an export or a print told of Watcher.
+  using TWork = std::function<void(TProgressWatcher& Watcher)>;
+  // Starts Work, Doing saying what it does; one run at a time.
+  void Start(const QString& Doing, TWork Work);
   void Cancel();
 
 signals:

@@ -1,4 +1,4 @@
-#include "shell/ExportRun.h"
+#include "shell/PagesRun.h"
 
 #include "shell/Headless.h"
 
@@ -11,7 +11,7 @@
 #include <mutex>
 
 // What the run's thread and the window both see.
-struct TExportRun::TShared : TProgressWatcher {
+struct TPagesRun::TShared : TProgressWatcher {
   std::atomic<bool> Cancelled{false};
   std::mutex Lock;
   TProgressPoint Point;
@@ -31,7 +31,7 @@ struct TExportRun::TShared : TProgressWatcher {
   }
 };
 
-TExportRun::TExportRun(QStatusBar& Bar, QObject* Owner)
+TPagesRun::TPagesRun(QStatusBar& Bar, QObject* Owner)
   : QObject(Owner), FBar(Bar), FProgressBar(new QProgressBar(&Bar)), FProgressText(new QLabel(&Bar)),
     FCancelButton(new QToolButton(&Bar)), FPoll(new QTimer(this))
 {
@@ -44,12 +44,12 @@ TExportRun::TExportRun(QStatusBar& Bar, QObject* Owner)
   for (QWidget* Widget : {static_cast<QWidget*>(FProgressText), static_cast<QWidget*>(FProgressBar),
                           static_cast<QWidget*>(FCancelButton)})
     Widget->hide();
-  connect(FCancelButton, &QToolButton::clicked, this, &TExportRun::Cancel);
+  connect(FCancelButton, &QToolButton::clicked, this, &TPagesRun::Cancel);
   FPoll->setInterval(100);
-  connect(FPoll, &QTimer::timeout, this, &TExportRun::ShowProgress);
+  connect(FPoll, &QTimer::timeout, this, &TPagesRun::ShowProgress);
 }
 
-TExportRun::~TExportRun()
+TPagesRun::~TPagesRun()
 {
   if (!Running())
     return;
@@ -57,20 +57,18 @@ TExportRun::~TExportRun()
   FThread.join();
 }
 
-void TExportRun::Start(const TPdfExportOptions& Options)
+void TPagesRun::Start(const QString& Doing, TWork Work)
 {
   if (Running())
     return;
   FShared = std::make_shared<TShared>();
-  TPdfExportOptions Run = Options;
-  Run.Watcher = FShared.get();
   FProgressBar->setRange(0, 0);
-  FProgressText->setText(QStringLiteral("Exporting..."));
+  FProgressText->setText(Doing);
   for (QWidget* Widget : {static_cast<QWidget*>(FProgressText), static_cast<QWidget*>(FProgressBar),
                           static_cast<QWidget*>(FCancelButton)})
     Widget->show();
   FPoll->start();
-  FThread = std::thread([this, Run, Shared = FShared] {
+  FThread = std::thread([this, Work = std::move(Work), Shared = FShared] {
     bool Written = false;
     QString Problem;
     {
@@ -79,7 +77,7 @@ void TExportRun::Start(const TPdfExportOptions& Options)
         Shared->Warnings << Message;
       });
       try {
-        ExportPdf(Run);
+        Work(*Shared);
         Written = true;
       } catch (const ECancelled&) {
       } catch (const Exception& E) {
@@ -92,13 +90,13 @@ void TExportRun::Start(const TPdfExportOptions& Options)
   });
 }
 
-void TExportRun::Cancel()
+void TPagesRun::Cancel()
 {
   if (Running())
     FShared->Cancelled = true;
 }
 
-void TExportRun::ShowProgress()
+void TPagesRun::ShowProgress()
 {
   const TProgressPoint Point = FShared->Now();
   if (Point.Files > 1) {
@@ -112,7 +110,7 @@ void TExportRun::ShowProgress()
   }
 }
 
-void TExportRun::Join(bool Written, const QString& Problem)
+void TPagesRun::Join(bool Written, const QString& Problem)
 {
   FThread.join();
   FPoll->stop();
