@@ -146,8 +146,10 @@ TPdfExportOptions TExportDialog::Choices() const
   Options.Output = OutputPath();
   Options.Inputs = WholeProject() ? FScope.Project : QStringList{FScope.File};
   Options.Pages = std::nullopt;
+  // The last page offered is as far as any paper goes: the end.
   if (!WholeProject() && FSomePages->isChecked())
-    Options.Pages = TPageRange{FFromPage->value(), FToPage->value()};
+    Options.Pages = TPageRange{FFromPage->value(), FToPage->value() == FToPage->maximum() ? TPageRange::All().Last
+                                                                                          : FToPage->value()};
   Options.Contents = FContents->isChecked();
   Options.Sheets.PagesPerSheet = FPagesPerSheet->currentText().toInt();
   Options.Sheets.Duplex = static_cast<TDuplex>(FTwoSided->currentIndex());

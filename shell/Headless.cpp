@@ -265,6 +265,8 @@ TPrintChooser FixedPages(std::optional<TPageRange> Pages)
   return [Pages](int PageCount) -> std::optional<TPageRange> {
     if (!Pages)
       return TPageRange{1, PageCount};
+    if (Pages->Last == TPageRange::All().Last && Pages->First >= 1 && Pages->First <= PageCount)
+      return TPageRange{Pages->First, PageCount};
     if (Pages->First < 1 || Pages->First > Pages->Last || Pages->Last > PageCount)
       throw Exception(QStringLiteral("Page range %1-%2 is outside the document (pages 1-%3)")
                         .arg(Pages->First)

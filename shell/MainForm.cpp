@@ -649,7 +649,8 @@ void TMainForm::PrintFromWindow()
   Page.Paper = Choice->Paper;
   Page.Sheets.Duplex = Choice->Duplex;
   const std::optional<TPageRange> Pages =
-    Choice->Pages.Last == TPageRange::All().Last ? std::nullopt : std::optional<TPageRange>(Choice->Pages);
+    Choice->Pages.First == 1 && Choice->Pages.Last == TPageRange::All().Last ? std::nullopt
+                                                                            : std::optional<TPageRange>(Choice->Pages);
   if (!Choice->File.isEmpty()) {
     TPdfExportOptions Options;
     static_cast<TPageChoices&>(Options) = Page;

@@ -228,8 +228,8 @@ TEST_F(Export, FailuresLeaveNoFile)
   ExpectFailure("outside the document");
   Options.Pages.reset();
 
-  Options.Paper = "A3";
-  ExpectFailure("Unknown paper size A3");
+  Options.Paper = "Huge";
+  ExpectFailure("Unknown paper size Huge");
   Options.Paper = "A4";
 
   Options.Output = Dir.Path("no/such/folder/out.pdf");

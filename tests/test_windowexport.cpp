@@ -228,12 +228,15 @@ TEST_F(WindowExport, PrintToFileGivesTheExportOfThePagesChosen)
     Dialog.accept();
   });
   QSignalSpy Finished(&Form.PagesRun(), &TPagesRun::Finished);
+  // The application's printer goes back as it was, for the tests after.
   QPrinter& Device = ::Printer().Device();
   const QString Queue = Device.printerName();
+  const QPageSize Paper = Device.pageLayout().pageSize();
   Form.PrintAction->trigger();
   ASSERT_TRUE(Finished.wait(60000));
   Device.setOutputFileName(QString());
   Device.setPrinterName(Queue);
+  Device.setPageSize(Paper);
   EXPECT_TRUE(Finished.front().at(0).toBool()) << Finished.front().at(1).toString().toStdString();
 
   const QString Exported = Settings.Path("exported.pdf");
@@ -260,6 +263,14 @@ TEST_F(WindowExport, DialogStartsFromTheWindowsChoices)
   EXPECT_TRUE(Choices.Monochrome);
   EXPECT_FALSE(Choices.Pages);
   EXPECT_EQ(Choices.Output, Project + "/shapes.pdf");
+
+  // The last page offered is as far as any paper goes: up to the end.
+  Child<QRadioButton>(Dialog, "F&rom")->setChecked(true);
+  auto* To = Dialog.findChildren<QSpinBox*>().at(1);
+  Dialog.findChildren<QSpinBox*>().at(0)->setValue(3);
+  To->setValue(To->maximum());
+  EXPECT_EQ(Dialog.Choices().Pages->First, 3);
+  EXPECT_EQ(Dialog.Choices().Pages->Last, TPageRange::All().Last);
 }
 
 // Esc stops the run: the file that was there keeps its bytes, and nothing

@@ -408,7 +408,7 @@ int TSourceList::PrinterPageCount(TPrinter& Printer)
     .FPageCount;
 }
 
-std::optional<TPageRange> TSourceList::ExecutePrintDialogHere()
+std::optional<TPageRange> TSourceList::ExecutePrintDialogHere(int* PageCount)
 {
   if (FPrinting)
     return std::nullopt;
@@ -424,17 +424,25 @@ std::optional<TPageRange> TSourceList::ExecutePrintDialogHere()
   // A paint or a command while the dialog is open must not start another.
   FPrinting = true;
   const TScopeExit Done([&] { FPrinting = false; });
-  return ExecutePrintDialog(Qt, PrinterPageCount(Device), MaxPage, this, FileOnlyNotice(Server));
+  const int Pages = PrinterPageCount(Device);
+  if (PageCount)
+    *PageCount = Pages;
+  return ExecutePrintDialog(Qt, Pages, MaxPage, this, FileOnlyNotice(Server));
 }
 
 std::optional<TPrintChoice> TSourceList::ChoosePrint()
 {
-  const std::optional<TPageRange> Range = ExecutePrintDialogHere();
+  int PageCount = 0;
+  const std::optional<TPageRange> Range = ExecutePrintDialogHere(&PageCount);
   if (!Range)
     return std::nullopt;
   const QPrinter& Qt = ::Printer().Device();
   TPrintChoice Choice;
   Choice.Pages = *Range;
+  // Up to the last page offered or past it is up to the end: other paper
+  // chosen in the dialog may give other pages.
+  if (Choice.Pages.Last >= PageCount)
+    Choice.Pages.Last = TPageRange::All().Last;
   Choice.File = Qt.outputFileName();
   Choice.Queue = Qt.printerName();
   Choice.Copies = Qt.copyCount();

@@ -179,8 +179,9 @@ private slots:
 
 private:
   // The print dialog for the file shown: the pages chosen, with the
-  // application's printer holding the rest.
-  std::optional<TPageRange> ExecutePrintDialogHere();
+  // application's printer holding the rest; PageCount, when given, gets
+  // the pages the dialog offered.
+  std::optional<TPageRange> ExecutePrintDialogHere(int* PageCount = nullptr);
   bool FileFound() const;
   void ShowLines(TSourceLines Lines, const QString& Name);
   // The found text on the screen, by the current options.
