@@ -59,10 +59,22 @@ bool HasUtf8Bom(std::string_view Text)
   return Text.size() >= 3 && Text.substr(0, 3) == "\xEF\xBB\xBF";
 }
 
+bool HasUtf16Bom(const char* Text, std::size_t Size)
+{
+  const auto* Bytes = reinterpret_cast<const unsigned char*>(Text);
+  return Size >= 2 && ((Bytes[0] == 0xFF && Bytes[1] == 0xFE) || (Bytes[0] == 0xFE && Bytes[1] == 0xFF));
+}
+
 bool HasUtf16Bom(const TFileData& Data)
 {
-  const auto* Bytes = reinterpret_cast<const unsigned char*>(Data.Bytes.get());
-  return Data.Size >= 2 && ((Bytes[0] == 0xFF && Bytes[1] == 0xFE) || (Bytes[0] == 0xFE && Bytes[1] == 0xFF));
+  return HasUtf16Bom(Data.Bytes.get(), Data.Size);
+}
+
+// Text that is ASCII up to a byte is UTF-8 up to it.
+TTextEncoding EncodingOf(const char* Text, const TTextScan& Scan)
+{
+  const TUtf8Check Check = CheckUtf8(std::string_view(Text, Scan.Length).substr(Scan.FirstNonAscii));
+  return Check.Valid && Check.NonAscii ? TTextEncoding::Utf8 : TTextEncoding::Windows1252;
 }
 
 // Text saved as UTF-16 with a byte order mark (as editors on Windows may
@@ -143,16 +155,39 @@ TSourceLines TSourceLines::FromScannedBytes(TFileData Data, const TTextScan& Sca
 {
   if (HasUtf16Bom(Data))
     return FromBytes(std::move(Data), Limits);
-  TSourceLines Lines;
-  const char* Text = Data.Bytes.get();
-  const std::size_t Length = Scan.Length;
-  const std::string_view All(Text, Length);
-  Lines.FCutAtNul = Length < Data.Size;
+  const TTextEncoding Encoding = EncodingOf(Data.Bytes.get(), Scan);
+  return Indexed(std::move(Data.Bytes), Data.Size, Scan, Encoding, Limits);
+}
 
-  // Text that is ASCII up to a byte is UTF-8 up to it.
-  const TUtf8Check Check = CheckUtf8(All.substr(Scan.FirstNonAscii));
-  Lines.FEncoding = Check.Valid && Check.NonAscii ? TTextEncoding::Utf8 : TTextEncoding::Windows1252;
-  const std::size_t First = Lines.FEncoding == TTextEncoding::Utf8 && HasUtf8Bom(All) ? 3 : 0;
+std::optional<TSourceLines> TSourceLines::FromMappedBytes(std::shared_ptr<const char[]> Bytes, std::size_t Size,
+                                                         const TLineLimits& Limits)
+{
+  const char* Text = Bytes.get();
+  const TTextScan Scan = ScanText(Text, Size);
+  if (HasUtf16Bom(Text, Size) || EncodingOf(Text, Scan) != TTextEncoding::Windows1252)
+    return std::nullopt;
+  // No more lines than the first pass counted: the second finds others
+  // only in a file that changed in between.
+  TLineLimits Counted = Limits;
+  Counted.Lines = std::min(Limits.Lines, CountLines(Text, Scan, 0));
+  try {
+    TSourceLines Lines = Indexed(std::move(Bytes), Size, Scan, TTextEncoding::Windows1252, Counted);
+    if (Lines.IndexHolds(Scan.Length))
+      return Lines;
+  } catch (const ETextTooLarge&) {
+  }
+  return std::nullopt;
+}
+
+TSourceLines TSourceLines::Indexed(std::shared_ptr<const char[]> Bytes, std::size_t Size, const TTextScan& Scan,
+                                   TTextEncoding Encoding, const TLineLimits& Limits)
+{
+  TSourceLines Lines;
+  const char* Text = Bytes.get();
+  const std::string_view All(Text, Scan.Length);
+  Lines.FCutAtNul = Scan.Length < Size;
+  Lines.FEncoding = Encoding;
+  const std::size_t First = Encoding == TTextEncoding::Utf8 && HasUtf8Bom(All) ? 3 : 0;
 
   // Room for every line at once: growing would copy the index and leave
   // unused capacity behind.
@@ -161,8 +196,20 @@ TSourceLines TSourceLines::FromScannedBytes(TFileData Data, const TTextScan& Sca
   AdviseHugePages(Lines.FStarts.data(), Room * sizeof(std::uint32_t));
   Lines.FStarts.resize(Room);
   Lines.FLastEnd = SplitLines(Text, Scan, First, Limits, Lines.FStarts.data());
-  Lines.FBytes = std::move(Data.Bytes);
+  Lines.FBytes = std::move(Bytes);
   return Lines;
+}
+
+// Each line starts after the one before it, and the last ends in the
+// text: what reading a line relies on.
+bool TSourceLines::IndexHolds(std::size_t Length) const
+{
+  if (FStarts.empty())
+    return true;
+  for (std::size_t I = 1; I < FStarts.size(); ++I)
+    if (FStarts[I] <= FStarts[I - 1])
+      return false;
+  return FStarts.back() <= FLastEnd && FLastEnd <= Length;
 }
 
 std::string_view TSourceLines::Line(int Index) const

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,13 @@ public:
   static TSourceLines FromBytes(TFileData Data, const TLineLimits& Limits = {});
   // The same, for bytes whose first pass was made as they were read.
   static TSourceLines FromScannedBytes(TFileData Data, const TTextScan& Scan, const TLineLimits& Limits);
+  // The same for the Size bytes of a mapped file, which change when the
+  // file does: only for 8-bit text, whose every byte reads as a character
+  // whatever it becomes. Nothing for text that needs bytes of its own
+  // (UTF-8 and UTF-16, decoded as they were checked), nor when the file
+  // changed while it was split.
+  static std::optional<TSourceLines> FromMappedBytes(std::shared_ptr<const char[]> Bytes, std::size_t Size,
+                                                     const TLineLimits& Limits);
   static TSourceLines FromText(std::string_view Text);
 
   int Count() const { return static_cast<int>(FStarts.size()); }
@@ -97,6 +105,10 @@ public:
   void Clear();
 
 private:
+  static TSourceLines Indexed(std::shared_ptr<const char[]> Bytes, std::size_t Size, const TTextScan& Scan,
+                              TTextEncoding Encoding, const TLineLimits& Limits);
+  bool IndexHolds(std::size_t Length) const;
+
   std::shared_ptr<const char[]> FBytes;
   std::vector<std::uint32_t> FStarts;
   std::uint32_t FLastEnd = 0;

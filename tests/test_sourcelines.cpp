@@ -7,8 +7,10 @@
 
 #include "tests/support/RecordingCanvas.h"
 
+#include <QFile>
 #include <QString>
 #include <cstring>
+#include <unistd.h>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -270,6 +272,54 @@ TEST(LoadingLines, LargeFileAsFromMemory)
   ASSERT_EQ(Read.Count(), 2);
   EXPECT_EQ(Read.Encoding(), Utf8);
   EXPECT_EQ(Read.Line(1), "x");
+}
+
+// A large file of 8-bit text is read where it lies in the page cache, so
+// a change of the file shows in its lines. One that shrinks after it is
+// loaded, or between its mapping and its scan, reads as NULs past its new
+// end, where the pages it lost would stop the program. UTF-8 text is held
+// in bytes of its own, as its decoding trusts its check.
+TEST(LoadingLines, LargeFileThatShrinksWhileItIsRead)
+{
+  const TTempDir Dir;
+  const QString Path = Dir.Path(QStringLiteral("shrinking.pas"));
+  const QByteArray File = QFile::encodeName(Path);
+  std::string Text;
+  LargeText(Text, 0, "x\n");
+  const struct {
+    const char* Name;
+    std::string Tail;
+    bool OwnBytes;
+  } Cases[] = {{"Windows-1252", "\xE9\n", false}, {"UTF-8", "\xC3\xA9\n", true}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Dir.Write(QStringLiteral("shrinking.pas"), QByteArray::fromStdString(Text + Case.Tail));
+    const TSourceLines Lines = ReadSourceFile(Path);
+    const TSourceLines Held = Load(Text + Case.Tail);
+    ASSERT_EQ(::truncate(File.constData(), 4096), 0);
+    ASSERT_EQ(Lines.Count(), Held.Count());
+    std::u32string Chars;
+    for (int Line = 0; Line < Lines.Count(); ++Line) {
+      const std::string_view Read = Lines.Line(Line);
+      ASSERT_EQ(Read.size(), Held.Line(Line).size()) << Line;
+      std::string Expected(Held.Line(Line));
+      const auto Offset = static_cast<std::size_t>(Read.data() - Lines.Text().data());
+      for (std::size_t Byte = 0; Byte < Expected.size() && !Case.OwnBytes; ++Byte)
+        if (Offset + Byte >= 4096)
+          Expected[Byte] = '\0';
+      ASSERT_EQ(Read, Expected) << Line;
+      Lines.Decode(Line, Chars);
+    }
+  }
+  Dir.Write(QStringLiteral("shrinking.pas"), QByteArray::fromStdString(Text));
+  const TRegularFile Open(Path, TSourceLines::MaxFileSize);
+  std::shared_ptr<const char[]> Mapped = Open.Map();
+  ASSERT_TRUE(Mapped);
+  ASSERT_EQ(::truncate(File.constData(), 0), 0);
+  const std::optional<TSourceLines> Lines = TSourceLines::FromMappedBytes(std::move(Mapped), Open.Size(), {});
+  ASSERT_TRUE(Lines);
+  EXPECT_EQ(Lines->Count(), 0);
+  EXPECT_TRUE(Lines->CutAtNul());
 }
 
 // A character that decides the encoding, after every length of ASCII text.
