@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -241,4 +242,41 @@ std::uint32_t SplitLines(const char* Text, const TTextScan& Scan, std::size_t Fi
   if (BackEnds && Back.Start() < Length)
     Back.CheckLength(Back.Start(), Length, Back.Added());
   return Back.LastEnd();
+}
+
+std::uint32_t LastLineEnd(const char* Text, const TTextScan& Scan, std::size_t First)
+{
+  const std::size_t Length = Scan.Length;
+  if (First >= Length || (Text[Length - 1] != '\n' && Text[Length - 1] != '\r'))
+    return static_cast<std::uint32_t>(Length);
+  const std::size_t Break = Length - 1;
+  return static_cast<std::uint32_t>(Text[Break] == '\n' && Break > 0 && Text[Break - 1] == '\r' ? Break - 1 : Break);
+}
+
+std::size_t SplitLinesInStretches(const char* Text, const TTextScan& Scan, std::size_t First, std::size_t Room,
+                                  std::uint32_t* Starts, const std::function<void(int)>& Publish,
+                                  const std::function<bool()>& Stopped)
+{
+  constexpr std::size_t Stretch = std::size_t{1} << 20;
+  const std::size_t Length = Scan.Length;
+  if (First >= Length || Room == 0)
+    return 0;
+  const TLineLimits Limits{Room, std::numeric_limits<std::size_t>::max()};
+  Starts[0] = static_cast<std::uint32_t>(First);
+  TLineSplit Split(Text, Length, Limits, Starts);
+  std::size_t Start = First;
+  std::size_t Added = 1;
+  try {
+    for (std::size_t At = 0; At < Length && !Stopped(); At += Stretch) {
+      Split.Split(At, std::min(Length, At + Stretch), Start, Added);
+      Start = Split.Start();
+      Added = Split.Added();
+      // The last line found can be read once the next one starts.
+      Publish(static_cast<int>(Added - 1));
+    }
+  } catch (const ETextTooLarge&) {
+    // More lines than the room: the text changed since they were counted.
+    return Room;
+  }
+  return Added;
 }

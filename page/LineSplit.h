@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 // The two passes that split a file's bytes into lines, a block of 64 bytes
 // at a time, each on two threads for a large text. A line ends at an LF, a
@@ -48,3 +49,15 @@ std::size_t CountLines(const char* Text, const TTextScan& Scan, std::size_t Firs
 // Raises ETextTooLarge past Limits, for the first line that goes past them.
 std::uint32_t SplitLines(const char* Text, const TTextScan& Scan, std::size_t First, const TLineLimits& Limits,
                          std::uint32_t* Starts);
+
+// Where the last line from First on ends, as SplitLines gives it.
+std::uint32_t LastLineEnd(const char* Text, const TTextScan& Scan, std::size_t First);
+
+// The second pass on one thread, a stretch at a time, checking no line's
+// length: writes the starts of the lines from First on into Starts, never
+// more than Room of them whatever the text holds by then, and calls
+// Publish with the lines that can be read after each stretch; returns
+// soon after Stopped says so. Gives how many starts it wrote.
+std::size_t SplitLinesInStretches(const char* Text, const TTextScan& Scan, std::size_t First, std::size_t Room,
+                                  std::uint32_t* Starts, const std::function<void(int)>& Publish,
+                                  const std::function<bool()>& Stopped);

@@ -1,5 +1,6 @@
 #include "page/SourceLines.h"
 
+#include "page/BothAtOnce.h"
 #include "page/LineSplit.h"
 #include "page/PageOptions.h"
 #include "platform/CharCells.h"
@@ -166,17 +167,9 @@ std::optional<TSourceLines> TSourceLines::FromMappedBytes(std::shared_ptr<const 
   const TTextScan Scan = ScanText(Text, Size);
   if (HasUtf16Bom(Text, Size) || EncodingOf(Text, Scan) != TTextEncoding::Windows1252)
     return std::nullopt;
-  // No more lines than the first pass counted: the second finds others
-  // only in a file that changed in between.
-  TLineLimits Counted = Limits;
-  Counted.Lines = std::min(Limits.Lines, CountLines(Text, Scan, 0));
-  try {
-    TSourceLines Lines = Indexed(std::move(Bytes), Size, Scan, TTextEncoding::Windows1252, Counted);
-    if (Lines.IndexHolds(Scan.Length))
-      return Lines;
-  } catch (const ETextTooLarge&) {
-  }
-  return std::nullopt;
+  if (CountLines(Text, Scan, 0) > Limits.Lines || Scan.Length > Limits.LineLength)
+    return std::nullopt;
+  return Indexed(std::move(Bytes), Size, Scan, TTextEncoding::Windows1252, Limits);
 }
 
 TSourceLines TSourceLines::Indexed(std::shared_ptr<const char[]> Bytes, std::size_t Size, const TTextScan& Scan,
@@ -191,34 +184,42 @@ TSourceLines TSourceLines::Indexed(std::shared_ptr<const char[]> Bytes, std::siz
 
   // Room for every line at once: growing would copy the index and leave
   // unused capacity behind.
-  const std::size_t Room = std::min(CountLines(Text, Scan, First), Limits.Lines);
-  Lines.FStarts.reserve(Room);
-  AdviseHugePages(Lines.FStarts.data(), Room * sizeof(std::uint32_t));
-  Lines.FStarts.resize(Room);
-  Lines.FLastEnd = SplitLines(Text, Scan, First, Limits, Lines.FStarts.data());
+  const std::size_t Counted = CountLines(Text, Scan, First);
+  const std::size_t Room = std::min(Counted, Limits.Lines);
+  Lines.FStarts = std::make_shared<TLineStarts>(Room);
+  Lines.FCount = static_cast<int>(Room);
+  Lines.FFirst = static_cast<std::uint32_t>(First);
+  // A line of a large text cannot go past the limits that leave it aside:
+  // nothing its split finds can fail.
+  const bool Aside = Scan.Length >= LargeTextFrom && Counted <= Limits.Lines && Scan.Length <= Limits.LineLength;
+  if (Aside) {
+    Lines.FLastEnd = LastLineEnd(Text, Scan, First);
+    Lines.FStarts->FindAside([Bytes, Scan, First, Room](std::uint32_t* Starts, const std::function<void(int)>& Publish,
+                                                        const std::function<bool()>& Stopped) {
+      const std::size_t Written = SplitLinesInStretches(Bytes.get(), Scan, First, Room, Starts, Publish, Stopped);
+      // Fewer lines than counted only in a mapped file that changed
+      // since: the others are empty, at its end.
+      std::fill(Starts + Written, Starts + Room, static_cast<std::uint32_t>(Scan.Length));
+    });
+  } else {
+    Lines.FLastEnd = SplitLines(Text, Scan, First, Limits, Lines.FStarts->Data());
+    Lines.FStarts->Found();
+  }
   Lines.FBytes = std::move(Bytes);
   return Lines;
 }
 
-// Each line starts after the one before it, and the last ends in the
-// text: what reading a line relies on.
-bool TSourceLines::IndexHolds(std::size_t Length) const
-{
-  if (FStarts.empty())
-    return true;
-  for (std::size_t I = 1; I < FStarts.size(); ++I)
-    if (FStarts[I] <= FStarts[I - 1])
-      return false;
-  return FStarts.back() <= FLastEnd && FLastEnd <= Length;
-}
-
 std::string_view TSourceLines::Line(int Index) const
 {
-  const std::uint32_t Start = FStarts[Index];
-  std::uint32_t End = FLastEnd;
+  AwaitLine(Index);
+  const std::uint32_t* Starts = FStarts->Data();
+  const std::uint32_t Start = Starts[Index];
+  std::uint32_t End = std::max(FLastEnd, Start);
   if (Index + 1 < Count()) {
     const char* Text = FBytes.get();
-    const std::uint32_t Next = FStarts[Index + 1];
+    const std::uint32_t Next = Starts[Index + 1];
+    if (Next <= Start)
+      return {FBytes.get() + Start, 0};
     End = Next - 1;
     if (Text[End] == '\n' && End > Start && Text[End - 1] == '\r')
       --End;
@@ -277,15 +278,19 @@ char32_t TSourceLines::FirstCharAfter(int Index) const
 
 std::string_view TSourceLines::Text() const
 {
-  if (FStarts.empty())
+  if (FCount == 0)
     return {};
-  return {FBytes.get() + FStarts.front(), FLastEnd - FStarts.front()};
+  return {FBytes.get() + FFirst, FLastEnd - FFirst};
 }
 
 int TSourceLines::LineOfOffset(std::size_t Offset) const
 {
-  const auto After = std::upper_bound(FStarts.begin(), FStarts.end(), Offset);
-  return std::max(0, static_cast<int>(After - FStarts.begin()) - 1);
+  if (FCount == 0)
+    return 0;
+  FStarts->WaitFor(FCount);
+  const std::uint32_t* Starts = FStarts->Data();
+  const auto After = std::upper_bound(Starts, Starts + FCount, Offset);
+  return std::max(0, static_cast<int>(After - Starts) - 1);
 }
 
 namespace {

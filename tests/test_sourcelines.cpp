@@ -152,10 +152,13 @@ int LargeText(std::string& Text, std::size_t Offset, const std::string& Special)
 }
 
 // Breaks, NULs and bytes beyond ASCII at every offset around the middle
-// of a large text, where its split is cut in two.
+// of a large text, where its split is cut in two, and around the edge of a
+// stretch split aside. A large text is split aside unless a line could go
+// past the limits: then both halves at once, before it is loaded.
 TEST(LoadingLines, LargeTextAcrossItsMiddle)
 {
   const std::size_t Middle = (std::size_t{2} << 20) + 2048;
+  const std::size_t StretchEdge = std::size_t{2} << 20;
   const std::string Filler(15, 'x');
   const struct {
     std::string Special;
@@ -176,22 +179,25 @@ TEST(LoadingLines, LargeTextAcrossItsMiddle)
   };
   std::string Text;
   for (const auto& Case : Cases)
-    for (std::size_t Offset = Middle - 40; Offset <= Middle + 40; ++Offset) {
-      const int Before = LargeText(Text, Offset, Case.Special);
-      const TSourceLines Lines = Load(Text);
-      SCOPED_TRACE(::testing::PrintToString(Case.Special) + " at " + std::to_string(Offset));
-      const int Rest = Case.EndsText ? 0 : static_cast<int>((Text.size() - Offset - Case.Special.size()) / 16);
-      ASSERT_EQ(Lines.Count(), Before + 1 + static_cast<int>(Case.Next.size()) + Rest);
-      EXPECT_EQ(Lines.Encoding(), Case.Encoding);
-      EXPECT_EQ(Lines.Line(Before - 1), Filler);
-      EXPECT_EQ(Lines.Line(Before), std::string(Offset % 16, 'y'));
-      for (std::size_t K = 0; K < Case.Next.size(); ++K)
-        EXPECT_EQ(Lines.Line(Before + 1 + static_cast<int>(K)), Case.Next[K]);
-      if (Rest > 0) {
-        EXPECT_EQ(Lines.Line(Before + 1 + static_cast<int>(Case.Next.size())), Filler);
-        EXPECT_EQ(Lines.Line(Lines.Count() - 1), Filler);
-      }
-    }
+    for (const std::size_t Edge : {Middle, StretchEdge})
+      for (std::size_t Offset = Edge - 40; Offset <= Edge + 40; ++Offset)
+        for (const bool Aside : {true, false}) {
+          const int Before = LargeText(Text, Offset, Case.Special);
+          const TSourceLines Lines = Load(Text, Aside ? TLineLimits{} : TLineLimits{1'000'000, 1000});
+          SCOPED_TRACE(::testing::PrintToString(Case.Special) + " at " + std::to_string(Offset) +
+                       (Aside ? " aside" : " at once"));
+          const int Rest = Case.EndsText ? 0 : static_cast<int>((Text.size() - Offset - Case.Special.size()) / 16);
+          ASSERT_EQ(Lines.Count(), Before + 1 + static_cast<int>(Case.Next.size()) + Rest);
+          EXPECT_EQ(Lines.Encoding(), Case.Encoding);
+          EXPECT_EQ(Lines.Line(Before - 1), Filler);
+          EXPECT_EQ(Lines.Line(Before), std::string(Offset % 16, 'y'));
+          for (std::size_t K = 0; K < Case.Next.size(); ++K)
+            EXPECT_EQ(Lines.Line(Before + 1 + static_cast<int>(K)), Case.Next[K]);
+          if (Rest > 0) {
+            EXPECT_EQ(Lines.Line(Before + 1 + static_cast<int>(Case.Next.size())), Filler);
+            EXPECT_EQ(Lines.Line(Lines.Count() - 1), Filler);
+          }
+        }
 }
 
 // The limits on a large text: the first line past them is the one named,
