@@ -253,30 +253,53 @@ std::uint32_t LastLineEnd(const char* Text, const TTextScan& Scan, std::size_t F
   return static_cast<std::uint32_t>(Text[Break] == '\n' && Break > 0 && Text[Break - 1] == '\r' ? Break - 1 : Break);
 }
 
-std::size_t SplitLinesInStretches(const char* Text, const TTextScan& Scan, std::size_t First, std::size_t Room,
-                                  std::uint32_t* Starts, const std::function<void(int)>& Publish,
-                                  const std::function<bool()>& Stopped)
+void SplitLinesInStretches(const char* Text, const TTextScan& Scan, std::size_t First, std::size_t Room,
+                           std::uint32_t* Starts, const std::function<void(int)>& Publish,
+                           const std::function<bool()>& Stopped)
 {
   constexpr std::size_t Stretch = std::size_t{1} << 20;
   const std::size_t Length = Scan.Length;
-  if (First >= Length || Room == 0)
-    return 0;
-  const TLineLimits Limits{Room, std::numeric_limits<std::size_t>::max()};
+  if (Room == 0)
+    return;
   Starts[0] = static_cast<std::uint32_t>(First);
-  TLineSplit Split(Text, Length, Limits, Starts);
-  std::size_t Start = First;
-  std::size_t Added = 1;
-  try {
-    for (std::size_t At = 0; At < Length && !Stopped(); At += Stretch) {
-      Split.Split(At, std::min(Length, At + Stretch), Start, Added);
-      Start = Split.Start();
-      Added = Split.Added();
-      // The last line found can be read once the next one starts.
-      Publish(static_cast<int>(Added - 1));
+  // The back half numbers its lines on from those the front counted, and
+  // neither writes into the other's.
+  const std::size_t Cut = Scan.Cut;
+  const std::size_t FrontRoom = 1 + Scan.LineEndsBeforeCut;
+  const bool Halves = Cut != 0 && Cut < Length && FrontRoom < Room;
+  // Splits [Begin, End) into Starts[From, To): gives how many it wrote.
+  const auto SplitPart = [&](std::size_t Begin, std::size_t End, std::size_t Start, std::size_t From, std::size_t To,
+                             bool Tell) {
+    const TLineLimits Limits{To, std::numeric_limits<std::size_t>::max()};
+    TLineSplit Split(Text, Length, Limits, Starts);
+    std::size_t Added = From;
+    try {
+      for (std::size_t At = Begin; At < End && !Stopped(); At += Stretch) {
+        Split.Split(At, std::min(End, At + Stretch), Start, Added);
+        Start = Split.Start();
+        Added = Split.Added();
+        if (Tell)
+          Publish(static_cast<int>(Added));
+      }
+    } catch (const ETextTooLarge&) {
+      // More lines than counted: the text changed since.
+      return To;
     }
-  } catch (const ETextTooLarge&) {
-    // More lines than the room: the text changed since they were counted.
-    return Room;
+    return Added;
+  };
+  // Fewer lines than counted only in a mapped file that changed since:
+  // the others are empty, at its end.
+  const auto Fill = [&](std::size_t Written, std::size_t To) {
+    std::fill(Starts + Written, Starts + To, static_cast<std::uint32_t>(Length));
+  };
+  if (!Halves) {
+    Fill(SplitPart(0, Length, First, 1, Room, true), Room);
+    return;
   }
-  return Added;
+  std::size_t FrontWritten = 0;
+  std::size_t BackWritten = 0;
+  BothAtOnce([&] { FrontWritten = SplitPart(0, Cut, First, 1, FrontRoom, true); },
+             [&] { BackWritten = SplitPart(Cut, Length, Cut, FrontRoom, Room, false); });
+  Fill(FrontWritten, FrontRoom);
+  Fill(BackWritten, Room);
 }

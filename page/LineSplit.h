@@ -53,11 +53,12 @@ std::uint32_t SplitLines(const char* Text, const TTextScan& Scan, std::size_t Fi
 // Where the last line from First on ends, as SplitLines gives it.
 std::uint32_t LastLineEnd(const char* Text, const TTextScan& Scan, std::size_t First);
 
-// The second pass on one thread, a stretch at a time, checking no line's
-// length: writes the starts of the lines from First on into Starts, never
-// more than Room of them whatever the text holds by then, and calls
-// Publish with the lines that can be read after each stretch; returns
-// soon after Stopped says so. Gives how many starts it wrote.
-std::size_t SplitLinesInStretches(const char* Text, const TTextScan& Scan, std::size_t First, std::size_t Room,
-                                  std::uint32_t* Starts, const std::function<void(int)>& Publish,
-                                  const std::function<bool()>& Stopped);
+// The second pass a stretch at a time, on two threads for a large text,
+// checking no line's length: writes the starts of the lines from First on
+// into Starts, Room of them whatever the text holds by then (the start of
+// a line a changed text lost is its length), and calls Publish with how
+// many starts from the first are there after each stretch of the front
+// half; returns soon after Stopped says so.
+void SplitLinesInStretches(const char* Text, const TTextScan& Scan, std::size_t First, std::size_t Room,
+                           std::uint32_t* Starts, const std::function<void(int)>& Publish,
+                           const std::function<bool()>& Stopped);

@@ -27,9 +27,9 @@ public:
   // Waits until the first Lines starts are there.
   void WaitFor(int Lines) const;
 
-  // Find(Starts, Publish, Stopped) writes the starts in order, calls
-  // Publish with how many are there every now and then, and returns soon
-  // after Stopped says so; all are taken as there once it returns.
+  // Find(Starts, Publish, Stopped) writes the starts, calls Publish with
+  // how many from the first are there every now and then, and returns
+  // soon after Stopped says so; all are taken as there once it returns.
   using TFind = std::function<void(std::uint32_t* Starts, const std::function<void(int)>& Publish,
                                    const std::function<bool()>& Stopped)>;
   void FindAside(TFind Find);

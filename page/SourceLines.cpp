@@ -196,10 +196,7 @@ TSourceLines TSourceLines::Indexed(std::shared_ptr<const char[]> Bytes, std::siz
     Lines.FLastEnd = LastLineEnd(Text, Scan, First);
     Lines.FStarts->FindAside([Bytes, Scan, First, Room](std::uint32_t* Starts, const std::function<void(int)>& Publish,
                                                         const std::function<bool()>& Stopped) {
-      const std::size_t Written = SplitLinesInStretches(Bytes.get(), Scan, First, Room, Starts, Publish, Stopped);
-      // Fewer lines than counted only in a mapped file that changed
-      // since: the others are empty, at its end.
-      std::fill(Starts + Written, Starts + Room, static_cast<std::uint32_t>(Scan.Length));
+      SplitLinesInStretches(Bytes.get(), Scan, First, Room, Starts, Publish, Stopped);
     });
   } else {
     Lines.FLastEnd = SplitLines(Text, Scan, First, Limits, Lines.FStarts->Data());
