@@ -10,9 +10,10 @@
 #include <QFile>
 #include <QString>
 #include <cstring>
-#include <unistd.h>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -326,6 +327,38 @@ TEST(LoadingLines, LargeFileThatShrinksWhileItIsRead)
   ASSERT_TRUE(Lines);
   EXPECT_EQ(Lines->Count(), 0);
   EXPECT_TRUE(Lines->CutAtNul());
+}
+
+// What reading gives for files that are not plain text on disk: nothing
+// to show, or a clear error at once; a FIFO with no writer is refused
+// without waiting for one.
+TEST(LoadingLines, FilesOfEveryKind)
+{
+  const TTempDir Dir;
+  const QString Fifo = Dir.Path(QStringLiteral("pipe.pas"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+  const struct {
+    QString Path;
+    // Empty for a file that loads, with no line.
+    QString Error;
+  } Cases[] = {
+    {Dir.Write(QStringLiteral("empty.pas"), {}), {}},
+    {Fifo, QStringLiteral("Cannot open file %1: not a regular file").arg(Fifo)},
+    {QStringLiteral("/dev/zero"), QStringLiteral("Cannot open file /dev/zero: not a regular file")},
+    {Dir.Path(QString()), QStringLiteral("Cannot open file %1: not a regular file").arg(Dir.Path(QString()))},
+    // A regular file whose read fails.
+    {QStringLiteral("/proc/self/mem"), QStringLiteral("Cannot open file /proc/self/mem: Input/output error")},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Path.toStdString());
+    try {
+      const TSourceLines Lines = ReadSourceFile(Case.Path);
+      EXPECT_TRUE(Case.Error.isEmpty()) << "loaded";
+      EXPECT_EQ(Lines.Count(), 0);
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Message(), Case.Error);
+    }
+  }
 }
 
 // A character that decides the encoding, after every length of ASCII text.
