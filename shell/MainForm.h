@@ -20,11 +20,16 @@ class QTimer;
 class QToolButton;
 class QAction;
 class TAboutBox;
+class TBackgroundWork;
 class TFindBar;
+class TProjectPanel;
+class TProjectTree;
+struct TWalkedInputs;
 class TRePosApp;
 class TSourceList;
 
-// The main window: a toolbar over the source list.
+// The main window: a toolbar over the source list, and the project panel
+// beside it.
 class TMainForm : public QMainWindow {
   Q_OBJECT
 
@@ -48,6 +53,10 @@ public:
   TSourceList* SourceList1;
   TFindBar* FindBar1;
   TRePosApp* RePosApp1;
+  // The files of the project open, and the panel that lists them with the
+  // routines of the file shown.
+  TProjectTree* ProjectFiles;
+  TProjectPanel* ProjectPanel1;
   QAction* About1;
   QAction* PreviewAction;
   QAction* GoToLineAction;
@@ -57,6 +66,10 @@ public:
   QAction* FindPreviousAction;
   QAction* WrapAction;
   QAction* OpenAction;
+  QAction* OpenFolderAction;
+  QAction* ProjectPanelAction;
+  QAction* NextFileAction;
+  QAction* PreviousFileAction;
   QAction* PrintAction;
   QAction* MonochromeAction;
   // File > Pages per Sheet: 1, 2 and 4.
@@ -71,8 +84,10 @@ public:
   QMenu* RecentMenu;
 
   // The dialogs, replaceable so that tests can answer them: the open
-  // dialog returns the chosen path, the font dialog the chosen font.
-  std::function<std::optional<QString>()> OpenDialog1;
+  // dialog returns the chosen paths (none when cancelled), the folder
+  // dialog the chosen folder, the font dialog the chosen font.
+  std::function<QStringList()> OpenDialog1;
+  std::function<std::optional<QString>()> FolderDialog;
   std::function<std::optional<TFont>(const TFont&)> FontDialog;
   // Asks for a line number from 1 to LineCount, offering Current, and
   // gives the number typed, whatever it is: the form keeps to the lines.
@@ -87,6 +102,19 @@ public:
   void GoToLine();
   // Offers the routines of the file shown, and shows the one chosen.
   void GoToRoutine();
+  // File > Open Folder...
+  void OpenFolder();
+  // Opens the files and folders named as a project, walked on a thread of
+  // their own as the command line walks them; its first file is shown once
+  // the walk is done. What cannot be read is said in one message; a walk
+  // that finds nothing to show changes nothing.
+  void OpenProject(const QStringList& Arguments);
+  // Whether a project is still being walked.
+  bool OpeningProject() const;
+  // Shows a file of the project, from 0 in the panel's order.
+  void ShowFile(int File);
+  void NextFile();
+  void PreviousFile();
   void OpenRecent(const QString& File);
   // The files opened last, the latest first.
   const QStringList& RecentFiles() const { return FRecent; }
@@ -106,7 +134,14 @@ protected:
 
 private:
   QToolButton* SpeedButton(int Left, const QString& Picture, const QString& Hint);
+  // Opens File as a project of its own.
   void Open(const QString& File, TReadAhead* Ahead = nullptr);
+  // Shows File's lines; gives whether they are shown.
+  bool Load(const QString& File, TReadAhead* Ahead = nullptr);
+  void ProjectWalked(const QStringList& Arguments, const QString& Root, TWalkedInputs Walk);
+  // The routines of the file shown, for the panel: found on a thread of
+  // their own, and only while the panel shows.
+  void FindShownRoutines();
   int Scaled(int Designed) const;
   void BuildMenus();
   void UpdateRecentMenu();
@@ -133,4 +168,8 @@ private:
   QTimer* FReloadTimer;
   // Ends the mark on the line gone to.
   QTimer* FLineMarkTimer;
+  std::unique_ptr<TBackgroundWork> FProjectWalk;
+  std::unique_ptr<TBackgroundWork> FRoutineSearch;
+  // The panel's routines are not those of the file shown.
+  bool FRoutinesStale = true;
 };

@@ -52,7 +52,7 @@ protected:
 
   void Open(const QString& File)
   {
-    Form.OpenDialog1 = [File] { return std::optional<QString>(File); };
+    Form.OpenDialog1 = [File] { return QStringList{File}; };
     Form.SpeedButton1Click();
     QApplication::processEvents();
   }

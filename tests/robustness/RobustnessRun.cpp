@@ -84,7 +84,7 @@ class TDriver {
 public:
   TDriver(TMainForm& Form, QStringList Inputs) : FForm(Form), FInputs(std::move(Inputs))
   {
-    Form.OpenDialog1 = [this] { return std::optional<QString>(Choose()); };
+    Form.OpenDialog1 = [this] { return QStringList{Choose()}; };
     Form.LineDialog = [this](int Count, int) { return std::optional<int>(1 + Below(Count)); };
     Form.FontDialog = [this](const TFont& Current) {
       TFont Font = Current;
@@ -116,9 +116,9 @@ public:
     FForm.WrapAction->setChecked(false);
     FForm.showNormal();
     FForm.resize(588, 470);
-    FForm.OpenDialog1 = [this] { return std::optional<QString>(FInputs.front()); };
+    FForm.OpenDialog1 = [this] { return QStringList{FInputs.front()}; };
     FForm.SpeedButton1Click();
-    FForm.OpenDialog1 = [this] { return std::optional<QString>(Choose()); };
+    FForm.OpenDialog1 = [this] { return QStringList{Choose()}; };
     List.SetPage(1);
   }
   std::uint64_t CurrentSeed() const { return FSeed; }
