@@ -177,13 +177,14 @@ void TPrintPreview::SetMonochrome(bool Value)
 
 void TPrintPreview::keyPressEvent(QKeyEvent* Event)
 {
-  // Ctrl with = as well as +: on most keyboards + takes Shift too.
+  // Ctrl with + whether Shift makes it or not, and with the = under it.
   const bool Control = Event->modifiers() & Qt::ControlModifier;
-  if (Event->matches(QKeySequence::ZoomIn) || (Control && Event->key() == Qt::Key_Equal)) {
+  const int Key = Event->key();
+  if (Event->matches(QKeySequence::ZoomIn) || (Control && (Key == Qt::Key_Plus || Key == Qt::Key_Equal))) {
     ZoomBy(1);
     return;
   }
-  if (Event->matches(QKeySequence::ZoomOut)) {
+  if (Event->matches(QKeySequence::ZoomOut) || (Control && Key == Qt::Key_Minus)) {
     ZoomBy(-1);
     return;
   }

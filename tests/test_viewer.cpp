@@ -445,6 +445,9 @@ TEST_F(Viewer, PreviewWheelTurnsPagesAndControlZooms)
     Note();
     QTest::keyClick(&Dialog, Qt::Key_Equal, Qt::ControlModifier);
     Note();
+    QTest::keyClick(&Dialog, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&Dialog, Qt::Key_Minus, Qt::ControlModifier);
+    Note();
     Dialog.SetZoom(TPrintPreview::TZoom::FitWidth);
     Turn(-120);
     Note();
@@ -470,7 +473,7 @@ TEST_F(Viewer, PreviewWheelTurnsPagesAndControlZooms)
     Dialog.reject();
   });
   Form.PreviewAction->trigger();
-  ASSERT_EQ(Seen.size(), 9u);
+  ASSERT_EQ(Seen.size(), 10u);
   EXPECT_EQ(Seen[0].Page, 2) << "a notch down: the next page";
   EXPECT_EQ(Seen[1].Page, 3) << "two half notches: one page";
   EXPECT_EQ(Seen[2].Page, 2) << "a notch up: the page before";
@@ -478,11 +481,12 @@ TEST_F(Viewer, PreviewWheelTurnsPagesAndControlZooms)
   EXPECT_NEAR(Seen[3].Zoom, TPrintPreview::ZoomStep, 1e-9);
   EXPECT_NEAR(Seen[4].Zoom, 1 / TPrintPreview::ZoomStep, 1e-9) << "Ctrl+minus twice";
   EXPECT_NEAR(Seen[5].Zoom, 1, 1e-9) << "Ctrl+= zooms in as Ctrl++ does";
-  EXPECT_EQ(Seen[6].Page, 2) << "Fit width: the page is taller than the view, and a notch scrolls it";
-  EXPECT_GT(Seen[6].Scrolled, 0);
-  EXPECT_EQ(Seen[7].Scrolled, 0) << "the next page from its top";
-  EXPECT_GT(Seen[8].Scrolled, 0) << "the page before from its foot";
-  EXPECT_EQ(Seen[8].Page, Seen[7].Page - 1);
+  EXPECT_NEAR(Seen[6].Zoom, 1, 1e-9) << "Ctrl++ typed with Shift, then Ctrl+minus";
+  EXPECT_EQ(Seen[7].Page, 2) << "Fit width: the page is taller than the view, and a notch scrolls it";
+  EXPECT_GT(Seen[7].Scrolled, 0);
+  EXPECT_EQ(Seen[8].Scrolled, 0) << "the next page from its top";
+  EXPECT_GT(Seen[9].Scrolled, 0) << "the page before from its foot";
+  EXPECT_EQ(Seen[9].Page, Seen[8].Page - 1);
   EXPECT_TRUE(LimitsHold);
 }
 
