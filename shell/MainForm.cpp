@@ -281,6 +281,8 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   ProjectFiles = new TProjectTree(this);
   ProjectPanel1 = new TProjectPanel(ProjectFiles, this);
   addDockWidget(Qt::LeftDockWidgetArea, ProjectPanel1);
+  // A third of the designed window: the page keeps room for its text.
+  resizeDocks({ProjectPanel1}, {Scaled(190)}, Qt::Horizontal);
   ProjectPanel1->hide();
   FProjectWalk = std::make_unique<TBackgroundWork>(this);
   FRoutineSearch = std::make_unique<TBackgroundWork>(this);
