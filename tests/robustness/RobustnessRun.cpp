@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSpinBox>
@@ -265,8 +266,20 @@ private:
       }
       break;
     case 9:
-      FLast = "open";
-      FForm.SpeedButton1Click();
+      switch (Below(4)) {
+      case 0:
+        // Every input, good and bad, as the units of one folder.
+        FLast = "open a project";
+        FForm.OpenProject({QFileInfo(FInputs.front()).path()});
+        break;
+      case 1:
+        FLast = "next or previous file";
+        (Below(2) ? FForm.NextFileAction : FForm.PreviousFileAction)->trigger();
+        break;
+      default:
+        FLast = "open";
+        FForm.SpeedButton1Click();
+      }
       break;
     case 10:
       FLast = "font";
