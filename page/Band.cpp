@@ -63,7 +63,7 @@ void DrawBand(TCanvas& Canvas, const TBand& Band, int Top, int Width, int PageNu
     return;
   const int H = BandHeight(Band, Canvas);
   const QString Label = QStringLiteral("Page %1/%2").arg(PageNumber).arg(PageCount);
-  int LabelLeft = Width;
+  int LabelLeft = 0;
   if (PageNumber > 0) {
     Canvas.Font = PageIndicatorFont(Band);
     LabelLeft = Width - 2 * Canvas.TextWidth(Label);
@@ -78,9 +78,10 @@ void DrawBand(TCanvas& Canvas, const TBand& Band, int Top, int Width, int PageNu
     Canvas.Pen.Color = Band.Color;
     Canvas.Rectangle(0, Top, Width, Top + H);
   }
-  // As much room after the text as before it.
+  // As much room after the text as before it; a band without the
+  // indicator shows its text whole.
   const int Margin = Canvas.TextWidth(u"X");
-  const QString Text = CutFromLeft(Canvas, Band.Text, LabelLeft - 2 * Margin);
+  const QString Text = PageNumber > 0 ? CutFromLeft(Canvas, Band.Text, LabelLeft - 2 * Margin) : Band.Text;
   Canvas.TextOut(Margin, Top + (H - Canvas.TextHeight(Text)) / 2, Text);
 
   if (PageNumber > 0) {

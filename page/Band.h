@@ -29,7 +29,7 @@ TFont PageIndicatorFont(const TBand& Band);
 QString CutFromLeft(TCanvas& Canvas, const QString& Text, int Room);
 
 // Draws a shown band at Top, Width wide; a page number above 0 adds the
-// page indicator "Page p/m". The text ends before the indicator, cut from
+// page indicator "Page p/m", and the text then ends before it, cut from
 // the left where it is too long. In black and white the band has no fill
 // and black text: its rules alone part it from the page.
 void DrawBand(TCanvas& Canvas, const TBand& Band, int Top, int Width, int PageNumber, int PageCount,

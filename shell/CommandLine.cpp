@@ -115,8 +115,8 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
   Parser.addPositionalArgument(QStringLiteral("FILE"),
                                QStringLiteral("One or more Pascal source files or folders (a folder stands for "
                                               "the units under it: *.pas, *.pp, *.lpr, *.dpr, *.inc); the window "
-                                              "opens several as a project, listed in its project panel. After -- "
-                                              "every argument is a FILE."),
+                                              "opens a folder or several files as a project, listed in its "
+                                              "project panel. After -- every argument is a FILE."),
                                QStringLiteral("[FILE...]"));
 
   TCommandLine Line;

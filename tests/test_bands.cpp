@@ -78,8 +78,9 @@ TEST_F(Bands, BlackAndWhiteBandHasNoFillAndBlackText)
 }
 
 // A text too long for the band is cut from the left so that it ends a
-// margin (one X) before "Page p/m", or before the band's end without one:
-// at a folder where "…/" and the rest fit, else inside the name. Here a
+// margin (one X) before "Page p/m": at a folder where "…/" and the rest
+// fit, else inside the name. A band without the indicator (the footer)
+// draws its text whole. Here a
 // character is 12 wide and "Page 3/12" 63, so the indicator starts at
 // Width - 126 and the text may take Width - 150.
 TEST_F(Bands, LongTextIsCutFromTheLeftToEndBeforeThePageIndicator)
@@ -106,7 +107,7 @@ TEST_F(Bands, LongTextIsCutFromTheLeftToEndBeforeThePageIndicator)
     {"a name without folders", "a_unit_name_much_longer_than_the_room.pas", 500, 3,
      "…uch_longer_than_the_room.pas"},
     {"a longer indicator", Path, 500, 1234, "…/compiler/aasmtai.pas"},
-    {"no indicator: the band's end", Path, 500, 0, "…/fpcsrc/3.2.2/compiler/aasmtai.pas"},
+    {"no indicator", Path, 300, 0, Path},
   };
   for (const auto& [Name, Text, Width, Page, Shown] : Cases) {
     TBand Band = List.Header().Band();
