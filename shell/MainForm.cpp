@@ -519,8 +519,13 @@ void TMainForm::OpenFolder()
 
 void TMainForm::OpenProject(const QStringList& Arguments)
 {
+  // The panel says what is being read, and is put back as it was when
+  // nothing comes of it.
+  if (!OpeningProject())
+    FPanelBeforeWalk = !ProjectPanel1->isHidden();
   ProjectPanel1->ShowReading(Arguments.size() == 1 ? Arguments[0]
                                                    : QStringLiteral("%1 files and folders").arg(Arguments.size()));
+  ProjectPanel1->show();
   setCursor(Qt::BusyCursor);
   using TWalked = std::pair<QString, TWalkedInputs>;
   FProjectWalk->Start(
@@ -533,6 +538,7 @@ void TMainForm::ProjectWalked(const QStringList& Arguments, const QString& Root,
   unsetCursor();
   ProjectPanel1->ShowReading(QString());
   if (Walk.Inputs.empty()) {
+    ProjectPanel1->setVisible(FPanelBeforeWalk);
     ErrorBox(OpenProjectTitle, QStringLiteral("Nothing was opened.\n") + ProblemLines(Walk.Problems),
              ProblemDetails(Walk.Problems));
     return;
@@ -541,8 +547,7 @@ void TMainForm::ProjectWalked(const QStringList& Arguments, const QString& Root,
   for (const TInput& Input : Walk.Inputs)
     Files << Input.Path;
   ProjectFiles->SetFiles(Root, Files);
-  if (ProjectFiles->FileCount() > 1)
-    ProjectPanel1->show();
+  ProjectPanel1->setVisible(FPanelBeforeWalk || ProjectFiles->FileCount() > 1);
   if (Arguments.size() == 1 && FileKind(Arguments[0]) == TFileKind::Directory) {
     AddRecent(FRecent, QFileInfo(Arguments[0]).absoluteFilePath());
     UpdateRecentMenu();
@@ -637,6 +642,7 @@ void TMainForm::Open(const QString& File, TReadAhead* Ahead)
     FProjectWalk->Cancel();
     unsetCursor();
     ProjectPanel1->ShowReading(QString());
+    ProjectPanel1->setVisible(FPanelBeforeWalk);
   }
   const QString Absolute = QFileInfo(File).absoluteFilePath();
   ProjectFiles->SetFiles(QFileInfo(Absolute).path(), {File});

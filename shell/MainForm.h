@@ -172,4 +172,6 @@ private:
   std::unique_ptr<TBackgroundWork> FRoutineSearch;
   // The panel's routines are not those of the file shown.
   bool FRoutinesStale = true;
+  // Whether the panel showed before the project being walked.
+  bool FPanelBeforeWalk = false;
 };

@@ -99,6 +99,7 @@ TEST_F(ProjectWindow, OpensAFolderAsTheCommandLineWalksIt)
     Form.OpenProject({Path});
     EXPECT_TRUE(Form.OpeningProject());
     EXPECT_EQ(Shown(), Before) << "the walk runs apart: the window goes on meanwhile";
+    EXPECT_FALSE(Form.ProjectPanel1->isHidden()) << "the panel says what is being read";
     const std::vector<TBoxSeen> Boxes = AwaitWalk();
 
     QStringList Expected;
@@ -138,6 +139,7 @@ TEST_F(ProjectWindow, NothingToOpenChangesNothing)
     EXPECT_EQ(Boxes[0].Icon, QMessageBox::Critical);
     EXPECT_EQ(Shown(), Kept);
     EXPECT_EQ(Form.ProjectFiles->Files(), QStringList{Kept});
+    EXPECT_TRUE(Form.ProjectPanel1->isHidden()) << "the panel as it was";
   }
 }
 
