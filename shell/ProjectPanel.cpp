@@ -8,6 +8,7 @@
 #include <QStandardItemModel>
 #include <QTreeView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 
@@ -120,6 +121,9 @@ void TProjectPanel::SetRoutines(const std::vector<TRoutine>& Routines)
   FRoutines = RoutineModel(Routines, this);
   RoutineView->setModel(FRoutines);
   delete Before;
+  // Room for the tree's arrows only where a routine has others in it.
+  RoutineView->setRootIsDecorated(
+    std::any_of(Routines.begin(), Routines.end(), [](const TRoutine& Routine) { return Routine.Depth > 0; }));
   RoutineView->expandAll();
   RoutineStatus->setText(QStringLiteral("No routines in this file"));
   RoutineStatus->setVisible(Routines.empty());
