@@ -10,6 +10,7 @@
 namespace {
 
 bool ProgressShown = false;
+thread_local TWarningSink* WarningSink = nullptr;
 
 } // namespace
 
@@ -92,8 +93,22 @@ void EndProgressLine()
   ProgressShown = false;
 }
 
+TWarningSink::TWarningSink(TSay Sink) : FSink(std::move(Sink)), FOuter(WarningSink)
+{
+  WarningSink = this;
+}
+
+TWarningSink::~TWarningSink()
+{
+  WarningSink = FOuter;
+}
+
 void Warn(const QString& Message)
 {
+  if (WarningSink) {
+    WarningSink->Say(Message);
+    return;
+  }
   const QString Line = (ProgressShown ? QStringLiteral("\n") : QString()) + QStringLiteral("prentalo: ") +
                        VisibleText(Message) + u'\n';
   ProgressShown = false;

@@ -30,8 +30,25 @@ std::vector<TFileId> InputIds(const std::vector<TInput>& Inputs);
 using TSay = std::function<void(const QString& Message)>;
 
 // A message on standard error, after "prentalo: ", on a line of its own; a
-// message that cannot be written is lost, nothing worse.
+// message that cannot be written is lost, nothing worse. Where a
+// TWarningSink lives on the calling thread, it goes there instead.
 void Warn(const QString& Message);
+
+// While it lives, the warnings given on the thread that made it go to Sink:
+// a run in the window names them in one message at its end.
+class TWarningSink {
+public:
+  explicit TWarningSink(TSay Sink);
+  ~TWarningSink();
+  TWarningSink(const TWarningSink&) = delete;
+  TWarningSink& operator=(const TWarningSink&) = delete;
+
+  void Say(const QString& Message) const { FSink(Message); }
+
+private:
+  TSay FSink;
+  TWarningSink* FOuter;
+};
 
 // What is said of a file whose text a NUL byte ends after LinesShown
 // lines, the rest being LeftOut ("shown", "printed"): a clause, and a

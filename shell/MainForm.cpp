@@ -4,11 +4,11 @@
 #include "platform/Exceptions.h"
 #include "platform/FileName.h"
 #include "platform/MessageBox.h"
+#include "platform/PrintServerWatch.h"
 #include "shell/Background.h"
 #include "shell/InputWalk.h"
 #include "shell/ProjectPanel.h"
 #include "shell/ProjectTree.h"
-#include "platform/PrintQueue.h"
 #include "platform/QtPrinter.h"
 #include "platform/TextFile.h"
 #include "shell/About.h"
@@ -18,11 +18,15 @@
 #include "shell/ReposApp.h"
 #include "shell/RoutineChooser.h"
 #include "shell/DesignedList.h"
+#include "shell/ExportDialog.h"
+#include "shell/ExportRun.h"
+#include "shell/SourceListDesign.h"
 #include "shell/ViewSettings.h"
 #include "view/SourceList.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -34,9 +38,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -343,10 +349,16 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   connect(SpeedButton2, &QToolButton::clicked, this, &TMainForm::SpeedButton2Click);
   connect(SpeedButton3, &QToolButton::clicked, this, &TMainForm::SpeedButton3Click);
   connect(About1, &QAction::triggered, this, &TMainForm::About1Click);
-  // Esc closes the find bar wherever the focus is in the window.
+  FExportRun = new TExportRun(*statusBar(), this);
+  statusBar()->hide();
+  connect(FExportRun, &TExportRun::Finished, this, &TMainForm::ExportFinished);
+  // Esc stops an export, or closes the find bar, wherever the focus is in
+  // the window.
   auto* Escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(Escape, &QShortcut::activated, this, [this] {
-    if (FindBar1->isVisible())
+    if (FExportRun->Running())
+      FExportRun->Cancel();
+    else if (FindBar1->isVisible())
       FindBar1->Close();
   });
 
@@ -379,6 +391,9 @@ void TMainForm::BuildMenus()
   PrintAction = File->addAction(QStringLiteral("&Print..."));
   PrintAction->setShortcut(QKeySequence::Print);
   connect(PrintAction, &QAction::triggered, this, &TMainForm::SpeedButton2Click);
+  ExportAction = File->addAction(QStringLiteral("&Export PDF..."));
+  ExportAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+  connect(ExportAction, &QAction::triggered, this, &TMainForm::ExportPdfFile);
   MonochromeAction = File->addAction(QStringLiteral("Print in &Black and White"));
   MonochromeAction->setCheckable(true);
   connect(MonochromeAction, &QAction::toggled, SourceList1, &TSourceList::SetPrintMonochrome);
@@ -547,6 +562,7 @@ void TMainForm::ProjectWalked(const QStringList& Arguments, const QString& Root,
   for (const TInput& Input : Walk.Inputs)
     Files << Input.Path;
   ProjectFiles->SetFiles(Root, Files);
+  FProjectArguments = Arguments;
   ProjectPanel1->setVisible(FPanelBeforeWalk || ProjectFiles->FileCount() > 1);
   if (Arguments.size() == 1 && FileKind(Arguments[0]) == TFileKind::Directory) {
     AddRecent(FRecent, QFileInfo(Arguments[0]).absoluteFilePath());
@@ -647,6 +663,7 @@ void TMainForm::Open(const QString& File, TReadAhead* Ahead)
   const QString Absolute = QFileInfo(File).absoluteFilePath();
   ProjectFiles->SetFiles(QFileInfo(Absolute).path(), {File});
   ProjectFiles->SetShown(0);
+  FProjectArguments.clear();
   AddRecent(FRecent, Absolute);
   UpdateRecentMenu();
 }
@@ -763,13 +780,83 @@ void TMainForm::MarkLine(int Line)
 // dialog, then a job per page. Its black and white choice is the window's.
 void TMainForm::PrintPreview()
 {
-  // Qt's printer waits minutes on a silent print server.
-  CheckPrintServerAnswers();
+  // Qt's printer waits minutes on a silent print server: it is kept off it.
+  const TServerWord Server = AskPrintServer();
+  ::Printer().KeepToFiles(!Server.Answers);
   TPrintPreview Dialog(*SourceList1, ::Printer(), this);
+  Dialog.SetNotice(FileOnlyNotice(Server));
   Dialog.exec();
   MonochromeAction->setChecked(Dialog.Monochrome());
   if (Dialog.PrintChosen())
     SpeedButton2Click();
+}
+
+// The window's page, with the choices of the last export over it.
+TPdfExportOptions TMainForm::ExportStart() const
+{
+  const QString Shown = SourceList1->ShownFileName();
+  TPdfExportOptions Start;
+  if (FLastExport)
+    Start = *FLastExport;
+  const TPageOptions& Page = SourceList1->Options();
+  // The designed face goes by its design name, which need not be installed
+  // under it: only a face the user chose is named.
+  const TFont Designed = DesignedPage().Options.SourceFont;
+  Start.FontFamily = Page.SourceFont.Name == Designed.Name ? QString() : Page.SourceFont.Name;
+  Start.FontSize = Page.SourceFont.Size == Designed.Size ? 0 : Page.SourceFont.Size;
+  Start.LineNumbers = Page.ShowLineNumbers;
+  Start.TabWidth = Page.TabWidth;
+  Start.Wrap = Page.Wrap;
+  if (!FLastExport) {
+    Start.Monochrome = SourceList1->PrintMonochrome();
+    Start.Syntax = Page.Syntax;
+    Start.Sheets.PagesPerSheet = SourceList1->PrintPagesPerSheet();
+  }
+  const QFileInfo Source(Shown);
+  const QString Folder = FLastExport ? QFileInfo(FLastExport->Output).absolutePath() : Source.absolutePath();
+  Start.Output = QDir(Folder).absoluteFilePath(Source.completeBaseName() + QStringLiteral(".pdf"));
+  return Start;
+}
+
+void TMainForm::ExportPdfFile()
+{
+  const QString Shown = SourceList1->ShownFileName();
+  if (Shown.isEmpty() || FExportRun->Running())
+    return;
+  // One row a page is the most pages any paper can give.
+  TExportDialog Dialog({Shown, SourceList1->LineCount() + 1, FProjectArguments}, ExportStart(), this);
+  if (Dialog.exec() != QDialog::Accepted)
+    return;
+  FLastExport = Dialog.Choices();
+  statusBar()->clearMessage();
+  statusBar()->show();
+  FExportRun->Start(*FLastExport);
+}
+
+void TMainForm::ExportFinished(bool Written, const QString& Problem, const QStringList& Warnings)
+{
+  const QString Output = QDir::toNativeSeparators(FLastExport->Output);
+  QString Said = Problem.isEmpty() ? QString() : VisibleText(Problem);
+  if (!Warnings.isEmpty()) {
+    QStringList Shown;
+    for (const QString& Warning : Warnings)
+      Shown << VisibleText(Warning);
+    Said += (Said.isEmpty() ? QString() : QStringLiteral("\n\n")) + Shown.join(u'\n');
+  }
+  if (Written) {
+    statusBar()->showMessage(QStringLiteral("Exported %1").arg(Output), 10000);
+    QTimer::singleShot(10000, statusBar(), [this] {
+      if (!FExportRun->Running())
+        statusBar()->hide();
+    });
+  } else {
+    statusBar()->hide();
+  }
+  // Most problems name the file already.
+  if (!Problem.isEmpty())
+    ErrorBox(ApplicationTitle(), Problem.contains(Output) ? Said : QStringLiteral("Cannot export %1:\n%2").arg(Output, Said));
+  else if (!Said.isEmpty())
+    QMessageBox::information(this, QStringLiteral("Export PDF"), Said);
 }
 
 void TMainForm::OpenWhenShown(const QString& File, std::shared_ptr<TReadAhead> Ahead)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Font.h"
+#include "shell/PdfExport.h"
 #include "shell/ViewSettings.h"
 
 #include <QMainWindow>
@@ -21,6 +22,7 @@ class QToolButton;
 class QAction;
 class TAboutBox;
 class TBackgroundWork;
+class TExportRun;
 class TFindBar;
 class TProjectPanel;
 class TProjectTree;
@@ -71,6 +73,7 @@ public:
   QAction* NextFileAction;
   QAction* PreviousFileAction;
   QAction* PrintAction;
+  QAction* ExportAction;
   QAction* MonochromeAction;
   // File > Pages per Sheet: 1, 2 and 4.
   std::vector<QAction*> PagesPerSheetActions;
@@ -99,6 +102,13 @@ public:
   void SpeedButton4Click();
   void About1Click();
   void PrintPreview();
+  // File > Export PDF...: the dialog, then the export on a thread of its
+  // own, with its progress in the status bar.
+  void ExportPdfFile();
+  TExportRun& ExportRun() { return *FExportRun; }
+  // What the dialog offers first: the window's page, with the choices of
+  // the last export over it.
+  TPdfExportOptions ExportStart() const;
   void GoToLine();
   // Offers the routines of the file shown, and shows the one chosen.
   void GoToRoutine();
@@ -158,6 +168,7 @@ private:
   void SayWhatIsLeftOut();
   // Shows Text in the notice bar; empty text hides it.
   void ShowNotice(const QString& Text);
+  void ExportFinished(bool Written, const QString& Problem, const QStringList& Warnings);
 
   TAboutBox* FAboutBox;
   std::unique_ptr<TAboutBox> FOwnAboutBox;
@@ -174,4 +185,10 @@ private:
   bool FRoutinesStale = true;
   // Whether the panel showed before the project being walked.
   bool FPanelBeforeWalk = false;
+  // What the project open was opened from, as the command line would name
+  // it; none for a file opened alone.
+  QStringList FProjectArguments;
+  TExportRun* FExportRun;
+  // The choices of the last export, offered again.
+  std::optional<TPdfExportOptions> FLastExport;
 };

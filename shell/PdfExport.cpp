@@ -195,7 +195,7 @@ void ExportPdf(const TPdfExportOptions& Options)
   Printer.SetOrientation(SheetOrientation(Options.Sheets));
   Printer.SetDuplexPreference(DuplexPreference(Options.Sheets.Duplex));
   TSheetPrinter Sheets(Printer, Options.Sheets, PageSize);
-  TProgress Progress(static_cast<int>(Inputs.size()));
+  TProgress Progress(static_cast<int>(Inputs.size()), Options.Watcher);
   TDocumentOfFiles Document(Printer, Sheets, Options.Sheets.PagesPerSheet, Progress, !Alone || Options.Contents);
   TAheadJob Job{Inputs, Page, Options.KeepGoing && !Alone, FixedPages(Alone ? Options.Pages : std::nullopt),
                 Sheets.PageWidth(), Sheets.PageHeight(), Printer.MeasuringCanvas()};

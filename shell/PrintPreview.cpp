@@ -105,7 +105,12 @@ TPrintPreview::TPrintPreview(const TSourceList& List, TQtPrinter& Printer, QWidg
     FStatusLine->setText(NulSentence(Lines.Count(), QStringLiteral("printed")));
   FStatusLine->setVisible(Lines.CutAtNul());
 
+  FNotice = new QLabel(this);
+  FNotice->setWordWrap(true);
+  FNotice->hide();
+
   auto* Layout = new QVBoxLayout(this);
+  Layout->addWidget(FNotice);
   Layout->addLayout(Bar);
   Layout->addWidget(FScroll, 1);
   Layout->addWidget(FStatusLine);
@@ -130,6 +135,12 @@ TPrintPreview::TPrintPreview(const TSourceList& List, TQtPrinter& Printer, QWidg
   FFitPageButton->setChecked(true);
   FScroll->viewport()->installEventFilter(this);
   ShowPage();
+}
+
+void TPrintPreview::SetNotice(const QString& Text)
+{
+  FNotice->setText(Text);
+  FNotice->setVisible(!Text.isEmpty());
 }
 
 void TPrintPreview::SetPage(int Value)

@@ -57,6 +57,10 @@ public:
   const QImage& Picture() const { return FPicture; }
   // Under the page: what of the file the paper leaves out, if anything.
   const QLabel& StatusLine() const { return *FStatusLine; }
+  // Over the buttons: a word on the printing, such as why it can only go
+  // to a file.
+  void SetNotice(const QString& Text);
+  const QLabel& Notice() const { return *FNotice; }
 
 protected:
   void keyPressEvent(QKeyEvent* Event) override;
@@ -107,4 +111,5 @@ private:
   QScrollArea* FScroll;
   QLabel* FPageLabel;
   QLabel* FStatusLine;
+  QLabel* FNotice;
 };

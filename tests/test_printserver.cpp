@@ -4,15 +4,25 @@
 #include "platform/PrintQueue.h"
 #include "platform/QtPrinter.h"
 #include "platform/ScopeExit.h"
+#include "shell/About.h"
+#include "shell/MainForm.h"
 #include "shell/PdfExport.h"
+#include "shell/PrintPreview.h"
 #include "shell/PrintCommand.h"
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/PdfText.h"
+#include "tests/support/SettingsDir.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestSourceList.h"
 
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QThread>
@@ -427,14 +437,12 @@ TEST(SilentPrintServer, EveryWayToItGivesUpAndSaysSo)
   ToDefault.Inputs = {Dir.Write("a.pas", "begin end.\n")};
   TPrintOptions ToNamed = ToDefault;
   ToNamed.PrinterName = Queue;
-  TTestSourceList List;
   const struct {
     const char* Way;
     std::function<QString()> Message;
   } Cases[] = {
     {"--print to the default queue", [&] { return Raised([&] { PrintFile(ToDefault); }); }},
     {"--print to a named queue", [&] { return Raised([&] { PrintFile(ToNamed); }); }},
-    {"the window's Print, before Qt's dialog", [&] { return Raised([&] { List.Print(); }); }},
     {"the window's check before a job", [&] { return PrintQueueProblem(Queue); }},
   };
   const QString Expected = QStringLiteral("The print server 127.0.0.1:%1 does not answer").arg(Server.Port());
@@ -446,6 +454,72 @@ TEST(SilentPrintServer, EveryWayToItGivesUpAndSaysSo)
     // That it ended, not how fast: unbounded, it took minutes.
     EXPECT_LT(Clock.elapsed(), 3 * PrintServerTimeoutSeconds * 1000);
   }
+}
+
+// The window's print dialog and preview come up without waiting for a
+// silent server, say that it does not answer, and print to a file; once
+// the server is back, its queues are offered again.
+TEST(SilentPrintServer, WindowOffersFilesAtOnceAndSaysWhy)
+{
+  const TSettingsDir Dir;
+  TAboutBox AboutBox;
+  TMainForm Form(&AboutBox, "silent-server-test");
+  const QString Source = Dir.Write("a.pas", "begin end.\n");
+  Form.OpenDialog1 = [&] { return QStringList{Source}; };
+  Form.SpeedButton1Click();
+  const QString Pdf = Dir.Path("to-file.pdf");
+  {
+    const TSilentServer Server;
+    const TServerSetting Setting("127.0.0.1:" + QByteArray::number(Server.Port()));
+    const QString Expected = QStringLiteral("The print server 127.0.0.1:%1 does not answer").arg(Server.Port());
+    QStringList Titles;
+    QStringList Offered;
+    QElapsedTimer Clock;
+    Clock.start();
+    qint64 DialogUp = -1;
+    const TModalAnswerer<QPrintDialog> Answerer([&](QPrintDialog& Dialog) {
+      DialogUp = Clock.elapsed();
+      const auto* Notice = Dialog.findChild<QLabel*>(QStringLiteral("notice"));
+      Titles << (Notice ? Notice->text() : Dialog.windowTitle());
+      auto* Printers = Dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+      auto* FileName = Dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+      ASSERT_TRUE(Printers && FileName);
+      for (int I = 0; I < Printers->count(); ++I)
+        Offered << Printers->itemText(I);
+      Printers->setCurrentIndex(Printers->count() - 1);
+      FileName->setText(Pdf);
+      Dialog.accept();
+    });
+    Form.SourceList1->Print();
+    // Before the question to the server has run out of time: it was not
+    // waited for.
+    EXPECT_LT(DialogUp, PrintServerTimeoutSeconds * 1000);
+    ASSERT_EQ(Titles.size(), 1);
+    EXPECT_TRUE(Titles[0].contains(Expected)) << Titles[0].toStdString();
+    EXPECT_FALSE(Offered.contains(Queue)) << Offered.join(", ").toStdString();
+    EXPECT_GT(QFileInfo(Pdf).size(), 0);
+
+    const TModalAnswerer<TPrintPreview> Preview([&](TPrintPreview& Dialog) {
+      Titles << Dialog.Notice().text();
+      EXPECT_GE(Dialog.PageCount(), 1);
+      Dialog.reject();
+    });
+    Form.PrintPreview();
+    ASSERT_EQ(Titles.size(), 2);
+    EXPECT_TRUE(Titles[1].contains(Expected)) << Titles[1].toStdString();
+  }
+  if (qEnvironmentVariableIsEmpty("PRENTALO_CUPS_DIR"))
+    return;
+  QStringList Offered;
+  const TModalAnswerer<QPrintDialog> Answerer([&](QPrintDialog& Dialog) {
+    auto* Printers = Dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    for (int I = 0; Printers && I < Printers->count(); ++I)
+      Offered << Printers->itemText(I);
+    Dialog.reject();
+  });
+  Form.SourceList1->Print();
+  EXPECT_TRUE(Offered.contains(Queue)) << Offered.join(", ").toStdString();
+  EXPECT_EQ(::Printer().Device().printerName(), Queue);
 }
 
 } // namespace

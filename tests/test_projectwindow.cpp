@@ -1,3 +1,4 @@
+#include "shell/ExportDialog.h"
 #include "shell/MainForm.h"
 #include "shell/ProjectPanel.h"
 #include "shell/ProjectTree.h"
@@ -215,6 +216,28 @@ TEST_F(ProjectWindow, EveryWayInOpensAProject)
   Form.FolderDialog = [] { return std::optional<QString>(); };
   Form.OpenFolderAction->trigger();
   EXPECT_FALSE(Form.OpeningProject()) << "cancelled: nothing to walk";
+}
+
+// Export PDF offers the whole project, as the command line names it, once
+// a folder is open; a file opened alone is the file again.
+TEST_F(ProjectWindow, ExportOffersTheProjectOpen)
+{
+  const QString Path = Folder("export", {"a.pas", "sub/b.pas"});
+  std::vector<std::pair<bool, QStringList>> Offered;
+  const TModalAnswerer<TExportDialog> Answerer([&](TExportDialog& Dialog) {
+    Offered.emplace_back(Dialog.WholeProject(), Dialog.Choices().Inputs);
+    Dialog.reject();
+  });
+  Form.OpenProject({Path});
+  AwaitWalk();
+  Form.ExportAction->trigger();
+  Form.SpeedButton1Click();
+  Form.ExportAction->trigger();
+  ASSERT_EQ(Offered.size(), 2u);
+  EXPECT_TRUE(Offered[0].first);
+  EXPECT_EQ(Offered[0].second, QStringList{Path});
+  EXPECT_FALSE(Offered[1].first);
+  EXPECT_EQ(Offered[1].second, QStringList{Kept});
 }
 
 // A file opened while a project is walked stays: the walk's files do not

@@ -5,7 +5,7 @@
 #include "platform/FileName.h"
 #include "platform/MessageBox.h"
 #include "platform/PrintDialog.h"
-#include "platform/PrintQueue.h"
+#include "platform/PrintServerWatch.h"
 #include "platform/QtPrinter.h"
 #include "platform/ScopeExit.h"
 #include "platform/TextFile.h"
@@ -412,9 +412,11 @@ bool TSourceList::Print()
 {
   if (FPrinting)
     return false;
-  // Qt's printer and its dialog wait minutes on a silent print server.
-  CheckPrintServerAnswers();
+  // Qt's printer and its dialog wait minutes on a silent print server:
+  // they are kept off it, to print to a file.
+  const TServerWord Server = AskPrintServer();
   TQtPrinter& Device = ::Printer();
+  Device.KeepToFiles(!Server.Answers);
   QPrinter& Qt = Device.Device();
   Qt.setDocName(QFileInfo(FShownFileName).fileName());
   // One row a page is the most pages any paper can give.
@@ -424,7 +426,7 @@ bool TSourceList::Print()
     // A paint or a command while the dialog is open must not start another.
     FPrinting = true;
     const TScopeExit Done([&] { FPrinting = false; });
-    Range = ExecutePrintDialog(Qt, PrinterPageCount(Device), MaxPage, this);
+    Range = ExecutePrintDialog(Qt, PrinterPageCount(Device), MaxPage, this, FileOnlyNotice(Server));
   }
   if (!Range)
     return false;

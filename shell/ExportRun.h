@@ -1,0 +1,53 @@
+#pragma once
+
+#include "shell/PdfExport.h"
+
+#include <QObject>
+#include <QStringList>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+class QLabel;
+class QProgressBar;
+class QStatusBar;
+class QTimer;
+class QToolButton;
+
+// An export from the window, on a thread of its own so that the window
+// pages and repaints meanwhile. While it runs, the status bar shows a
+// progress bar (files and pages done, of how many) and a Cancel button.
+// A cancelled run leaves no file behind and an existing one as it was.
+class TExportRun : public QObject {
+  Q_OBJECT
+
+public:
+  TExportRun(QStatusBar& Bar, QObject* Owner);
+  // Stops a run still going and waits for its thread.
+  ~TExportRun() override;
+  TExportRun(const TExportRun&) = delete;
+  TExportRun& operator=(const TExportRun&) = delete;
+
+  bool Running() const { return FThread.joinable(); }
+  // Starts exporting; one run at a time.
+  void Start(const TPdfExportOptions& Options);
+  void Cancel();
+
+signals:
+  // The run is over: Written when the document is in place. Problem says
+  // why not, and Warnings what the run had to say of its inputs.
+  void Finished(bool Written, const QString& Problem, const QStringList& Warnings);
+
+private:
+  struct TShared;
+  void ShowProgress();
+  void Join(bool Written, const QString& Problem);
+
+  QStatusBar& FBar;
+  QProgressBar* FProgressBar;
+  QLabel* FProgressText;
+  QToolButton* FCancelButton;
+  QTimer* FPoll;
+  std::shared_ptr<TShared> FShared;
+  std::thread FThread;
+};
