@@ -1,5 +1,6 @@
 #pragma once
 
+#include "shell/InputWalk.h"
 #include "shell/OutputFile.h"
 #include "page/Printing.h"
 #include "page/SourceText.h"
@@ -14,18 +15,9 @@ class ERefused : public Exception {
   using Exception::Exception;
 };
 
-// A file to draw, checked readable before the first page is drawn.
-struct TInput {
-  QString Path;
-  TFileId Id;
-};
-
-// The files Arguments name, in order: a folder stands for the Pascal units
-// under it (*.pas, *.pp, *.lpr, *.dpr, *.inc, in any case), sorted by path.
-// Every file is opened once to check it can be read. An argument or entry
-// that cannot be read, and a folder without units, is named on standard
-// error; with KeepGoing it is skipped, otherwise an error is raised once all
-// are named, before anything is drawn.
+// The files Arguments name, as WalkInputs finds them. Each problem met is
+// named on standard error; with KeepGoing it is skipped, otherwise an error
+// is raised once all are named, before anything is drawn.
 std::vector<TInput> ExpandInputs(const QStringList& Arguments, bool KeepGoing);
 
 // Whether the command was given one file, not a folder or several: its

@@ -5,6 +5,10 @@
 #include "platform/FileName.h"
 #include "platform/MessageBox.h"
 #include "platform/PrintServerWatch.h"
+#include "shell/Background.h"
+#include "shell/InputWalk.h"
+#include "shell/ProjectPanel.h"
+#include "shell/ProjectTree.h"
 #include "platform/QtPrinter.h"
 #include "platform/TextFile.h"
 #include "shell/About.h"
@@ -54,19 +58,54 @@
 
 namespace {
 
-std::optional<QString> ExecuteOpenDialog(QWidget* Parent, const QString& Folder)
+// Several files chosen open as a project.
+QStringList ExecuteOpenDialog(QWidget* Parent, const QString& Folder)
 {
   QFileDialog Dialog(Parent);
   if (!Folder.isEmpty() && FileKind(Folder) == TFileKind::Directory)
     Dialog.setDirectory(Folder);
   Dialog.setNameFilters({QStringLiteral("Pascal sourcecode files (*.pas)"), QStringLiteral("All files (*)")});
-  Dialog.setFileMode(QFileDialog::AnyFile);
+  Dialog.setFileMode(QFileDialog::ExistingFiles);
   Dialog.setAcceptMode(QFileDialog::AcceptOpen);
   Dialog.setOption(QFileDialog::ReadOnly);
-  if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
-    return std::nullopt;
-  return Dialog.selectedFiles().first();
+  if (Dialog.exec() != QDialog::Accepted)
+    return {};
+  return Dialog.selectedFiles();
 }
+
+std::optional<QString> ExecuteFolderDialog(QWidget* Parent, const QString& Folder)
+{
+  const QString Chosen = QFileDialog::getExistingDirectory(Parent, QStringLiteral("Open Folder"), Folder);
+  if (Chosen.isEmpty())
+    return std::nullopt;
+  return Chosen;
+}
+
+// The problems a walk met, the first few in the text and all of them in
+// the details: one message, however many there are.
+constexpr qsizetype ProblemsInText = 8;
+
+QString ProblemLines(const QStringList& Problems)
+{
+  QStringList Lines;
+  for (qsizetype I = 0; I < std::min(ProblemsInText, Problems.size()); ++I)
+    Lines << VisibleText(Problems[I]);
+  if (Problems.size() > ProblemsInText)
+    Lines << QStringLiteral("and %1 more (see the details).").arg(Problems.size() - ProblemsInText);
+  return Lines.join(u'\n');
+}
+
+QString ProblemDetails(const QStringList& Problems)
+{
+  if (Problems.size() <= ProblemsInText)
+    return QString();
+  QStringList Lines;
+  for (const QString& Problem : Problems)
+    Lines << VisibleText(Problem);
+  return Lines.join(u'\n');
+}
+
+const QString OpenProjectTitle = QStringLiteral("Open Project");
 
 // The font as it is drawn: the family and face fontconfig resolves the name
 // to ("Courier New" is Liberation Mono here). The dialog lists only
@@ -143,11 +182,15 @@ QLabel* MakeNoticeBar(QWidget* Parent, int Margin)
   return Bar;
 }
 
-QString DroppedFile(const QMimeData* Data)
+QStringList DroppedPaths(const QMimeData* Data)
 {
-  if (!Data || !Data->hasUrls() || Data->urls().isEmpty() || !Data->urls().first().isLocalFile())
-    return QString();
-  return Data->urls().first().toLocalFile();
+  QStringList Paths;
+  if (!Data || !Data->hasUrls())
+    return Paths;
+  for (const QUrl& Url : Data->urls())
+    if (Url.isLocalFile())
+      Paths << Url.toLocalFile();
+  return Paths;
 }
 
 // Seconds since the process started, by the kernel's start time (in clock
@@ -242,6 +285,14 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   FindBar1 = new TFindBar(SourceList1, Client);
   Layout->addWidget(FindBar1);
   setCentralWidget(Client);
+  ProjectFiles = new TProjectTree(this);
+  ProjectPanel1 = new TProjectPanel(ProjectFiles, this);
+  addDockWidget(Qt::LeftDockWidgetArea, ProjectPanel1);
+  // A third of the designed window: the page keeps room for its text.
+  resizeDocks({ProjectPanel1}, {Scaled(190)}, Qt::Horizontal);
+  ProjectPanel1->hide();
+  FProjectWalk = std::make_unique<TBackgroundWork>(this);
+  FRoutineSearch = std::make_unique<TBackgroundWork>(this);
 
   BuildMenus();
   RePosApp1 = new TRePosApp(this, SettingsKey);
@@ -251,6 +302,7 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   SpeedButton4->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
   OpenDialog1 = [this] { return ExecuteOpenDialog(this, FOpenFolder); };
+  FolderDialog = [this] { return ExecuteFolderDialog(this, FOpenFolder); };
   FontDialog = [this](const TFont& Current) { return ExecuteFontDialog(Current, this); };
   LineDialog = [this](int LineCount, int Current) { return ExecuteLineDialog(LineCount, Current, this); };
 
@@ -274,6 +326,23 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   connect(TabWidthBox, &QSpinBox::editingFinished, SourceList1, qOverload<>(&QWidget::setFocus));
   connect(SpeedButton5, &QToolButton::clicked, this, &TMainForm::PrintPreview);
   connect(SourceList1, &TSourceList::Loaded, this, &TMainForm::SayWhatIsLeftOut);
+  connect(SourceList1, &TSourceList::Loaded, this, [this] {
+    FRoutinesStale = true;
+    FindShownRoutines();
+  });
+  connect(ProjectPanel1, &QDockWidget::visibilityChanged, this, [this](bool Shown) {
+    if (Shown)
+      FindShownRoutines();
+  });
+  connect(ProjectPanel1, &TProjectPanel::FileChosen, this, [this](int File) {
+    ShowFile(File);
+    SourceList1->setFocus();
+  });
+  connect(ProjectPanel1, &TProjectPanel::RoutineChosen, this, [this](int Line) {
+    if (Line < SourceList1->LineCount())
+      MarkLine(Line);
+    SourceList1->setFocus();
+  });
   if (qEnvironmentVariableIsSet("PRENTALO_FIRST_PAINT"))
     new TFirstPaintClock(SourceList1);
 
@@ -299,6 +368,11 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
 
 TMainForm::~TMainForm() = default;
 
+bool TMainForm::OpeningProject() const
+{
+  return FProjectWalk->Running();
+}
+
 // The menus beyond the designed About: the file menu with the files opened
 // last, and the view menu with finding, going to a line and wrapping.
 void TMainForm::BuildMenus()
@@ -307,6 +381,9 @@ void TMainForm::BuildMenus()
   OpenAction = File->addAction(QStringLiteral("&Open..."));
   OpenAction->setShortcut(QKeySequence::Open);
   connect(OpenAction, &QAction::triggered, this, &TMainForm::SpeedButton1Click);
+  OpenFolderAction = File->addAction(QStringLiteral("Open &Folder..."));
+  OpenFolderAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+  connect(OpenFolderAction, &QAction::triggered, this, &TMainForm::OpenFolder);
   RecentMenu = File->addMenu(QStringLiteral("&Recent"));
   File->addSeparator();
   PreviewAction = File->addAction(QStringLiteral("Print Pre&view..."));
@@ -354,6 +431,16 @@ void TMainForm::BuildMenus()
   GoToRoutineAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
   connect(GoToRoutineAction, &QAction::triggered, this, &TMainForm::GoToRoutine);
   View->addSeparator();
+  ProjectPanelAction = ProjectPanel1->toggleViewAction();
+  ProjectPanelAction->setText(QStringLiteral("&Project Panel"));
+  View->addAction(ProjectPanelAction);
+  NextFileAction = View->addAction(QStringLiteral("Ne&xt File"));
+  NextFileAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+  connect(NextFileAction, &QAction::triggered, this, &TMainForm::NextFile);
+  PreviousFileAction = View->addAction(QStringLiteral("Previo&us File"));
+  PreviousFileAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+  connect(PreviousFileAction, &QAction::triggered, this, &TMainForm::PreviousFile);
+  View->addSeparator();
   // Everything on the toolbar, from the keyboard too.
   FontAction = View->addAction(QStringLiteral("F&ont..."));
   connect(FontAction, &QAction::triggered, this, &TMainForm::SpeedButton3Click);
@@ -388,8 +475,11 @@ void TMainForm::BuildMenus()
     Syntaxes->addAction(Choice);
   }
   ClassicSyntaxAction->setChecked(true);
-  connect(ModernSyntaxAction, &QAction::toggled, SourceList1,
-          [this](bool Modern) { SourceList1->SetSyntax(Modern ? TSyntax::Modern : TSyntax::Classic); });
+  connect(ModernSyntaxAction, &QAction::toggled, SourceList1, [this](bool Modern) {
+    SourceList1->SetSyntax(Modern ? TSyntax::Modern : TSyntax::Classic);
+    FRoutinesStale = true;
+    FindShownRoutines();
+  });
 
   About1 = menuBar()->addAction(QStringLiteral("&About"));
   UpdateRecentMenu();
@@ -424,11 +514,109 @@ QToolButton* TMainForm::SpeedButton(int Left, const QString& Picture, const QStr
 
 void TMainForm::SpeedButton1Click()
 {
-  const std::optional<QString> File = OpenDialog1();
-  if (!File)
+  const QStringList Files = OpenDialog1();
+  if (Files.isEmpty())
     return;
-  FOpenFolder = QFileInfo(*File).absolutePath();
-  Open(*File);
+  FOpenFolder = QFileInfo(Files[0]).absolutePath();
+  if (Files.size() == 1)
+    Open(Files[0]);
+  else
+    OpenProject(Files);
+}
+
+void TMainForm::OpenFolder()
+{
+  const std::optional<QString> Folder = FolderDialog();
+  if (!Folder)
+    return;
+  FOpenFolder = *Folder;
+  OpenProject({*Folder});
+}
+
+void TMainForm::OpenProject(const QStringList& Arguments)
+{
+  // The panel says what is being read, and is put back as it was when
+  // nothing comes of it.
+  if (!OpeningProject())
+    FPanelBeforeWalk = !ProjectPanel1->isHidden();
+  ProjectPanel1->ShowReading(Arguments.size() == 1 ? Arguments[0]
+                                                   : QStringLiteral("%1 files and folders").arg(Arguments.size()));
+  ProjectPanel1->show();
+  setCursor(Qt::BusyCursor);
+  using TWalked = std::pair<QString, TWalkedInputs>;
+  FProjectWalk->Start(
+    [Arguments](const std::atomic<bool>& Stop) { return TWalked{CommonFolder(Arguments), WalkInputs(Arguments, &Stop)}; },
+    [this, Arguments](TWalked Walked) { ProjectWalked(Arguments, Walked.first, std::move(Walked.second)); });
+}
+
+void TMainForm::ProjectWalked(const QStringList& Arguments, const QString& Root, TWalkedInputs Walk)
+{
+  unsetCursor();
+  ProjectPanel1->ShowReading(QString());
+  if (Walk.Inputs.empty()) {
+    ProjectPanel1->setVisible(FPanelBeforeWalk);
+    ErrorBox(OpenProjectTitle, QStringLiteral("Nothing was opened.\n") + ProblemLines(Walk.Problems),
+             ProblemDetails(Walk.Problems));
+    return;
+  }
+  QStringList Files;
+  for (const TInput& Input : Walk.Inputs)
+    Files << Input.Path;
+  ProjectFiles->SetFiles(Root, Files);
+  FProjectArguments = Arguments;
+  ProjectPanel1->setVisible(FPanelBeforeWalk || ProjectFiles->FileCount() > 1);
+  if (Arguments.size() == 1 && FileKind(Arguments[0]) == TFileKind::Directory) {
+    AddRecent(FRecent, QFileInfo(Arguments[0]).absoluteFilePath());
+    UpdateRecentMenu();
+  }
+  ShowFile(0);
+  if (!Walk.Problems.isEmpty())
+    WarningBox(OpenProjectTitle,
+               QStringLiteral("%1 of the entries cannot be read; the project opens without them.\n")
+                   .arg(Walk.Problems.size()) +
+                 ProblemLines(Walk.Problems),
+               ProblemDetails(Walk.Problems));
+}
+
+void TMainForm::ShowFile(int File)
+{
+  if (File < 0 || File >= ProjectFiles->FileCount())
+    return;
+  // The file shown stays on its page.
+  if (File == ProjectFiles->Shown() && SourceList1->ShownFileName() == ProjectFiles->Files()[File])
+    return;
+  if (!Load(ProjectFiles->Files()[File]))
+    return;
+  ProjectFiles->SetShown(File);
+  ProjectPanel1->RevealShown();
+}
+
+void TMainForm::NextFile()
+{
+  ShowFile(ProjectFiles->Shown() + 1);
+}
+
+void TMainForm::PreviousFile()
+{
+  if (ProjectFiles->Shown() > 0)
+    ShowFile(ProjectFiles->Shown() - 1);
+}
+
+void TMainForm::FindShownRoutines()
+{
+  if (ProjectPanel1->isHidden() || !FRoutinesStale)
+    return;
+  FRoutinesStale = false;
+  if (SourceList1->ShownFileName().isEmpty()) {
+    ProjectPanel1->SetRoutines({});
+    return;
+  }
+  ProjectPanel1->ShowFindingRoutines();
+  FRoutineSearch->Start(
+    [Lines = SourceList1->Lines(), Syntax = SourceList1->Syntax()](const std::atomic<bool>&) {
+      return FindRoutines(Lines, Syntax);
+    },
+    [this](std::vector<TRoutine> Routines) { ProjectPanel1->SetRoutines(Routines); });
 }
 
 void TMainForm::SpeedButton2Click()
@@ -460,21 +648,42 @@ void TMainForm::About1Click()
 
 void TMainForm::Open(const QString& File, TReadAhead* Ahead)
 {
+  if (!Load(File, Ahead))
+    return;
+  // A project still being walked would replace the file opened since.
+  if (OpeningProject()) {
+    FProjectWalk->Cancel();
+    unsetCursor();
+    ProjectPanel1->ShowReading(QString());
+    ProjectPanel1->setVisible(FPanelBeforeWalk);
+  }
+  const QString Absolute = QFileInfo(File).absoluteFilePath();
+  ProjectFiles->SetFiles(QFileInfo(Absolute).path(), {File});
+  ProjectFiles->SetShown(0);
+  FProjectArguments.clear();
+  AddRecent(FRecent, Absolute);
+  UpdateRecentMenu();
+}
+
+bool TMainForm::Load(const QString& File, TReadAhead* Ahead)
+{
   SourceList1->SetFileName(File);
   if (Ahead)
     SourceList1->LoadFile(*Ahead);
   else
     SourceList1->LoadFile();
   if (SourceList1->ShownFileName() != File || FileKind(File) != TFileKind::Regular)
-    return;
-  const QString Absolute = QFileInfo(File).absoluteFilePath();
-  AddRecent(FRecent, Absolute);
-  UpdateRecentMenu();
+    return false;
   Watch(File);
+  return true;
 }
 
 void TMainForm::OpenRecent(const QString& File)
 {
+  if (FileKind(File) == TFileKind::Directory) {
+    OpenProject({File});
+    return;
+  }
   // A file that has gone is said so by the load, and leaves the list.
   Open(File);
   if (FileKind(File) == TFileKind::Missing) {
@@ -623,12 +832,13 @@ void TMainForm::ExportPdfFile()
   if (Shown.isEmpty() || FPagesRun->Running())
     return;
   // One row a page is the most pages any paper can give.
-  TExportDialog Dialog({Shown, SourceList1->LineCount() + 1, {}}, ExportStart(), this);
+  TExportDialog Dialog({Shown, SourceList1->LineCount() + 1, FProjectArguments}, ExportStart(), this);
   if (Dialog.exec() != QDialog::Accepted)
     return;
   FLastExport = Dialog.Choices();
   TPdfExportOptions Options = *FLastExport;
-  StartRun({QStringLiteral("Exporting..."), QStringLiteral("Exported %1"), Options.Output, false},
+  StartRun({QStringLiteral("Exporting..."), QStringLiteral("Exported %1"), Options.Output, false,
+            Dialog.WholeProject()},
            [Options](TProgressWatcher& Watcher) mutable {
              Options.Watcher = &Watcher;
              ExportPdf(Options);
@@ -686,10 +896,17 @@ void TMainForm::StartRun(const TRunSaying& Saying, TPagesRun::TWork Work)
 }
 
 // What a run of the file shown has to say of it beyond a failure is what
-// the window says already: only the NUL byte that ends its text early.
-void TMainForm::RunFinished(bool Done, const QString& Problem)
+// the window says already: only the NUL byte that ends its text early. A
+// project's run names the files it skipped and why, in one box.
+void TMainForm::RunFinished(bool Done, const QString& Problem, const QStringList& Warnings)
 {
   const QString Target = QDir::toNativeSeparators(FRun.Target);
+  if (FRun.Project && !Warnings.isEmpty()) {
+    QStringList Shown;
+    for (const QString& Warning : Warnings)
+      Shown << VisibleText(Warning);
+    QMessageBox::information(this, ApplicationTitle(), Shown.join(u'\n'));
+  }
   if (!Done) {
     statusBar()->hide();
     // Most problems name the file already.
@@ -737,6 +954,7 @@ TViewSettings TMainForm::CurrentView() const
   View.PagesPerSheet = SourceList1->PrintPagesPerSheet();
   View.OpenFolder = FOpenFolder;
   View.Recent = FRecent;
+  View.ProjectPanel = !ProjectPanel1->isHidden();
   return View;
 }
 
@@ -754,6 +972,7 @@ void TMainForm::LoadViewSettings()
   FOpenFolder = View.OpenFolder;
   FRecent = View.Recent;
   UpdateRecentMenu();
+  ProjectPanel1->setVisible(View.ProjectPanel);
 }
 
 void TMainForm::SetPagesPerSheet(int Count)
@@ -811,15 +1030,20 @@ bool TMainForm::eventFilter(QObject* Watched, QEvent* Event)
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* Event)
 {
-  if (!DroppedFile(Event->mimeData()).isEmpty())
+  if (!DroppedPaths(Event->mimeData()).isEmpty())
     Event->acceptProposedAction();
 }
 
+// A file dropped alone is opened as Open opens it; a folder or several,
+// as a project.
 void TMainForm::dropEvent(QDropEvent* Event)
 {
-  const QString File = DroppedFile(Event->mimeData());
-  if (File.isEmpty())
+  const QStringList Paths = DroppedPaths(Event->mimeData());
+  if (Paths.isEmpty())
     return;
   Event->acceptProposedAction();
-  Open(File);
+  if (Paths.size() == 1 && FileKind(Paths[0]) != TFileKind::Directory)
+    Open(Paths[0]);
+  else
+    OpenProject(Paths);
 }

@@ -602,7 +602,9 @@ TEST(ExportCommandLine, PagesTakeOneFile)
   EXPECT_EQ(Many.Command, TCommand::ExportPdf);
   EXPECT_EQ(Many.Export.Inputs, (QStringList{"a.pas", "src"}));
   EXPECT_TRUE(Many.Export.KeepGoing);
-  EXPECT_EQ(ParseCommandLine({"prentalo", "a.pas", "b.pas"}).Command, TCommand::Usage) << "the window shows one";
+  const TCommandLine Window = ParseCommandLine({"prentalo", "a.pas", "b.pas"});
+  EXPECT_EQ(Window.Command, TCommand::ShowWindow);
+  EXPECT_EQ(Window.Files, (QStringList{"a.pas", "b.pas"})) << "the window opens them as a project";
 }
 
 TEST(ExportCommandLine, TabWidthAndWrapApplyToExportAndPrinting)

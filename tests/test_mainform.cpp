@@ -31,7 +31,7 @@ protected:
     Form.show();
     QApplication::processEvents();
     Kept = Settings.Write("kept.pas", "begin\nend.\n");
-    Form.OpenDialog1 = [this] { return std::optional<QString>(Kept); };
+    Form.OpenDialog1 = [this] { return QStringList{Kept}; };
     Form.SpeedButton1Click();
   }
 
@@ -70,7 +70,7 @@ TEST_F(MainWindow, OpenLoadsTheChosenFileAndCancelChangesNothing)
   EXPECT_EQ(Form.SourceList1->Header().Text(), Kept);
   EXPECT_EQ(Form.SourceList1->LineCount(), 2);
 
-  Form.OpenDialog1 = [] { return std::optional<QString>(); };
+  Form.OpenDialog1 = [] { return QStringList(); };
   Form.SpeedButton1Click();
   EXPECT_EQ(Form.SourceList1->Header().Text(), Kept);
   EXPECT_EQ(Form.SourceList1->FileName(), Kept);
@@ -79,7 +79,7 @@ TEST_F(MainWindow, OpenLoadsTheChosenFileAndCancelChangesNothing)
 TEST_F(MainWindow, TypedMissingNameShowsTheBoxAndKeepsTheView)
 {
   const QString Missing = Settings.Path("typo.pas");
-  Form.OpenDialog1 = [&] { return std::optional<QString>(Missing); };
+  Form.OpenDialog1 = [&] { return QStringList{Missing}; };
   const std::optional<TSeenBox> Box = AnswerMessageBox([&] { Form.SpeedButton1Click(); });
   ASSERT_TRUE(Box);
   EXPECT_EQ(Box->Text, "File not found.\n" + Missing + ": No such file or directory");

@@ -193,7 +193,7 @@ TEST_F(PrintServer, WindowPrintsThroughTheQueueAsTheCommandLineDoes)
   TAboutBox AboutBox;
   TMainForm Form(&AboutBox, "window-print-test");
   const QString Source = Dir.Write("window-print.pas", FivePages());
-  Form.OpenDialog1 = [&] { return std::optional<QString>(Source); };
+  Form.OpenDialog1 = [&] { return QStringList{Source}; };
   Form.SpeedButton1Click();
   const TModalAnswerer<QPrintDialog> Answerer([&](QPrintDialog& Dialog) {
     auto* Printers = Dialog.findChild<QComboBox*>(QStringLiteral("printers"));
@@ -500,7 +500,7 @@ TEST(SilentPrintServer, WindowOffersFilesAtOnceAndSaysWhy)
   TAboutBox AboutBox;
   TMainForm Form(&AboutBox, "silent-server-test");
   const QString Source = Dir.Write("a.pas", "begin end.\n");
-  Form.OpenDialog1 = [&] { return std::optional<QString>(Source); };
+  Form.OpenDialog1 = [&] { return QStringList{Source}; };
   Form.SpeedButton1Click();
   const QString Pdf = Dir.Path("to-file.pdf");
   {

@@ -19,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
@@ -53,7 +55,7 @@ protected:
 
   void Open(const QString& File)
   {
-    Form.OpenDialog1 = [File] { return std::optional<QString>(File); };
+    Form.OpenDialog1 = [File] { return QStringList{File}; };
     Form.SpeedButton1Click();
     QApplication::processEvents();
   }
@@ -402,6 +404,91 @@ TEST_F(Viewer, BlackAndWhiteIsForPaperAndThePreviewShowsIt)
   ASSERT_EQ(Ink.size(), 1u);
   EXPECT_EQ(Ink[0].Coloured, 0);
   EXPECT_LE(Ink[0].FilledRows, 3) << "bands without fill";
+}
+
+// The preview's wheel turns pages (a touchpad's small steps add up), and
+// scrolls first through a page taller than the view; Ctrl with the wheel,
+// plus or minus zooms past Fit width and Fit page, within limits.
+TEST_F(Viewer, PreviewWheelTurnsPagesAndControlZooms)
+{
+  struct TSeen {
+    int Page;
+    double Zoom;
+    int Scrolled;
+  };
+  std::vector<TSeen> Seen;
+  double Fit = 0;
+  bool LimitsHold = false;
+  TModalAnswerer<TPrintPreview> Answer([&](TPrintPreview& Dialog) {
+    Dialog.resize(600, 500);
+    Dialog.SetZoom(TPrintPreview::TZoom::FitPage);
+    Fit = Dialog.ZoomFactor();
+    QWidget* View = Dialog.findChild<QScrollArea*>()->viewport();
+    QScrollBar* Bar = Dialog.findChild<QScrollArea*>()->verticalScrollBar();
+    const auto Turn = [&](int Delta, Qt::KeyboardModifiers Keys = Qt::NoModifier) {
+      QWheelEvent Wheel(QPointF(50, 50), View->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, Delta),
+                        Qt::NoButton, Keys, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(View, &Wheel);
+      QApplication::processEvents();
+    };
+    const auto Note = [&] { Seen.push_back({Dialog.Page(), Dialog.ZoomFactor() / Fit, Bar->value()}); };
+    Turn(-120);
+    Note();
+    Turn(-60);
+    Turn(-60);
+    Note();
+    Turn(120);
+    Note();
+    Turn(120, Qt::ControlModifier);
+    Note();
+    QTest::keyClick(&Dialog, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(&Dialog, Qt::Key_Minus, Qt::ControlModifier);
+    Note();
+    QTest::keyClick(&Dialog, Qt::Key_Equal, Qt::ControlModifier);
+    Note();
+    QTest::keyClick(&Dialog, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&Dialog, Qt::Key_Minus, Qt::ControlModifier);
+    Note();
+    Dialog.SetZoom(TPrintPreview::TZoom::FitWidth);
+    Turn(-120);
+    Note();
+    // Zoomed in, a page scrolls to its foot before the next page shows, at
+    // its top.
+    for (int Step = 0; Step < 3; ++Step)
+      Dialog.ZoomBy(1);
+    const int Page = Dialog.Page();
+    int Turns = 0;
+    while (Dialog.Page() == Page && Turns++ < 200)
+      Turn(-120);
+    EXPECT_GT(Turns, 1) << "it scrolled before it turned";
+    Note();
+    Turn(120);
+    Note();
+    for (int Step = 0; Step < 12; ++Step)
+      Dialog.ZoomBy(1);
+    const bool AtMost = std::abs(Dialog.ZoomFactor() - TPrintPreview::MaxZoom) < 1e-9;
+    for (int Step = 0; Step < 24; ++Step)
+      Dialog.ZoomBy(-1);
+    LimitsHold = AtMost && std::abs(Dialog.ZoomFactor() - TPrintPreview::MinZoom) < 1e-9 &&
+                 Dialog.Zoom() == TPrintPreview::TZoom::Scaled;
+    Dialog.reject();
+  });
+  Form.PreviewAction->trigger();
+  ASSERT_EQ(Seen.size(), 10u);
+  EXPECT_EQ(Seen[0].Page, 2) << "a notch down: the next page";
+  EXPECT_EQ(Seen[1].Page, 3) << "two half notches: one page";
+  EXPECT_EQ(Seen[2].Page, 2) << "a notch up: the page before";
+  EXPECT_EQ(Seen[3].Page, 2) << "Ctrl and the wheel zoom, and leave the page";
+  EXPECT_NEAR(Seen[3].Zoom, TPrintPreview::ZoomStep, 1e-9);
+  EXPECT_NEAR(Seen[4].Zoom, 1 / TPrintPreview::ZoomStep, 1e-9) << "Ctrl+minus twice";
+  EXPECT_NEAR(Seen[5].Zoom, 1, 1e-9) << "Ctrl+= zooms in as Ctrl++ does";
+  EXPECT_NEAR(Seen[6].Zoom, 1, 1e-9) << "Ctrl++ typed with Shift, then Ctrl+minus";
+  EXPECT_EQ(Seen[7].Page, 2) << "Fit width: the page is taller than the view, and a notch scrolls it";
+  EXPECT_GT(Seen[7].Scrolled, 0);
+  EXPECT_EQ(Seen[8].Scrolled, 0) << "the next page from its top";
+  EXPECT_GT(Seen[9].Scrolled, 0) << "the page before from its foot";
+  EXPECT_EQ(Seen[9].Page, Seen[8].Page - 1);
+  EXPECT_TRUE(LimitsHold);
 }
 
 // Four pages a sheet: the preview turns sheets, each with four pages.

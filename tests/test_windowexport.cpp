@@ -116,7 +116,7 @@ protected:
     Settings.Write("project/sub/tools.pas", Unit(3));
     Form.show();
     QApplication::setActiveWindow(&Form);
-    Form.OpenDialog1 = [this] { return std::optional<QString>(Shown); };
+    Form.OpenDialog1 = [this] { return QStringList{Shown}; };
     Form.SpeedButton1Click();
   }
 
@@ -191,10 +191,20 @@ TEST_F(WindowExport, ChoicesGiveWhatTheCommandLineGives)
      {"--syntax", "modern", "--nup", "4", "--duplex", "short", "{F}"}},
     {"with a contents page", [](TExportDialog& D) { Child<QCheckBox>(D, "A &contents page first")->setChecked(true); },
      {"--toc", "{F}"}},
+    {"the project folder with a contents page",
+     [](TExportDialog& D) {
+       Child<QRadioButton>(D, "The whole &project")->setChecked(true);
+       Child<QCheckBox>(D, "A &contents page first")->setChecked(true);
+     },
+     {"--toc", "{P}"}},
   };
   int Number = 0;
   for (const auto& Case : Cases) {
     SCOPED_TRACE(Case.Name);
+    if (Case.Arguments.contains("{P}")) {
+      Form.OpenProject({Project});
+      ASSERT_TRUE(QTest::qWaitFor([&] { return !Form.OpeningProject(); }, 10000));
+    }
     const QString Windowed = Settings.Path(QStringLiteral("window-%1.pdf").arg(++Number));
     const QString Commanded = Settings.Path(QStringLiteral("command-%1.pdf").arg(Number));
     ASSERT_TRUE(ExportThroughTheWindow([&](TExportDialog& Dialog) {
