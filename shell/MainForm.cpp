@@ -58,10 +58,28 @@
 
 namespace {
 
+// Picking several files needs Qt's ExistingFiles mode, which refuses a
+// typed name of a missing file in a box of its own. The designed dialog
+// returns that name like any other, and the load then says the file is
+// not found.
+class TOpenDialog : public QFileDialog {
+public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override
+  {
+    const QStringList Files = selectedFiles();
+    if (Files.size() == 1 && !QFileInfo::exists(Files.constFirst()))
+      QDialog::accept();
+    else
+      QFileDialog::accept();
+  }
+};
+
 // Several files chosen open as a project.
 QStringList ExecuteOpenDialog(QWidget* Parent, const QString& Folder)
 {
-  QFileDialog Dialog(Parent);
+  TOpenDialog Dialog(Parent);
   if (!Folder.isEmpty() && FileKind(Folder) == TFileKind::Directory)
     Dialog.setDirectory(Folder);
   Dialog.setNameFilters({QStringLiteral("Pascal sourcecode files (*.pas)"), QStringLiteral("All files (*)")});

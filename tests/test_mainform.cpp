@@ -18,7 +18,9 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QSettings>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -86,6 +88,23 @@ TEST_F(MainWindow, TypedMissingNameShowsTheBoxAndKeepsTheView)
   EXPECT_EQ(Form.SourceList1->Header().Text(), Kept);
   EXPECT_EQ(Form.SourceList1->LineCount(), 2);
   EXPECT_EQ(Form.SourceList1->FileName(), Missing);
+}
+
+// Typed in the real dialog too, as the designed one returns it: the load
+// says the file is not found.
+TEST_F(MainWindow, RealOpenDialogReturnsATypedMissingName)
+{
+  TMainForm Fresh(&AboutBox, "main-window-test");
+  const QString Missing = Settings.Path("typo.pas");
+  const TModalAnswerer<QFileDialog> Answerer([&](QFileDialog& Dialog) {
+    auto* Name = Dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(Name);
+    Name->setText(Missing);
+    QTest::keyClick(Name, Qt::Key_Return);
+  });
+  const std::optional<TSeenBox> Box = AnswerMessageBox([&] { Fresh.SpeedButton1Click(); });
+  ASSERT_TRUE(Box);
+  EXPECT_TRUE(Box->Text.startsWith("File not found.")) << Box->Text.toStdString();
 }
 
 TEST_F(MainWindow, RealOpenDialogOffersPascalFilesFirst)
