@@ -26,15 +26,15 @@ void AddNotice(QPrintDialog& Dialog, const QString& Notice)
 } // namespace
 
 std::optional<TPageRange> ExecutePrintDialog(QPrinter& Printer, int PageCount, int MaxPage, QWidget* Parent,
-                                             const QString& Notice)
+                                             const QString& Notice, bool OfferRange)
 {
   // The dialog starts from the printer's range and copies: start afresh.
   Printer.setPrintRange(QPrinter::AllPages);
   Printer.setFromTo(0, 0);
   Printer.setCopyCount(1);
   QPrintDialog Dialog(&Printer, Parent);
-  Dialog.setOptions(QAbstractPrintDialog::PrintPageRange | QAbstractPrintDialog::PrintToFile |
-                    QAbstractPrintDialog::PrintShowPageSize);
+  Dialog.setOptions((OfferRange ? QAbstractPrintDialog::PrintPageRange : QAbstractPrintDialog::PrintDialogOptions()) |
+                    QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize);
   Dialog.setMinMax(1, std::max(PageCount, MaxPage));
   Dialog.setFromTo(1, PageCount);
   if (!Notice.isEmpty())

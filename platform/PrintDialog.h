@@ -14,5 +14,6 @@ class QWidget;
 // chosen queue or file, paper, orientation and copies, and the pages are
 // returned (all pages as TPageRange::All()); cancelling returns nothing.
 // A notice, such as why only files are offered, is shown above its rows.
+// Without OfferRange the pages are all pages.
 std::optional<TPageRange> ExecutePrintDialog(QPrinter& Printer, int PageCount, int MaxPage, QWidget* Parent,
-                                             const QString& Notice = {});
+                                             const QString& Notice = {}, bool OfferRange = true);

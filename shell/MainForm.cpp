@@ -410,6 +410,9 @@ void TMainForm::BuildMenus()
   PrintAction = File->addAction(QStringLiteral("&Print..."));
   PrintAction->setShortcut(QKeySequence::Print);
   connect(PrintAction, &QAction::triggered, this, &TMainForm::SpeedButton2Click);
+  PrintProjectAction = File->addAction(QStringLiteral("Print Pro&ject..."));
+  PrintProjectAction->setEnabled(false);
+  connect(PrintProjectAction, &QAction::triggered, this, &TMainForm::PrintProject);
   ExportAction = File->addAction(QStringLiteral("&Export PDF..."));
   ExportAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
   connect(ExportAction, &QAction::triggered, this, &TMainForm::ExportPdfFile);
@@ -582,6 +585,7 @@ void TMainForm::ProjectWalked(const QStringList& Arguments, const QString& Root,
     Files << Input.Path;
   ProjectFiles->SetFiles(Root, Files);
   FProjectArguments = Arguments;
+  PrintProjectAction->setEnabled(true);
   ProjectPanel1->setVisible(FPanelBeforeWalk || ProjectFiles->FileCount() > 1);
   if (Arguments.size() == 1 && FileKind(Arguments[0]) == TFileKind::Directory) {
     AddRecent(FRecent, QFileInfo(Arguments[0]).absoluteFilePath());
@@ -679,6 +683,7 @@ void TMainForm::Open(const QString& File, TReadAhead* Ahead)
   ProjectFiles->SetFiles(QFileInfo(Absolute).path(), {File});
   ProjectFiles->SetShown(0);
   FProjectArguments.clear();
+  PrintProjectAction->setEnabled(false);
   AddRecent(FRecent, Absolute);
   UpdateRecentMenu();
 }
@@ -905,6 +910,50 @@ void TMainForm::PrintFromWindow()
            });
 }
 
+// The project's files, each from a new sheet: to a file as the export of
+// the project, to a queue as a job a file, or as one job where sheets of
+// several pages or two sides would be broken between jobs.
+void TMainForm::PrintProject()
+{
+  if (FProjectArguments.isEmpty() || FPagesRun->Running())
+    return;
+  const std::optional<TPrintChoice> Choice = SourceList1->ChoosePrint(false);
+  if (!Choice)
+    return;
+  TPageChoices Page = WindowPage();
+  Page.Paper = Choice->Paper;
+  Page.Sheets.Duplex = Choice->Duplex;
+  const TRunSaying Saying{QStringLiteral("Printing..."),
+                          Choice->File.isEmpty() ? QStringLiteral("Printed on %1") : QStringLiteral("Printed to %1"),
+                          Choice->File.isEmpty() ? Choice->Queue : Choice->File, true, true};
+  if (!Choice->File.isEmpty()) {
+    TPdfExportOptions Options;
+    static_cast<TPageChoices&>(Options) = Page;
+    Options.Inputs = FProjectArguments;
+    Options.KeepGoing = true;
+    Options.Output = Choice->File;
+    StartRun(Saying, [Options](TProgressWatcher& Watcher) mutable {
+      Options.Watcher = &Watcher;
+      ExportPdf(Options);
+    });
+    return;
+  }
+  TPrintOptions Options;
+  static_cast<TPageChoices&>(Options) = Page;
+  Options.Inputs = FProjectArguments;
+  Options.KeepGoing = true;
+  Options.PrinterName = Choice->Queue;
+  Options.Copies = Choice->Copies;
+  const QString JobName = VisibleText(QFileInfo(ProjectFiles->Root()).fileName());
+  StartRun(Saying, [Options, JobName](TProgressWatcher& Watcher) mutable {
+    Options.Watcher = &Watcher;
+    if (Options.Sheets.NeedOneJob())
+      PrintAsOneJob(Options, JobName);
+    else
+      PrintFile(Options);
+  });
+}
+
 void TMainForm::StartRun(const TRunSaying& Saying, TPagesRun::TWork Work)
 {
   FRun = Saying;
@@ -919,12 +968,13 @@ void TMainForm::StartRun(const TRunSaying& Saying, TPagesRun::TWork Work)
 void TMainForm::RunFinished(bool Done, const QString& Problem, const QStringList& Warnings)
 {
   const QString Target = QDir::toNativeSeparators(FRun.Target);
-  if (FRun.Project && !Warnings.isEmpty()) {
-    QStringList Shown;
-    for (const QString& Warning : Warnings)
-      Shown << VisibleText(Warning);
-    QMessageBox::information(this, ApplicationTitle(), Shown.join(u'\n'));
-  }
+  QStringList Said;
+  for (const QString& Warning : Warnings)
+    // A print's account of the pages that went out is the status line's.
+    if (FRun.Project && !(FRun.Print && Warning.startsWith(QLatin1String("printed "))))
+      Said << VisibleText(Warning);
+  if (!Said.isEmpty())
+    QMessageBox::information(this, ApplicationTitle(), Said.join(u'\n'));
   if (!Done) {
     statusBar()->hide();
     // Most problems name the file already.

@@ -73,6 +73,7 @@ public:
   QAction* NextFileAction;
   QAction* PreviousFileAction;
   QAction* PrintAction;
+  QAction* PrintProjectAction;
   QAction* ExportAction;
   QAction* MonochromeAction;
   // File > Pages per Sheet: 1, 2 and 4.
@@ -181,6 +182,7 @@ private:
   };
   TPageChoices WindowPage() const;
   void PrintFromWindow();
+  void PrintProject();
   void StartRun(const TRunSaying& Saying, TPagesRun::TWork Work);
   void RunFinished(bool Done, const QString& Problem, const QStringList& Warnings);
 

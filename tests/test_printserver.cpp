@@ -27,6 +27,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QRadioButton>
+#include <QTest>
 #include <QSignalSpy>
 #include <QSpinBox>
 #include <QToolButton>
@@ -213,6 +214,46 @@ TEST_F(PrintServer, WindowPrintsThroughTheQueueAsTheCommandLineDoes)
   ASSERT_EQ(Jobs.size(), 2u);
   EXPECT_TRUE(Output(Jobs[0]).PageText(1).contains("Page 2/5"));
   EXPECT_TRUE(Output(Jobs[1]).PageText(1).contains("Page 3/5"));
+}
+
+// Print Project sends a job a file, or one job for the project when its
+// pages share sheets, each file from a new sheet.
+TEST_F(PrintServer, PrintProjectSendsAJobAFileOrOneJobOfSheets)
+{
+  const TSettingsDir Settings;
+  TAboutBox AboutBox;
+  TMainForm Form(&AboutBox, "print-project-test");
+  const QString Folder = Dir.Path("project-print");
+  ASSERT_TRUE(QDir().mkpath(Folder));
+  Dir.Write("project-print/alpha.pas", FivePages());
+  Dir.Write("project-print/beta.pas", "begin end.\n");
+  Form.OpenProject({Folder});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Form.OpeningProject(); }, 10000));
+  ASSERT_TRUE(Form.PrintProjectAction->isEnabled());
+  const TModalAnswerer<QPrintDialog> Answerer([&](QPrintDialog& Dialog) {
+    auto* Printers = Dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    ASSERT_TRUE(Printers);
+    Printers->setCurrentIndex(Printers->findText(Queue));
+    Dialog.accept();
+  });
+  const auto PrintProject = [&] {
+    QSignalSpy Finished(&Form.PagesRun(), &TPagesRun::Finished);
+    Form.PrintProjectAction->trigger();
+    ASSERT_TRUE(Finished.wait(60000));
+    EXPECT_TRUE(Finished.front().at(0).toBool()) << Finished.front().at(1).toString().toStdString();
+  };
+  PrintProject();
+  ASSERT_EQ(JobsNamed("alpha.pas", 1).size(), 1u);
+  ASSERT_EQ(JobsNamed("beta.pas", 1).size(), 1u);
+
+  Form.PagesPerSheetActions[1]->trigger();
+  PrintProject();
+  const std::vector<TJob> Jobs = JobsNamed("project-print", 1);
+  ASSERT_EQ(Jobs.size(), 1u);
+  const TPdfText Sheets = Output(Jobs[0]);
+  ASSERT_EQ(Sheets.Pages, 4) << "five pages two a sheet, then the second file on a sheet of its own";
+  EXPECT_TRUE(Sheets.PageText(4).contains("beta.pas"));
+  EXPECT_FALSE(Sheets.PageText(3).contains("beta.pas"));
 }
 
 TEST_F(PrintServer, StoppedQueueGivesAnErrorAndRestoresTheScreen)

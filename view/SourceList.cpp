@@ -408,7 +408,7 @@ int TSourceList::PrinterPageCount(TPrinter& Printer)
     .FPageCount;
 }
 
-std::optional<TPageRange> TSourceList::ExecutePrintDialogHere(int* PageCount)
+std::optional<TPageRange> TSourceList::ExecutePrintDialogHere(int* PageCount, bool OfferPages)
 {
   if (FPrinting)
     return std::nullopt;
@@ -427,13 +427,13 @@ std::optional<TPageRange> TSourceList::ExecutePrintDialogHere(int* PageCount)
   const int Pages = PrinterPageCount(Device);
   if (PageCount)
     *PageCount = Pages;
-  return ExecutePrintDialog(Qt, Pages, MaxPage, this, FileOnlyNotice(Server));
+  return ExecutePrintDialog(Qt, Pages, MaxPage, this, FileOnlyNotice(Server), OfferPages);
 }
 
-std::optional<TPrintChoice> TSourceList::ChoosePrint()
+std::optional<TPrintChoice> TSourceList::ChoosePrint(bool OfferPages)
 {
   int PageCount = 0;
-  const std::optional<TPageRange> Range = ExecutePrintDialogHere(&PageCount);
+  const std::optional<TPageRange> Range = ExecutePrintDialogHere(&PageCount, OfferPages);
   if (!Range)
     return std::nullopt;
   const QPrinter& Qt = ::Printer().Device();

@@ -116,8 +116,9 @@ public:
   // Gives whether the pages were sent.
   bool Print();
   // Asks in the print dialog, as Print does, and gives what was chosen
-  // rather than printing; nothing when the dialog was cancelled.
-  std::optional<TPrintChoice> ChoosePrint();
+  // rather than printing; nothing when the dialog was cancelled. Without
+  // OfferPages every page is chosen.
+  std::optional<TPrintChoice> ChoosePrint(bool OfferPages = true);
   // Whether a print job or its dialog is under way.
   bool Printing() const { return FPrinting; }
   // Prints on Printer the pages that Choose picks: one job per page on a
@@ -181,7 +182,7 @@ private:
   // The print dialog for the file shown: the pages chosen, with the
   // application's printer holding the rest; PageCount, when given, gets
   // the pages the dialog offered.
-  std::optional<TPageRange> ExecutePrintDialogHere(int* PageCount = nullptr);
+  std::optional<TPageRange> ExecutePrintDialogHere(int* PageCount = nullptr, bool OfferPages = true);
   bool FileFound() const;
   void ShowLines(TSourceLines Lines, const QString& Name);
   // The found text on the screen, by the current options.
