@@ -174,7 +174,9 @@ void TakeLiteral(TLexState& State);
 // only how its last "/" looks. A sink with Plain true wants only where
 // tokens of code, comments and strings lie: under the Free Pascal and
 // Delphi syntax its run follows no modifier context, so every word of code
-// is Text and an asm body is lexed as code.
+// is Text and an asm body is lexed as code. A sink with Whole true takes
+// bytes and never stops a run: StopBefore is not asked, and the run goes
+// over comments, strings and the rest of a word as the silent one does.
 struct TSilentSink {
   static constexpr bool Silent = true;
 };
@@ -256,6 +258,41 @@ inline bool InCommentOrString(const TLexState& State)
          State.InMultiString;
 }
 
+// What the silent run does with a byte of code outside any context, under
+// the Free Pascal and Delphi syntax. The first four set the token before
+// to the TLexPrev of the same value; a digit goes on with a word but
+// stops the run where a token starts.
+enum class TSkip : unsigned char { Other, DeclStart, Equals, TypeStart, Pass, Paren, Stop, Letter, Digit };
+
+static_assert(static_cast<int>(TSkip::TypeStart) == static_cast<int>(TLexPrev::TypeStart));
+
+constexpr std::array<TSkip, 256> SkipTable = [] {
+  std::array<TSkip, 256> Table{};
+  Table.fill(TSkip::Other);
+  for (int Ch = 'A'; Ch <= 'Z'; ++Ch)
+    Table[static_cast<std::size_t>(Ch)] = Table[static_cast<std::size_t>(Ch + 32)] = TSkip::Letter;
+  Table['_'] = TSkip::Letter;
+  for (int Ch = '0'; Ch <= '9'; ++Ch)
+    Table[static_cast<std::size_t>(Ch)] = TSkip::Digit;
+  for (const char Ch : {'{', '\'', '/', '#', '$', '%', '&'})
+    Table[static_cast<unsigned char>(Ch)] = TSkip::Stop;
+  Table[' '] = Table['\t'] = TSkip::Pass;
+  Table[';'] = TSkip::DeclStart;
+  Table['='] = TSkip::Equals;
+  for (const char Ch : {':', ',', '<', '['})
+    Table[static_cast<unsigned char>(Ch)] = TSkip::TypeStart;
+  Table['('] = TSkip::Paren;
+  return Table;
+}();
+
+// The end of the word that starts at I.
+inline int WordEnd(const unsigned char* Text, int I, int Length)
+{
+  while (I < Length && SkipTable[Text[I]] >= TSkip::Letter)
+    ++I;
+  return I;
+}
+
 // The position of the next character from I on that can change State.
 template <TSyntax Syntax>
 int NextStateChange(const unsigned char* Text, int I, int Length, const TLexState& State)
@@ -268,11 +305,8 @@ int NextStateChange(const unsigned char* Text, int I, int Length, const TLexStat
       return Length;
     // The rest of a word, and blanks between tokens of code, change
     // nothing.
-    if (State.Step == TLexStep::Word) {
-      while (I < Length && IsWordChar(Text[I]))
-        ++I;
-      return I;
-    }
+    if (State.Step == TLexStep::Word)
+      return WordEnd(Text, I, Length);
     if (State.Step != TLexStep::None)
       return I;
     if (!InCommentOrString(State)) {
@@ -298,77 +332,43 @@ int NextStateChange(const unsigned char* Text, int I, int Length, const TLexStat
   }
 }
 
-// What the silent run does with a byte of code outside any context, under
-// the Free Pascal and Delphi syntax.
-enum class TSkip : unsigned char { Stop, Pass, Other, DeclStart, Equals, TypeStart, Paren, Letter };
-
-constexpr std::array<TSkip, 256> SkipTable = [] {
-  std::array<TSkip, 256> Table{};
-  Table.fill(TSkip::Other);
-  for (int Ch = 'A'; Ch <= 'Z'; ++Ch)
-    Table[static_cast<std::size_t>(Ch)] = Table[static_cast<std::size_t>(Ch + 32)] = TSkip::Letter;
-  Table['_'] = TSkip::Letter;
-  for (int Ch = '0'; Ch <= '9'; ++Ch)
-    Table[static_cast<std::size_t>(Ch)] = TSkip::Stop;
-  for (const char Ch : {'{', '\'', '/', '#', '$', '%', '&'})
-    Table[static_cast<unsigned char>(Ch)] = TSkip::Stop;
-  Table[' '] = Table['\t'] = TSkip::Pass;
-  Table[';'] = TSkip::DeclStart;
-  Table['='] = TSkip::Equals;
-  for (const char Ch : {':', ',', '<', '['})
-    Table[static_cast<unsigned char>(Ch)] = TSkip::TypeStart;
-  Table['('] = TSkip::Paren;
-  return Table;
-}();
-
 // The silent run's way over code outside any context: names, most reserved
-// words and punctuation only set the token before, which it does here. It stops at anything else: a word that
-// changes the context, what may open a comment or a string, a number, whose
-// letters may be its digits.
+// words and punctuation only set the token before, which it does here. It
+// stops at anything else: a word that changes the context, what may open
+// a comment or a string, a number, whose letters may be its digits.
 inline int SkipPlainCode(const unsigned char* Text, int I, int Length, TLexState& State)
 {
+  TLexPrev Prev = State.Prev;
   for (; I < Length; ++I) {
-    const unsigned char Ch = Text[I];
-    switch (SkipTable[Ch]) {
-    case TSkip::Stop:
-      return I;
-    case TSkip::Pass:
+    const TSkip Skip = SkipTable[Text[I]];
+    if (Skip < TSkip::Pass) {
+      Prev = static_cast<TLexPrev>(Skip);
       continue;
-    case TSkip::Other:
-      State.Prev = TLexPrev::Other;
-      continue;
-    case TSkip::DeclStart:
-      State.Prev = TLexPrev::DeclStart;
-      continue;
-    case TSkip::Equals:
-      State.Prev = TLexPrev::Equals;
-      continue;
-    case TSkip::TypeStart:
-      State.Prev = TLexPrev::TypeStart;
-      continue;
-    case TSkip::Paren:
-      if (I + 1 == Length || Text[I + 1] == '*')
-        return I;
-      State.Prev = TLexPrev::TypeStart;
-      continue;
-    case TSkip::Letter:
-      break;
     }
-    int End = I + 1;
-    while (End < Length && IsWordChar(Text[End]))
-      ++End;
+    if (Skip == TSkip::Pass)
+      continue;
+    if (Skip == TSkip::Paren) {
+      if (I + 1 == Length || Text[I + 1] == '*')
+        break;
+      Prev = TLexPrev::TypeStart;
+      continue;
+    }
+    if (Skip != TSkip::Letter)
+      break;
+    const int End = WordEnd(Text, I + 1, Length);
     const int Size = End - I;
-    const int Letter = (Ch | 0x20) - 'a';
-    TLexPrev Prev = TLexPrev::Other;
+    const int Letter = (Text[I] | 0x20) - 'a';
+    TLexPrev WordPrev = TLexPrev::Other;
     if (Size <= LongestKeyword && Letter >= 0 && Letter < 26 && (ModernWordLengths[Letter] & (1u << Size)) != 0) {
       const std::optional<TLexPrev> Plain = PlainWordPrev(Text + I, Size, State.Bodies);
       if (!Plain)
-        return I;
-      Prev = *Plain;
+        break;
+      WordPrev = *Plain;
     }
+    Prev = WordPrev;
     I = End - 1;
-    State.Prev = Prev;
   }
+  State.Prev = Prev;
   return I;
 }
 
@@ -422,6 +422,7 @@ TLexStop LexLine(const TChar* Text, int Length, TLexState& State, TSink& Sink)
   constexpr bool Silent = TSink::Silent;
   constexpr bool Modern = Syntax == TSyntax::Modern;
   constexpr bool Plain = requires { requires TSink::Plain; };
+  constexpr bool Whole = requires { requires TSink::Whole; };
   int Begin = 0;
   bool Operator = false;
   const auto Flush = [&](int End) {
@@ -796,6 +797,12 @@ TLexStop LexLine(const TChar* Text, int Length, TLexState& State, TSink& Sink)
         I = NextStateChange<Syntax>(Text, I, Length, State);
       if (I == Length)
         break;
+    } else if constexpr (Whole) {
+      if (InCommentOrString(State) || State.Step == S::Word) {
+        I = NextStateChange<Syntax>(Text, I, Length, State);
+        if (I == Length)
+          break;
+      }
     } else {
       if (Sink.StopBefore(I, I == Begin))
         break;

@@ -536,6 +536,7 @@ public:
   static constexpr bool Silent = false;
   // The parser reads the words itself.
   static constexpr bool Plain = true;
+  static constexpr bool Whole = true;
 
   TRoutineSink(TRoutineParser& Parser, const TSourceLines& Lines) : FParser(Parser), FLines(Lines) {}
 
@@ -546,7 +547,6 @@ public:
   }
   void EndLine() { FlushWord(); }
 
-  bool StopBefore(int, bool) const { return false; }
   char32_t CharAfterLine() const { return FLines.FirstCharAfter(FLine); }
   void Token(int Begin, int End, TTokenKind Kind);
 
