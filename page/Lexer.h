@@ -174,9 +174,10 @@ void TakeLiteral(TLexState& State);
 // only how its last "/" looks. A sink with Plain true wants only where
 // tokens of code, comments and strings lie: under the Free Pascal and
 // Delphi syntax its run follows no modifier context, so every word of code
-// is Text and an asm body is lexed as code. A sink with Whole true takes
-// bytes and never stops a run: StopBefore is not asked, and the run goes
-// over comments, strings and the rest of a word as the silent one does.
+// is Text and an asm body is lexed as code. A sink may also tell with
+// Reach() the first character before which it would end the run where no
+// token starts (past the text for none): up to there the run goes over
+// comments, strings and the rest of a word as the silent one does.
 struct TSilentSink {
   static constexpr bool Silent = true;
 };
@@ -286,20 +287,32 @@ constexpr std::array<TSkip, 256> SkipTable = [] {
 }();
 
 // The end of the word that starts at I.
-inline int WordEnd(const unsigned char* Text, int I, int Length)
+template <class TChar>
+int WordEnd(const TChar* Text, int I, int Length)
 {
-  while (I < Length && SkipTable[Text[I]] >= TSkip::Letter)
+  while (I < Length && Text[I] < SkipTable.size() && SkipTable[Text[I]] >= TSkip::Letter)
     ++I;
   return I;
 }
 
-// The position of the next character from I on that can change State.
-template <TSyntax Syntax>
-int NextStateChange(const unsigned char* Text, int I, int Length, const TLexState& State)
+// The first of Wanted at or after I; Length for none.
+template <char... Wanted, class TChar>
+int FindFrom(const TChar* Text, int I, int Length)
 {
-  const char* Begin = reinterpret_cast<const char*>(Text);
-  const char* From = Begin + I;
-  const char* End = Begin + Length;
+  if constexpr (sizeof(TChar) == 1) {
+    const char* Begin = reinterpret_cast<const char*>(Text);
+    return static_cast<int>(FindAnyOf<Wanted...>(Begin, Begin + I, Begin + Length) - Begin);
+  } else {
+    while (I < Length && ((Text[I] != static_cast<TChar>(Wanted)) && ...))
+      ++I;
+    return I;
+  }
+}
+
+// The position of the next character from I on that can change State.
+template <TSyntax Syntax, class TChar>
+int NextStateChange(const TChar* Text, int I, int Length, const TLexState& State)
+{
   if constexpr (Syntax == TSyntax::Modern) {
     if (State.InLineComment || (State.InMultiString && State.Step == TLexStep::Content))
       return Length;
@@ -315,20 +328,20 @@ int NextStateChange(const unsigned char* Text, int I, int Length, const TLexStat
       return I;
     }
     if (State.InString)
-      return static_cast<int>(FindAnyOf<'\''>(Begin, From, End) - Begin);
+      return FindFrom<'\''>(Text, I, Length);
     if (State.InBraceComment)
-      return static_cast<int>(FindAnyOf<'}'>(Begin, From, End) - Begin);
+      return FindFrom<'}'>(Text, I, Length);
     if (State.InParenComment)
-      return static_cast<int>(FindAnyOf<'*'>(Begin, From, End) - Begin);
+      return FindFrom<'*'>(Text, I, Length);
     return I;
   } else {
     if (State.InLineComment)
       return Length;
     if (State.InString)
-      return static_cast<int>(FindAnyOf<'\''>(Begin, From, End) - Begin);
+      return FindFrom<'\''>(Text, I, Length);
     if (State.InBraceComment)
-      return static_cast<int>(FindAnyOf<'}'>(Begin, From, End) - Begin);
-    return static_cast<int>(FindAnyOf<'{', '\'', '/'>(Begin, From, End) - Begin);
+      return FindFrom<'}'>(Text, I, Length);
+    return FindFrom<'{', '\'', '/'>(Text, I, Length);
   }
 }
 
@@ -422,7 +435,10 @@ TLexStop LexLine(const TChar* Text, int Length, TLexState& State, TSink& Sink)
   constexpr bool Silent = TSink::Silent;
   constexpr bool Modern = Syntax == TSyntax::Modern;
   constexpr bool Plain = requires { requires TSink::Plain; };
-  constexpr bool Whole = requires { requires TSink::Whole; };
+  constexpr bool Reaches = requires(const TSink& Reader) { Reader.Reach(); };
+  int Reach = 0;
+  if constexpr (Reaches)
+    Reach = Sink.Reach();
   int Begin = 0;
   bool Operator = false;
   const auto Flush = [&](int End) {
@@ -797,13 +813,15 @@ TLexStop LexLine(const TChar* Text, int Length, TLexState& State, TSink& Sink)
         I = NextStateChange<Syntax>(Text, I, Length, State);
       if (I == Length)
         break;
-    } else if constexpr (Whole) {
-      if (InCommentOrString(State) || State.Step == S::Word) {
-        I = NextStateChange<Syntax>(Text, I, Length, State);
-        if (I == Length)
-          break;
-      }
     } else {
+      // Inside a token, on to what may change the state or end the run.
+      if constexpr (Reaches) {
+        if (I > Begin && (InCommentOrString(State) || State.Step == S::Word)) {
+          I = std::min(Reach, NextStateChange<Syntax>(Text, I, Length, State));
+          if (I == Length)
+            break;
+        }
+      }
       if (Sink.StopBefore(I, I == Begin))
         break;
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -536,7 +537,6 @@ public:
   static constexpr bool Silent = false;
   // The parser reads the words itself.
   static constexpr bool Plain = true;
-  static constexpr bool Whole = true;
 
   TRoutineSink(TRoutineParser& Parser, const TSourceLines& Lines) : FParser(Parser), FLines(Lines) {}
 
@@ -546,6 +546,9 @@ public:
     FText = Text;
   }
   void EndLine() { FlushWord(); }
+
+  bool StopBefore(int, bool) const { return false; }
+  int Reach() const { return std::numeric_limits<int>::max(); }
 
   char32_t CharAfterLine() const { return FLines.FirstCharAfter(FLine); }
   void Token(int Begin, int End, TTokenKind Kind);
