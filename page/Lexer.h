@@ -176,8 +176,9 @@ void TakeLiteral(TLexState& State);
 // Delphi syntax its run follows no modifier context, so every word of code
 // is Text and an asm body is lexed as code. A sink may also tell with
 // Reach() the first character before which it would end the run where no
-// token starts (past the text for none): up to there the run goes over
-// comments, strings and the rest of a word as the silent one does.
+// token starts (past the text for none): up to there a Free Pascal and
+// Delphi run goes over comments, strings and the rest of a word as the
+// silent one does.
 struct TSilentSink {
   static constexpr bool Silent = true;
 };
@@ -435,7 +436,9 @@ TLexStop LexLine(const TChar* Text, int Length, TLexState& State, TSink& Sink)
   constexpr bool Silent = TSink::Silent;
   constexpr bool Modern = Syntax == TSyntax::Modern;
   constexpr bool Plain = requires { requires TSink::Plain; };
-  constexpr bool Reaches = requires(const TSink& Reader) { Reader.Reach(); };
+  // The classic run's step over a character of a comment or string costs
+  // no more than the skip would.
+  constexpr bool Reaches = Modern && requires(const TSink& Reader) { Reader.Reach(); };
   int Reach = 0;
   if constexpr (Reaches)
     Reach = Sink.Reach();
