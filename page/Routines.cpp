@@ -549,7 +549,6 @@ public:
 
   bool StopBefore(int, bool) const { return false; }
   int Reach() const { return std::numeric_limits<int>::max(); }
-
   char32_t CharAfterLine() const { return FLines.FirstCharAfter(FLine); }
   void Token(int Begin, int End, TTokenKind Kind);
 
