@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -581,6 +582,7 @@ public:
   void EndLine() { FlushWord(); }
 
   bool StopBefore(int, bool) const { return false; }
+  int Reach() const { return std::numeric_limits<int>::max(); }
   char32_t CharAfterLine() const { return FLines.FirstCharAfter(FLine); }
   void Token(int Begin, int End, TTokenKind Kind);
 
