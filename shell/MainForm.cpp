@@ -875,63 +875,40 @@ void TMainForm::PrintFromWindow()
   const QString Shown = SourceList1->ShownFileName();
   if (Shown.isEmpty() || FPagesRun->Running())
     return;
-  std::optional<TPrintChoice> Choice = SourceList1->ChoosePrint();
-  if (!Choice)
-    return;
-  TPageChoices Page = WindowPage();
-  Page.Paper = Choice->Paper;
-  Page.Sheets.Duplex = Choice->Duplex;
-  const std::optional<TPageRange> Pages =
-    Choice->Pages.First == 1 && Choice->Pages.Last == TPageRange::All().Last ? std::nullopt
-                                                                            : std::optional<TPageRange>(Choice->Pages);
-  if (!Choice->File.isEmpty()) {
-    TPdfExportOptions Options;
-    static_cast<TPageChoices&>(Options) = Page;
-    Options.Inputs = {Shown};
-    Options.Output = Choice->File;
-    Options.Pages = Pages;
-    StartRun({QStringLiteral("Printing..."), QStringLiteral("Printed to %1"), Options.Output, true},
-             [Options](TProgressWatcher& Watcher) mutable {
-               Options.Watcher = &Watcher;
-               ExportPdf(Options);
-             });
-    return;
-  }
-  TPrintOptions Options;
-  static_cast<TPageChoices&>(Options) = Page;
-  Options.Inputs = {Shown};
-  Options.PrinterName = Choice->Queue;
-  Options.Copies = Choice->Copies;
-  Options.Pages = Pages;
-  StartRun({QStringLiteral("Printing..."), QStringLiteral("Printed on %1"), Options.PrinterName, true},
-           [Options](TProgressWatcher& Watcher) mutable {
-             Options.Watcher = &Watcher;
-             PrintFile(Options);
-           });
+  if (const std::optional<TPrintChoice> Choice = SourceList1->ChoosePrint())
+    PrintChosen(*Choice, {Shown}, false);
 }
 
-// The project's files, each from a new sheet: to a file as the export of
-// the project, to a queue as a job a file, or as one job where sheets of
-// several pages or two sides would be broken between jobs.
+// The project's files, each from a new sheet.
 void TMainForm::PrintProject()
 {
   if (FProjectArguments.isEmpty() || FPagesRun->Running())
     return;
-  const std::optional<TPrintChoice> Choice = SourceList1->ChoosePrint(false);
-  if (!Choice)
-    return;
+  if (const std::optional<TPrintChoice> Choice = SourceList1->ChoosePrint(false))
+    PrintChosen(*Choice, FProjectArguments, true);
+}
+
+// To a file as the export of Inputs; to a queue as --print sends them, or,
+// for a project whose pages share sheets or sides, as one job of its
+// export, since jobs a file would break the run of sheets.
+void TMainForm::PrintChosen(const TPrintChoice& Choice, const QStringList& Inputs, bool Project)
+{
   TPageChoices Page = WindowPage();
-  Page.Paper = Choice->Paper;
-  Page.Sheets.Duplex = Choice->Duplex;
+  Page.Paper = Choice.Paper;
+  Page.Sheets.Duplex = Choice.Duplex;
+  const bool Whole = Project || (Choice.Pages.First == 1 && Choice.Pages.Last == TPageRange::All().Last);
+  const std::optional<TPageRange> Pages = Whole ? std::nullopt : std::optional<TPageRange>(Choice.Pages);
+  const bool ToFile = !Choice.File.isEmpty();
   const TRunSaying Saying{QStringLiteral("Printing..."),
-                          Choice->File.isEmpty() ? QStringLiteral("Printed on %1") : QStringLiteral("Printed to %1"),
-                          Choice->File.isEmpty() ? Choice->Queue : Choice->File, true, true};
-  if (!Choice->File.isEmpty()) {
+                          ToFile ? QStringLiteral("Printed to %1") : QStringLiteral("Printed on %1"),
+                          ToFile ? Choice.File : Choice.Queue, true, Project};
+  if (ToFile) {
     TPdfExportOptions Options;
     static_cast<TPageChoices&>(Options) = Page;
-    Options.Inputs = FProjectArguments;
-    Options.KeepGoing = true;
-    Options.Output = Choice->File;
+    Options.Inputs = Inputs;
+    Options.KeepGoing = Project;
+    Options.Output = Choice.File;
+    Options.Pages = Pages;
     StartRun(Saying, [Options](TProgressWatcher& Watcher) mutable {
       Options.Watcher = &Watcher;
       ExportPdf(Options);
@@ -940,14 +917,16 @@ void TMainForm::PrintProject()
   }
   TPrintOptions Options;
   static_cast<TPageChoices&>(Options) = Page;
-  Options.Inputs = FProjectArguments;
-  Options.KeepGoing = true;
-  Options.PrinterName = Choice->Queue;
-  Options.Copies = Choice->Copies;
+  Options.Inputs = Inputs;
+  Options.KeepGoing = Project;
+  Options.PrinterName = Choice.Queue;
+  Options.Copies = Choice.Copies;
+  Options.Pages = Pages;
+  const bool OneJob = Project && Page.Sheets.NeedOneJob();
   const QString JobName = VisibleText(QFileInfo(ProjectFiles->Root()).fileName());
-  StartRun(Saying, [Options, JobName](TProgressWatcher& Watcher) mutable {
+  StartRun(Saying, [Options, OneJob, JobName](TProgressWatcher& Watcher) mutable {
     Options.Watcher = &Watcher;
-    if (Options.Sheets.NeedOneJob())
+    if (OneJob)
       PrintAsOneJob(Options, JobName);
     else
       PrintFile(Options);

@@ -25,6 +25,7 @@ class TAboutBox;
 class TBackgroundWork;
 class TFindBar;
 class TProjectPanel;
+struct TPrintChoice;
 class TProjectTree;
 struct TWalkedInputs;
 class TRePosApp;
@@ -183,6 +184,7 @@ private:
   TPageChoices WindowPage() const;
   void PrintFromWindow();
   void PrintProject();
+  void PrintChosen(const TPrintChoice& Choice, const QStringList& Inputs, bool Project);
   void StartRun(const TRunSaying& Saying, TPagesRun::TWork Work);
   void RunFinished(bool Done, const QString& Problem, const QStringList& Warnings);
 
