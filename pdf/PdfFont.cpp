@@ -248,6 +248,28 @@ bool SameFace(const QRawFont& A, const QRawFont& B)
          A.style() == B.style();
 }
 
+TPdfFont::TUses TPdfFont::TakeUses()
+{
+  TUses Uses;
+  Uses.reserve(FTouched.size());
+  for (const quint32 Glyph : FTouched) {
+    Uses.emplace_back(Glyph, FUsed[Glyph]);
+    FUsed[Glyph] = 0;
+  }
+  FTouched.clear();
+  return Uses;
+}
+
+void TPdfFont::MergeUses(const TUses& Uses)
+{
+  for (const auto& [Glyph, Use] : Uses) {
+    if (Glyph >= FUsed.size())
+      continue;
+    if ((Use & Told) != 0 || FUsed[Glyph] == 0)
+      FUsed[Glyph] = Use;
+  }
+}
+
 bool TPdfFont::Shows(const QRawFont& Raw) const
 {
   return SameFace(Raw, FRaw);
@@ -259,7 +281,7 @@ void TPdfFont::Write(TPdfDocument& Document) const
   std::vector<quint32> Used;
   for (quint32 Glyph = 0; Glyph < FUsed.size(); ++Glyph)
     if (FUsed[Glyph] != 0) {
-      Glyphs.emplace(Glyph, static_cast<char32_t>(FUsed[Glyph] & ~Shown));
+      Glyphs.emplace(Glyph, static_cast<char32_t>(FUsed[Glyph] & TextBits));
       Used.push_back(Glyph);
     }
   const QByteArray BaseFont = "/" + SubsetTag(Glyphs, FObject) + "+" + PostScriptName(FFace.get(), FRaw);
