@@ -26,7 +26,7 @@ TPdfFont* TPdfFaces::FindFace(const QRawFont& Raw, const TDeviceFont& Device, QS
   for (const QRawFont& Refused : FRefused)
     if (SameFace(Raw, Refused))
       return nullptr;
-  THbFace Face = TPdfFont::EmbeddableFace(Raw);
+  THbFace Face = TPdfFont::SharedEmbeddableFace(Raw);
   if (!Face) {
     FRefused.push_back(Raw);
     return nullptr;

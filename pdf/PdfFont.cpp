@@ -10,6 +10,7 @@
 #include <hb-subset.h>
 #include <hb.h>
 #include <map>
+#include <mutex>
 
 void THbFaceDeleter::operator()(hb_face_t* Face) const
 {
@@ -225,6 +226,31 @@ THbFace TPdfFont::EmbeddableFace(const QRawFont& Raw)
   if (!HasTable(Face.get(), "glyf") && !HasTable(Face.get(), "CFF "))
     return {};
   return Face;
+}
+
+THbFace TPdfFont::SharedEmbeddableFace(const QRawFont& Raw)
+{
+  // Known by what tells faces apart and by its header, which changes with
+  // the font file.
+  struct TKnown {
+    QString Family;
+    QString Style;
+    int Weight;
+    QFont::Style Slant;
+    QByteArray Head;
+    THbFace Face;
+  };
+  static std::mutex Lock;
+  static std::vector<TKnown> Known;
+  const QByteArray Head = Raw.fontTable("head");
+  const auto Shared = [](const THbFace& Face) { return THbFace(Face ? hb_face_reference(Face.get()) : nullptr); };
+  const std::lock_guard Locked(Lock);
+  for (const TKnown& Face : Known)
+    if (Face.Family == Raw.familyName() && Face.Style == Raw.styleName() && Face.Weight == Raw.weight() &&
+        Face.Slant == Raw.style() && Face.Head == Head)
+      return Shared(Face.Face);
+  Known.push_back({Raw.familyName(), Raw.styleName(), Raw.weight(), Raw.style(), Head, EmbeddableFace(Raw)});
+  return Shared(Known.back().Face);
 }
 
 TPdfFont::TPdfFont(const QRawFont& Raw, THbFace Face, int Number, int Object)

@@ -1,5 +1,6 @@
 #include "shell/DrawAhead.h"
 
+#include "page/Band.h"
 #include "page/PagePainter.h"
 #include "page/RecordedCanvas.h"
 #include "page/Routines.h"
@@ -12,28 +13,32 @@ namespace {
 
 // Pages a run: a multiple of every count of pages a sheet, so that a run
 // starts a sheet; small enough that a large file keeps every worker busy.
-constexpr int RunPages = 32;
+constexpr int RunPages = 8;
+// Runs drawn and not yet taken hold at most about this many bytes, and
+// texts laid out ahead this many: a page of dense tables takes 130 kB.
+constexpr std::size_t MaxBytesOut = 8 << 20;
+constexpr std::size_t MaxBytesLoaded = 16 << 20;
 
 // The routines on the pages drawn. A routine whose enclosing ones fall
 // before the first page goes up to the depth of the nearest one drawn.
-std::vector<TAheadRoutine> RoutinesDrawn(const TSourceText& Text, const TPageLayout& Layout, int First, int Last)
+std::vector<TAheadRoutine> RoutinesDrawn(const TSourceText& Text, TSyntax Syntax, const TPrintedPages& Printed)
 {
   std::vector<TAheadRoutine> Result;
   // The depths of the routines drawn that enclose the next: in the file,
   // and in the result.
   std::vector<std::pair<int, int>> Enclosing;
-  const auto PageOf = [&](int Line) { return Layout.PageOfRow(Layout.FRows.RowOf(Line)); };
+  const auto PageOf = [&](int Line) { return Printed.Layout.PageOfRow(Printed.Layout.FRows.RowOf(Line)); };
   const auto Drawn = [&](int Line) {
     const int Page = PageOf(Line);
-    return Page >= First && Page <= Last;
+    return Page >= Printed.First && Page <= Printed.Last;
   };
-  for (const TRoutine& Routine : FindRoutines(Text.Lines(), Drawn)) {
+  for (const TRoutine& Routine : FindRoutines(Text.Lines(), Syntax, Drawn)) {
     const int Page = PageOf(Routine.Line);
     while (!Enclosing.empty() && Enclosing.back().first >= Routine.Depth)
       Enclosing.pop_back();
     const int Depth = Enclosing.empty() ? 0 : Enclosing.back().second + 1;
     Enclosing.emplace_back(Routine.Depth, Depth);
-    Result.push_back({Routine.Title, Depth, Page - First});
+    Result.push_back({Routine.Title, Depth, Page - Printed.First});
   }
   return Result;
 }
@@ -75,24 +80,26 @@ private:
 struct TPagesAhead::TLaidOutFile {
   TSourceText Text;
   TBand Header;
-  TPageLayout Layout;
-  int First = 1;
-  int Last = 1;
+  TPrintedPages Printed;
 };
 
 // A file's steps: the head once it is laid out, then one unit for each run
-// of pages and the last for its routines.
+// of pages and the last for its routines. The routines take longest, so
+// they are given out first.
 struct TPagesAhead::TFile {
   bool Prepared = false;
   std::vector<TAheadStep> Head;
   std::exception_ptr Error;
   std::shared_ptr<const TLaidOutFile> LaidOut;
+  std::size_t Bytes = 0;
   int Units = 0;
   int Given = 0;
   std::vector<std::optional<TAheadStep>> Drawn;
   std::vector<std::exception_ptr> Failed;
   std::size_t HeadTaken = 0;
   int Taken = 0;
+
+  int NextGiven() const { return Given == 0 ? Units - 1 : Given - 1; }
 };
 
 struct TPagesAhead::TTask {
@@ -102,7 +109,7 @@ struct TPagesAhead::TTask {
   int Unit = 0;
   // The document's first run of pages.
   bool OpensDocument = false;
-  std::optional<TDeflating> Deflating;
+  std::optional<TDeflating> Deflating = std::nullopt;
 };
 
 TPagesAhead::TPagesAhead(TAheadJob Job) : FJob(std::move(Job)), FFiles(FJob.Inputs.size())
@@ -122,41 +129,71 @@ TPagesAhead::~TPagesAhead()
     Worker.join();
 }
 
+// Under the lock.
+void TPagesAhead::WakeWorker()
+{
+  if (FIdle > 0)
+    FWork.notify_one();
+}
+
 std::future<std::vector<std::string>> TPagesAhead::Deflate(std::vector<std::string> Streams)
 {
   std::future<std::vector<std::string>> Result;
-  {
-    const std::lock_guard Lock(FLock);
-    TDeflating& Deflating = FDeflating.emplace_back();
-    Deflating.Streams = std::move(Streams);
-    Result = Deflating.Done.get_future();
-  }
-  FWork.notify_one();
+  const std::lock_guard Lock(FLock);
+  TDeflating& Deflating = FDeflating.emplace_back();
+  Deflating.Streams = std::move(Streams);
+  Result = Deflating.Done.get_future();
+  WakeWorker();
   return Result;
 }
 
-// Under the lock: deflating first, since the caller waits for it; then the
-// next run in document order; then the next file, while few wait.
-std::optional<TPagesAhead::TTask> TPagesAhead::Take()
+// Under the lock: whether a unit may be given out, the next in document
+// order. Units are given in order, so the one the caller waits for is
+// always given before those that fill the room.
+bool TPagesAhead::UnitReady()
 {
-  if (!FDeflating.empty()) {
-    TTask Task{TTask::TKind::Deflate};
-    Task.Deflating = std::move(FDeflating.front());
-    FDeflating.pop_front();
-    return Task;
-  }
   while (FGiving < FFiles.size() && FFiles[FGiving].Prepared && FFiles[FGiving].Given == FFiles[FGiving].Units)
     ++FGiving;
   const int Workers = static_cast<int>(FWorkers.size());
-  if (FGiving < FFiles.size() && FFiles[FGiving].Prepared && FUnitsOut < 2 * Workers + 2) {
+  return FGiving < FFiles.size() && FFiles[FGiving].Prepared && FUnitsOut < 2 * Workers + 2 &&
+         FBytesOut < MaxBytesOut;
+}
+
+// Under the lock: whether the next file may be laid out, while few wait.
+bool TPagesAhead::PrepareReady() const
+{
+  const std::size_t Ahead = FWorkers.size() + 2;
+  return FNextPrepared < FFiles.size() && FNextPrepared < FTaking + Ahead &&
+         (FNextPrepared == FTaking || FBytesLoaded < MaxBytesLoaded);
+}
+
+// Under the lock: deflating first, since the caller waits for it; then the
+// next unit in document order; then the next file.
+std::optional<TPagesAhead::TTask> TPagesAhead::Take()
+{
+  std::optional<TTask> Task;
+  if (!FDeflating.empty()) {
+    Task.emplace(TTask{TTask::TKind::Deflate});
+    Task->Deflating = std::move(FDeflating.front());
+    FDeflating.pop_front();
+  } else if (UnitReady()) {
+    TFile& File = FFiles[FGiving];
+    const int Unit = File.NextGiven();
+    ++File.Given;
     ++FUnitsOut;
-    TTask Task{TTask::TKind::Unit, FGiving, FFiles[FGiving].Given++, !FPagesGiven};
-    FPagesGiven = true;
+    const bool IsRun = Unit < File.Units - 1;
+    Task.emplace(TTask{TTask::TKind::Unit, FGiving, Unit, IsRun && !FPagesGiven});
+    FPagesGiven = FPagesGiven || IsRun;
+  } else if (PrepareReady()) {
+    Task.emplace(TTask{TTask::TKind::Prepare, FNextPrepared++});
+  } else {
     return Task;
   }
-  if (FNextPrepared < FFiles.size() && FNextPrepared < FTaking + static_cast<std::size_t>(Workers) + 2)
-    return TTask{TTask::TKind::Prepare, FNextPrepared++};
-  return std::nullopt;
+  // Each worker that finds work wakes one more while there is more: a wake
+  // of every worker a step would cost more than the step.
+  if (!FDeflating.empty() || UnitReady() || PrepareReady())
+    WakeWorker();
+  return Task;
 }
 
 void TPagesAhead::Work()
@@ -166,7 +203,11 @@ void TPagesAhead::Work()
     std::optional<TTask> Task;
     {
       std::unique_lock Lock(FLock);
-      FWork.wait(Lock, [&] { return FStop || (Task = Take()); });
+      while (!FStop && !(Task = Take())) {
+        ++FIdle;
+        FWork.wait(Lock);
+        --FIdle;
+      }
       if (FStop)
         return;
     }
@@ -209,45 +250,47 @@ void TPagesAhead::Prepare(std::size_t Index, TPdfCanvas& Canvas)
       LaidOut->Header = FJob.Page.Header;
       LaidOut->Header.Text = VisibleText(Input.Path);
       const int Width = FJob.PageSize.width();
-      LaidOut->Layout = LayOutPages(LaidOut->Text, FJob.Page.Options, LaidOut->Header, FJob.Page.Footer,
-                                    {Width, FJob.PageSize.height(), Width}, Canvas);
-      const int PageCount = LaidOut->Layout.FPageCount;
+      TPrintedPages& Printed = LaidOut->Printed;
+      Printed.Layout = LayOutPages(LaidOut->Text, FJob.Page.Options, LaidOut->Header, FJob.Page.Footer,
+                                   {Width, FJob.PageSize.height(), Width}, Canvas);
+      const int PageCount = Printed.Layout.FPageCount;
       Head.emplace_back(TAheadStep::TKind::StartFile, LaidOut->Header.Text, PageCount);
       if (const std::optional<TPageRange> Chosen = FJob.Range(PageCount)) {
-        LaidOut->First = std::max(1, Chosen->First);
-        LaidOut->Last = std::min(PageCount, Chosen->Last);
+        Printed.First = std::max(1, Chosen->First);
+        Printed.Last = std::min(PageCount, Chosen->Last);
       } else {
-        LaidOut->Last = 0;
+        Printed.Last = 0;
       }
-      if (LaidOut->First <= LaidOut->Last) {
+      if (Printed.First <= Printed.Last) {
         // Page after page may start inside a long wrapped line: without the
         // points each would be lexed from the line's start.
         if (FJob.Page.Options.Wrap)
           LaidOut->Text.WaitForResumePoints();
         Head.emplace_back(TAheadStep::TKind::BeginDoc);
-        Runs = (LaidOut->Last - LaidOut->First + RunPages) / RunPages;
+        Runs = (Printed.Last - Printed.First + RunPages) / RunPages;
       }
     }
   } catch (...) {
     Error = std::current_exception();
     Runs = 0;
   }
-  {
-    const std::lock_guard Lock(FLock);
-    TFile& File = FFiles[Index];
-    File.Head = std::move(Head);
-    File.Error = Error;
-    File.LaidOut = std::move(LaidOut);
-    // The routines follow the runs.
-    File.Units = Runs > 0 ? Runs + 1 : 0;
-    File.Drawn.resize(static_cast<std::size_t>(File.Units));
-    File.Failed.resize(static_cast<std::size_t>(File.Units));
-    File.Prepared = true;
-  }
-  // Only the caller waits for steps.
-  FDone.notify_one();
+  const std::size_t Bytes = LaidOut->Text.Lines().Text().size();
+  const std::lock_guard Lock(FLock);
+  TFile& File = FFiles[Index];
+  File.Head = std::move(Head);
+  File.Error = Error;
+  File.LaidOut = std::move(LaidOut);
+  File.Bytes = Bytes;
+  FBytesLoaded += Bytes;
+  // The routines follow the runs.
+  File.Units = Runs > 0 ? Runs + 1 : 0;
+  File.Drawn.resize(static_cast<std::size_t>(File.Units));
+  File.Failed.resize(static_cast<std::size_t>(File.Units));
+  File.Prepared = true;
+  if (FCallerWaits)
+    FDone.notify_one();
   if (Runs > 0)
-    FWork.notify_all();
+    WakeWorker();
 }
 
 void TPagesAhead::DrawUnit(std::size_t Index, int Unit, bool OpensDocument, TPdfCanvas& Canvas)
@@ -262,46 +305,58 @@ void TPagesAhead::DrawUnit(std::size_t Index, int Unit, bool OpensDocument, TPdf
   std::optional<TAheadStep> Step;
   std::exception_ptr Error;
   try {
+    const TPrintedPages& Printed = LaidOut->Printed;
     if (Unit == Units - 1) {
       Step.emplace(TAheadStep::TKind::Routines);
-      Step->Routines = RoutinesDrawn(LaidOut->Text, LaidOut->Layout, LaidOut->First, LaidOut->Last);
+      Step->Routines = RoutinesDrawn(LaidOut->Text, FJob.Page.Options.Syntax, Printed);
     } else {
-      const int First = LaidOut->First + Unit * RunPages;
-      Step = DrawRun(*LaidOut, First, std::min(LaidOut->Last, First + RunPages - 1), OpensDocument, Canvas);
+      const int First = Printed.First + Unit * RunPages;
+      Step = DrawRun(*LaidOut, First, std::min(Printed.Last, First + RunPages - 1), OpensDocument, Canvas);
     }
   } catch (...) {
     Canvas.Reset();
     Error = std::current_exception();
   }
-  {
-    const std::lock_guard Lock(FLock);
-    FFiles[Index].Drawn[static_cast<std::size_t>(Unit)] = std::move(Step);
-    FFiles[Index].Failed[static_cast<std::size_t>(Unit)] = Error;
-  }
-  FDone.notify_one();
+  const std::lock_guard Lock(FLock);
+  TFile& File = FFiles[Index];
+  if (Step)
+    FBytesOut += Step->Bytes;
+  File.Drawn[static_cast<std::size_t>(Unit)] = std::move(Step);
+  File.Failed[static_cast<std::size_t>(Unit)] = Error;
+  if (FCallerWaits)
+    FDone.notify_one();
+}
+
+// The font, brush and pen a page leaves on Canvas: those its bands leave,
+// and its text's font.
+TCanvasState TPagesAhead::LeftByPage(const TLaidOutFile& File, TCanvas& Canvas) const
+{
+  TRecordedCanvas Probe(Canvas);
+  const TPageLayout& Layout = File.Printed.Layout;
+  const bool Monochrome = FJob.Page.Options.Monochrome;
+  TBand Footer = FJob.Page.Footer;
+  Footer.Text = PrintedNow();
+  DrawBand(Probe, File.Header, Layout.FHeaderTop, Layout.FPageWidth, 1, Layout.FPageCount, Monochrome);
+  DrawBand(Probe, Footer, Layout.FFooterTop, Layout.FPageWidth, 0, Layout.FPageCount, Monochrome);
+  return {FJob.Page.Options.SourceFont, Probe.Brush, Probe.Pen};
 }
 
 // Pages First to Last of a file, on sheets of their own as a print run of
 // the file puts them. The document's first page starts on a new canvas;
 // any other with what a page leaves on the canvas, the same for every page
-// of a document: found by drawing the first page once, only recorded.
+// of a document.
 TAheadStep TPagesAhead::DrawRun(const TLaidOutFile& File, int First, int Last, bool OpensDocument,
                                 TPdfCanvas& Canvas) const
 {
-  const TPageExtras Extras{PrintedNow(), std::nullopt};
-  TCanvasState Start;
-  if (!OpensDocument) {
-    TRecordedCanvas Probe(Canvas);
-    TPagePainter(Probe, File.Text, FJob.Page.Options, File.Header, FJob.Page.Footer, File.Layout)
-      .DrawPage(First, Extras);
-    Start = {Probe.Font, Probe.Brush, Probe.Pen};
-  }
+  const TCanvasState Start = OpensDocument ? TCanvasState{} : LeftByPage(File, Canvas);
   Canvas.Font = Start.Font;
   Canvas.Brush = Start.Brush;
   Canvas.Pen = Start.Pen;
   TRunPrinter Run(Canvas, FJob.SheetSize, FJob.SheetSetup);
   TSheetPrinter Sheets(Run, FJob.SheetOptions, FJob.PageSize);
-  TPagePainter Painter(Sheets.Canvas(), File.Text, FJob.Page.Options, File.Header, FJob.Page.Footer, File.Layout);
+  const TPrintedPages& Printed = File.Printed;
+  TPagePainter Painter(Sheets.Canvas(), File.Text, FJob.Page.Options, File.Header, FJob.Page.Footer,
+                       Printed.Layout);
   Sheets.BeginDoc();
   for (int Page = First; Page <= Last; ++Page) {
     if (Page > First)
@@ -311,6 +366,8 @@ TAheadStep TPagesAhead::DrawRun(const TLaidOutFile& File, int First, int Last, b
   Sheets.EndDoc();
   TAheadStep Step(TAheadStep::TKind::Sheets, {}, Last - First + 1);
   Step.Sheets = Run.Take();
+  for (const TPdfPage& Sheet : Step.Sheets)
+    Step.Bytes += Sheet.Content.size();
   Step.Left = {Canvas.Font, Canvas.Brush, Canvas.Pen};
   return Step;
 }
@@ -318,31 +375,37 @@ TAheadStep TPagesAhead::DrawRun(const TLaidOutFile& File, int First, int Last, b
 TAheadStep TPagesAhead::Next()
 {
   std::unique_lock Lock(FLock);
+  const auto Wait = [&](const auto& Ready) {
+    FCallerWaits = true;
+    FDone.wait(Lock, Ready);
+    FCallerWaits = false;
+  };
   for (;;) {
     if (FTaking == FFiles.size())
       return TAheadStep(TAheadStep::TKind::Finished);
     TFile& File = FFiles[FTaking];
-    FDone.wait(Lock, [&] { return File.Prepared; });
+    Wait([&] { return File.Prepared; });
     if (File.HeadTaken < File.Head.size())
       return std::move(File.Head[File.HeadTaken++]);
     if (File.Error)
       std::rethrow_exception(File.Error);
     if (File.Taken < File.Units) {
       const auto Unit = static_cast<std::size_t>(File.Taken);
-      FDone.wait(Lock, [&] { return File.Drawn[Unit] || File.Failed[Unit]; });
+      Wait([&] { return File.Drawn[Unit] || File.Failed[Unit]; });
       if (File.Failed[Unit])
         std::rethrow_exception(File.Failed[Unit]);
       ++File.Taken;
       --FUnitsOut;
       TAheadStep Step = std::move(*File.Drawn[Unit]);
       File.Drawn[Unit].reset();
-      Lock.unlock();
+      FBytesOut -= Step.Bytes;
       // Room for one more unit.
-      FWork.notify_one();
+      WakeWorker();
       return Step;
     }
     File.LaidOut.reset();
+    FBytesLoaded -= File.Bytes;
     ++FTaking;
-    FWork.notify_one();
+    WakeWorker();
   }
 }

@@ -23,7 +23,8 @@
 
 // The font, brush and pen a canvas is left with: a band draws its frame
 // with the pen it finds, so a run of pages starts with those one canvas
-// drawing every page in order would have had.
+// drawing every page in order would have had. Only the bands of a page
+// change the pen and brush.
 struct TCanvasState {
   TFont Font;
   TBrush Brush;
@@ -57,8 +58,10 @@ struct TAheadStep {
   // The file's page count; for sheets, the pages on them.
   int PageCount = 0;
   std::vector<TPdfPage> Sheets;
-  // For sheets: the canvas as their last page left it.
+  // For sheets: the canvas as their last page left it, and the bytes of
+  // their content.
   TCanvasState Left;
+  std::size_t Bytes = 0;
   std::vector<TAheadRoutine> Routines;
 };
 
@@ -81,10 +84,11 @@ struct TAheadJob {
 
 // Files loaded, laid out and drawn by a pool of workers while the caller
 // writes what was drawn before. Each file is laid out by one worker; its
-// pages go in runs to any worker, each drawn on the worker's own canvas.
-// Next hands the steps over in document order; the workers also deflate
-// what the caller gives them, before drawing more. A few files and runs
-// at most wait; dropping it stops the workers.
+// routines are found by one worker while its pages go in runs to any
+// worker, each drawn on the worker's own canvas. Next hands the steps over
+// in document order; the workers also deflate what the caller gives them,
+// before drawing more. A few files and a few megabytes of runs at most
+// wait; dropping it stops the workers.
 class TPagesAhead {
 public:
   explicit TPagesAhead(TAheadJob Job);
@@ -109,8 +113,12 @@ private:
 
   void Work();
   std::optional<TTask> Take();
+  bool UnitReady();
+  bool PrepareReady() const;
+  void WakeWorker();
   void Prepare(std::size_t Index, TPdfCanvas& Canvas);
   void DrawUnit(std::size_t Index, int Unit, bool OpensDocument, TPdfCanvas& Canvas);
+  TCanvasState LeftByPage(const TLaidOutFile& File, TCanvas& Canvas) const;
   TAheadStep DrawRun(const TLaidOutFile& File, int First, int Last, bool OpensDocument, TPdfCanvas& Canvas) const;
 
   TAheadJob FJob;
@@ -124,10 +132,16 @@ private:
   std::size_t FNextPrepared = 0;
   std::size_t FGiving = 0;
   std::size_t FTaking = 0;
-  // Units given out and not yet taken by the caller; whether a file with
-  // pages drawn was given out.
+  // Units given out and not yet taken by the caller, and the bytes of
+  // those drawn; the bytes of the texts laid out and not yet taken; whether
+  // a file with pages drawn was given out.
   int FUnitsOut = 0;
+  std::size_t FBytesOut = 0;
+  std::size_t FBytesLoaded = 0;
   bool FPagesGiven = false;
+  // Who sleeps, so that a wake goes only to a sleeper.
+  int FIdle = 0;
+  bool FCallerWaits = false;
   bool FStop = false;
   std::vector<std::thread> FWorkers;
 };

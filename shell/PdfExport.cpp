@@ -55,7 +55,7 @@ public:
     if (!FDocument.Printing())
       FDocument.Open();
     else if (FSheets.Duplex != TDuplex::None && FFileSheets % 2 == 1)
-      Add({TPdfPage{FDocument.PageSetup().toStdString()}});
+      AddBlankSheet();
     FFileSheets = 0;
     FFiles.push_back({FTitle, FDocument.PageIndex(), FPageCount});
     if (FFileEntries)
@@ -91,11 +91,21 @@ public:
   const std::vector<TFileDrawn>& Files() const { return FFiles; }
 
 private:
+  void AddBlankSheet()
+  {
+    TPdfPage Blank;
+    Blank.Content = FDocument.PageSetup().toStdString();
+    Add({std::move(Blank)});
+  }
+
   struct TWaiting {
     std::vector<TPdfPrinter::TAddedPage> Sheets;
     std::future<std::vector<std::string>> Deflated;
+    std::size_t Bytes = 0;
   };
+  // Runs sent to be deflated and not yet written, and their bytes before.
   static constexpr std::size_t MaxWaiting = 16;
+  static constexpr std::size_t MaxWaitingBytes = 6 << 20;
 
   void Add(const std::vector<TPdfPage>& Sheets)
   {
@@ -103,11 +113,13 @@ private:
     std::vector<std::string> Data;
     for (const TPdfPage& Sheet : Sheets) {
       Waiting.Sheets.push_back(FDocument.AddPage(Sheet));
+      Waiting.Bytes += Waiting.Sheets.back().Data.size();
       Data.push_back(std::move(Waiting.Sheets.back().Data));
     }
     Waiting.Deflated = FPages.Deflate(std::move(Data));
+    FWaitingBytes += Waiting.Bytes;
     FWaiting.push_back(std::move(Waiting));
-    while (FWaiting.size() > MaxWaiting ||
+    while (FWaiting.size() > MaxWaiting || FWaitingBytes > MaxWaitingBytes ||
            (!FWaiting.empty() && FWaiting.front().Deflated.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
       WriteFirst();
   }
@@ -117,6 +129,7 @@ private:
     std::vector<std::string> Deflated = First.Deflated.get();
     for (std::size_t I = 0; I < Deflated.size(); ++I)
       FDocument.WritePage(First.Sheets[I], std::move(Deflated[I]));
+    FWaitingBytes -= First.Bytes;
     FWaiting.pop_front();
   }
 
@@ -131,6 +144,7 @@ private:
   TCanvasState FLeft;
   std::vector<TFileDrawn> FFiles;
   std::deque<TWaiting> FWaiting;
+  std::size_t FWaitingBytes = 0;
 };
 
 // The workers that draw: one for each processor the process may run on,
