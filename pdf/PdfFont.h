@@ -38,8 +38,9 @@ public:
   // outlines.
   static THbFace EmbeddableFace(const QRawFont& Raw);
   static bool Embeddable(const QRawFont& Raw) { return EmbeddableFace(Raw) != nullptr; }
-  // The same, read once for every page canvas of the process: a face's
-  // file may take megabytes, and each worker's canvas meets the same faces.
+  // The same, read once for every canvas and document of the process: a
+  // face's file may take megabytes, and each worker's canvas meets the same
+  // faces.
   static THbFace SharedEmbeddableFace(const QRawFont& Raw);
   bool Shows(const QRawFont& Raw) const;
   // The resource name, as /F<number>.

@@ -82,7 +82,7 @@ std::unique_ptr<TPdfCanvas> TPdfPrinter::NewCanvas() const
 void TPdfPrinter::PrepareFonts(const std::vector<TFont>& Fonts)
 {
   for (const TFont& Font : Fonts)
-    FResources.Prepare(FCanvas.FaceOf({Font}));
+    FResources.Prepare(FCanvas.FaceOf({Font, {}, -1}));
 }
 
 TPdfPrinter::~TPdfPrinter()

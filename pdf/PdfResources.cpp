@@ -14,7 +14,7 @@ void TPdfResources::Prepare(const QRawFont& Raw)
   for (const TPrepared& Prepared : FPrepared)
     if (SameFace(Raw, Prepared.Raw))
       return;
-  FPrepared.push_back({Raw, TPdfFont::EmbeddableFace(Raw)});
+  FPrepared.push_back({Raw, TPdfFont::SharedEmbeddableFace(Raw)});
 }
 
 // The face read ahead for Raw, else read now.
@@ -26,7 +26,7 @@ THbFace TPdfResources::TakePrepared(const QRawFont& Raw)
       FPrepared.erase(Prepared);
       return Face;
     }
-  return TPdfFont::EmbeddableFace(Raw);
+  return TPdfFont::SharedEmbeddableFace(Raw);
 }
 
 TPdfFont* TPdfResources::Meet(const TFaceSource& Source, TPdfDocument& Document)

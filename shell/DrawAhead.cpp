@@ -16,7 +16,7 @@ namespace {
 constexpr int RunPages = 8;
 // Runs drawn and not yet taken hold at most about this many bytes, and
 // texts laid out ahead this many: a page of dense tables takes 130 kB.
-constexpr std::size_t MaxBytesOut = 8 << 20;
+constexpr std::size_t MaxBytesOut = 4 << 20;
 constexpr std::size_t MaxBytesLoaded = 16 << 20;
 
 // The routines on the pages drawn. A routine whose enclosing ones fall
@@ -91,7 +91,6 @@ struct TPagesAhead::TFile {
   std::vector<TAheadStep> Head;
   std::exception_ptr Error;
   std::shared_ptr<const TLaidOutFile> LaidOut;
-  std::size_t Bytes = 0;
   int Units = 0;
   int Given = 0;
   std::vector<std::optional<TAheadStep>> Drawn;
@@ -112,9 +111,11 @@ struct TPagesAhead::TTask {
   std::optional<TDeflating> Deflating = std::nullopt;
 };
 
-TPagesAhead::TPagesAhead(TAheadJob Job) : FJob(std::move(Job)), FFiles(FJob.Inputs.size())
+TPagesAhead::TPagesAhead(TAheadJob Job)
+  : FJob(std::move(Job)), FWorkerCount(static_cast<std::size_t>(std::max(1, FJob.Workers))), FFiles(FJob.Inputs.size())
 {
-  for (int I = 0; I < std::max(1, FJob.Workers); ++I)
+  FWorkers.reserve(FWorkerCount);
+  for (std::size_t I = 0; I < FWorkerCount; ++I)
     FWorkers.emplace_back([this] { Work(); });
 }
 
@@ -154,17 +155,21 @@ bool TPagesAhead::UnitReady()
 {
   while (FGiving < FFiles.size() && FFiles[FGiving].Prepared && FFiles[FGiving].Given == FFiles[FGiving].Units)
     ++FGiving;
-  const int Workers = static_cast<int>(FWorkers.size());
-  return FGiving < FFiles.size() && FFiles[FGiving].Prepared && FUnitsOut < 2 * Workers + 2 &&
+  return FGiving < FFiles.size() && FFiles[FGiving].Prepared && FUnitsOut < 2 * FWorkerCount + 2 &&
          FBytesOut < MaxBytesOut;
 }
 
 // Under the lock: whether the next file may be laid out, while few wait.
 bool TPagesAhead::PrepareReady() const
 {
-  const std::size_t Ahead = FWorkers.size() + 2;
+  const std::size_t Ahead = FWorkerCount + 2;
   return FNextPrepared < FFiles.size() && FNextPrepared < FTaking + Ahead &&
-         (FNextPrepared == FTaking || FBytesLoaded < MaxBytesLoaded);
+         (FNextPrepared == FTaking || FBytesLoaded + InputBytes(FNextPrepared) <= MaxBytesLoaded);
+}
+
+std::size_t TPagesAhead::InputBytes(std::size_t Index) const
+{
+  return static_cast<std::size_t>(std::max<std::int64_t>(0, FJob.Inputs[Index].Size));
 }
 
 // Under the lock: deflating first, since the caller waits for it; then the
@@ -185,6 +190,7 @@ std::optional<TPagesAhead::TTask> TPagesAhead::Take()
     Task.emplace(TTask{TTask::TKind::Unit, FGiving, Unit, IsRun && !FPagesGiven});
     FPagesGiven = FPagesGiven || IsRun;
   } else if (PrepareReady()) {
+    FBytesLoaded += InputBytes(FNextPrepared);
     Task.emplace(TTask{TTask::TKind::Prepare, FNextPrepared++});
   } else {
     return Task;
@@ -274,14 +280,11 @@ void TPagesAhead::Prepare(std::size_t Index, TPdfCanvas& Canvas)
     Error = std::current_exception();
     Runs = 0;
   }
-  const std::size_t Bytes = LaidOut->Text.Lines().Text().size();
   const std::lock_guard Lock(FLock);
   TFile& File = FFiles[Index];
   File.Head = std::move(Head);
   File.Error = Error;
   File.LaidOut = std::move(LaidOut);
-  File.Bytes = Bytes;
-  FBytesLoaded += Bytes;
   // The routines follow the runs.
   File.Units = Runs > 0 ? Runs + 1 : 0;
   File.Drawn.resize(static_cast<std::size_t>(File.Units));
@@ -404,7 +407,7 @@ TAheadStep TPagesAhead::Next()
       return Step;
     }
     File.LaidOut.reset();
-    FBytesLoaded -= File.Bytes;
+    FBytesLoaded -= InputBytes(FTaking);
     ++FTaking;
     WakeWorker();
   }

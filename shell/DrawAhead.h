@@ -115,6 +115,7 @@ private:
   std::optional<TTask> Take();
   bool UnitReady();
   bool PrepareReady() const;
+  std::size_t InputBytes(std::size_t Index) const;
   void WakeWorker();
   void Prepare(std::size_t Index, TPdfCanvas& Canvas);
   void DrawUnit(std::size_t Index, int Unit, bool OpensDocument, TPdfCanvas& Canvas);
@@ -122,6 +123,8 @@ private:
   TAheadStep DrawRun(const TLaidOutFile& File, int First, int Last, bool OpensDocument, TPdfCanvas& Canvas) const;
 
   TAheadJob FJob;
+  // Fixed before the workers start, which read it.
+  const std::size_t FWorkerCount;
   std::mutex FLock;
   std::condition_variable FWork;
   std::condition_variable FDone;
@@ -133,9 +136,10 @@ private:
   std::size_t FGiving = 0;
   std::size_t FTaking = 0;
   // Units given out and not yet taken by the caller, and the bytes of
-  // those drawn; the bytes of the texts laid out and not yet taken; whether
+  // those drawn; the bytes of the files given out to be laid out and not
+  // yet taken; whether
   // a file with pages drawn was given out.
-  int FUnitsOut = 0;
+  std::size_t FUnitsOut = 0;
   std::size_t FBytesOut = 0;
   std::size_t FBytesLoaded = 0;
   bool FPagesGiven = false;

@@ -5,6 +5,7 @@
 #include "page/SourceText.h"
 
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -18,6 +19,8 @@ class ERefused : public Exception {
 struct TInput {
   QString Path;
   TFileId Id;
+  // Its bytes when it was checked: what reading it will take.
+  std::int64_t Size = 0;
 };
 
 // The files Arguments name, in order: a folder stands for the Pascal units

@@ -105,7 +105,7 @@ private:
   };
   // Runs sent to be deflated and not yet written, and their bytes before.
   static constexpr std::size_t MaxWaiting = 16;
-  static constexpr std::size_t MaxWaitingBytes = 6 << 20;
+  static constexpr std::size_t MaxWaitingBytes = 4 << 20;
 
   void Add(const std::vector<TPdfPage>& Sheets)
   {
