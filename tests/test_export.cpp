@@ -709,6 +709,8 @@ struct TWorkersCase {
   TDuplex Duplex;
   bool Contents;
   bool Wrap;
+  bool Monochrome;
+  TSyntax Syntax;
 };
 
 class ExportWorkers : public ::testing::TestWithParam<TWorkersCase> {};
@@ -736,6 +738,8 @@ TEST_P(ExportWorkers, MakeTheSameDocumentWhateverTheirNumber)
   Options.Sheets.Duplex = Case.Duplex;
   Options.Contents = Case.Contents;
   Options.Wrap = Case.Wrap;
+  Options.Monochrome = Case.Monochrome;
+  Options.Syntax = Case.Syntax;
   SetClock([] { return QDateTime(QDate(2024, 5, 1), QTime(10, 0)); });
   std::vector<QByteArray> Documents;
   for (const char* Jobs : {"1", "2", "8"}) {
@@ -755,7 +759,11 @@ TEST_P(ExportWorkers, MakeTheSameDocumentWhateverTheirNumber)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ExportWorkers,
-                         ::testing::Values(TWorkersCase{"plain", 1, TDuplex::None, false, false},
-                                           TWorkersCase{"two_up_both_sides_contents", 2, TDuplex::LongEdge, true, false},
-                                           TWorkersCase{"four_up_wrapped", 4, TDuplex::None, false, true}),
+                         ::testing::Values(TWorkersCase{"plain", 1, TDuplex::None, false, false, false, TSyntax::Classic},
+                                           TWorkersCase{"two_up_both_sides_contents", 2, TDuplex::LongEdge, true, false,
+                                                        false, TSyntax::Classic},
+                                           TWorkersCase{"four_up_wrapped", 4, TDuplex::None, false, true, false,
+                                                        TSyntax::Classic},
+                                           TWorkersCase{"black_and_white_modern", 1, TDuplex::ShortEdge, true, false,
+                                                        true, TSyntax::Modern}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
