@@ -7,6 +7,7 @@
 #include "platform/QtPrinter.h"
 #include "platform/TextFile.h"
 #include "shell/About.h"
+#include "shell/FilePrint.h"
 #include "shell/FindBar.h"
 #include "shell/Headless.h"
 #include "shell/PrintPreview.h"
@@ -230,6 +231,12 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   SourceList1 = new TSourceList(Client);
   SourceList1->setObjectName(QStringLiteral("SourceList1"));
   ApplySourceListDesign(*SourceList1);
+  auto* FilePrints = new TFilePrints(this);
+  SourceList1->SetFilePrinter([FilePrints](const TFilePrint& Print) { return FilePrints->Start(Print); });
+  connect(FilePrints, &TFilePrints::Finished, this, [](const QString&, const QString& Error) {
+    if (!Error.isEmpty())
+      ErrorBox(QStringLiteral("Error"), Error);
+  });
   Layout->addWidget(SourceList1, 1);
   FindBar1 = new TFindBar(SourceList1, Client);
   Layout->addWidget(FindBar1);

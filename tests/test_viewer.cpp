@@ -1,8 +1,11 @@
 #include "pdf/PdfPrinter.h"
 #include "platform/QtPrinter.h"
+#include "platform/DateTime.h"
 #include "shell/About.h"
+#include "shell/FilePrint.h"
 #include "shell/FindBar.h"
 #include "shell/MainForm.h"
+#include "shell/PdfExport.h"
 #include "shell/PrintPreview.h"
 #include "shell/RoutineChooser.h"
 #include "shell/ViewSettings.h"
@@ -581,10 +584,42 @@ TEST_F(Viewer, PreviewAndPrintSayWhereANulByteEndsTheText)
   EXPECT_EQ(Status(), "Text after line 3 is not printed: it holds a NUL byte.");
 
   TTempDir Dir;
+  QSignalSpy Printed(Form.findChild<TFilePrints*>(), &TFilePrints::Finished);
   PrintToFileThroughTheDialog([&] { Form.PrintAction->trigger(); }, Dir.Path("cut.pdf"));
+  ASSERT_TRUE(!Printed.isEmpty() || Printed.wait(20000));
   EXPECT_TRUE(ReadPdf(Dir.Path("cut.pdf")).PageText(1).contains("c")) << "printed";
   EXPECT_EQ(Form.NoticeBar1->text(), "Printed, but text after line 3 is not printed: it holds a NUL byte.");
   EXPECT_TRUE(Form.NoticeBar1->isVisibleTo(&Form));
+}
+
+// A print to a file is the export's document of the same pages, written
+// while the window goes on answering.
+TEST_F(Viewer, PrintToAFileWritesWhatTheExportWrites)
+{
+  SetClock([] { return QDateTime(QDate(2024, 5, 1), QTime(10, 0)); });
+  TTempDir Dir;
+  QSignalSpy Printed(Form.findChild<TFilePrints*>(), &TFilePrints::Finished);
+  PrintToFileThroughTheDialog([&] { Form.PrintAction->trigger(); }, Dir.Path("printed.pdf"));
+  Form.SourceList1->SetPage(2);
+  EXPECT_EQ(Form.SourceList1->Page(), 2) << "the window answers while the file is written";
+  ASSERT_TRUE(!Printed.isEmpty() || Printed.wait(20000));
+  EXPECT_EQ(Printed.takeFirst().at(1).toString(), QString());
+
+  TPdfExportOptions Options;
+  Options.Inputs = {Source};
+  Options.Output = Dir.Path("exported.pdf");
+  Options.LineNumbers = Form.SourceList1->ShowLineNumbers();
+  ExportPdf(Options);
+  SetClock({});
+  const auto Read = [](const QString& Path) {
+    QFile File(Path);
+    EXPECT_TRUE(File.open(QIODevice::ReadOnly));
+    static const QRegularExpression Date(QStringLiteral("/CreationDate \\(D:[0-9]+Z\\)"));
+    return QString::fromLatin1(File.readAll()).replace(Date, QString());
+  };
+  const QString Exported = Read(Options.Output);
+  EXPECT_GT(ReadPdf(Options.Output).Pages, 1);
+  EXPECT_EQ(Read(Dir.Path("printed.pdf")), Exported);
 }
 
 // The file shown is read again when it changes, on the same page; when it

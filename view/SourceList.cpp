@@ -432,6 +432,16 @@ bool TSourceList::Print()
   const TSheetOptions Sheets{FPrintPagesPerSheet, DuplexOf(Qt.duplex())};
   const QSize Page(Device.PageWidth(), Device.PageHeight());
   const QPageLayout::Orientation Upright = Qt.pageLayout().orientation();
+  const bool ToFile = Qt.outputFormat() == QPrinter::PdfFormat && !Qt.outputFileName().isEmpty();
+  if (FFilePrinter && ToFile && Upright == QPageLayout::Portrait && QFileInfo(FShownFileName).isFile()) {
+    // The range clamped to the pages of the paper chosen, as a print here
+    // clamps it.
+    const TPageRange Pages{std::max(1, Range->First), std::min(Range->Last, PrinterPageCount(Device))};
+    if (Pages.First > Pages.Last)
+      return true;
+    if (FFilePrinter({Qt.outputFileName(), FShownFileName, Pages, Sheets, PrintOptions(), Qt.pageLayout().pageSize()}))
+      return true;
+  }
   if (Sheets.PagesPerSheet == 2)
     Qt.setPageOrientation(Upright == QPageLayout::Portrait ? QPageLayout::Landscape : QPageLayout::Portrait);
   const TScopeExit Restore([&] { Qt.setPageOrientation(Upright); });

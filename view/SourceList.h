@@ -4,6 +4,7 @@
 #include "page/PageOptions.h"
 #include "page/PagePainter.h"
 #include "page/Printing.h"
+#include "page/Sheets.h"
 #include "page/SourceText.h"
 #include "platform/Canvas.h"
 #include "platform/Printer.h"
@@ -11,6 +12,7 @@
 #include "view/Header.h"
 
 #include <QFrame>
+#include <QPageSize>
 
 class TReadAhead;
 #include <QString>
@@ -21,6 +23,19 @@ class TReadAhead;
 #include <string_view>
 
 class QScrollBar;
+
+// A print of the file shown to a PDF file, as the print dialog chose it.
+struct TFilePrint {
+  QString Output;
+  QString Source;
+  TPageRange Range;
+  TSheetOptions Sheets;
+  TPageOptions Options;
+  QPageSize Paper;
+};
+// Makes a print to a file elsewhere, as the export makes its documents;
+// false leaves it to the print dialog's printer.
+using TFilePrinter = std::function<bool(const TFilePrint& Print)>;
 
 // A panel that shows one source file a page at a time, highlighted, with a
 // scroll bar on its right edge that selects the page. The page engine does
@@ -102,6 +117,8 @@ public:
   // sheet as chosen; two-sided or several a sheet, a file is one job.
   // Gives whether the pages were sent.
   bool Print();
+  // Where a print to a PDF file of a file on disk goes, if set.
+  void SetFilePrinter(TFilePrinter Printer) { FFilePrinter = std::move(Printer); }
   // Whether a print job or its dialog is under way.
   bool Printing() const { return FPrinting; }
   // Prints on Printer the pages that Choose picks: one job per page on a
@@ -152,6 +169,7 @@ protected:
   std::unique_ptr<THeader> FFooter;
   QScrollBar* FScrollBar;
   bool FPrinting = false;
+  TFilePrinter FFilePrinter;
   bool FPrintMonochrome = false;
   int FPrintPagesPerSheet = 1;
   bool FLayoutValid = false;
