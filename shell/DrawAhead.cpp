@@ -137,6 +137,13 @@ void TPagesAhead::WakeWorker()
     FWork.notify_one();
 }
 
+// Under the lock: room that the caller made may let a worker go on.
+void TPagesAhead::WakeForRoom()
+{
+  if (FIdle > 0 && (UnitReady() || PrepareReady()))
+    FWork.notify_one();
+}
+
 std::future<std::vector<std::string>> TPagesAhead::Deflate(std::vector<std::string> Streams)
 {
   std::future<std::vector<std::string>> Result;
@@ -150,7 +157,8 @@ std::future<std::vector<std::string>> TPagesAhead::Deflate(std::vector<std::stri
 
 // Under the lock: whether a unit may be given out, the next in document
 // order. Units are given in order, so the one the caller waits for is
-// always given before those that fill the room.
+// always given before those that fill the room, and each worker's pages
+// reach the caller in the order it drew them, as its faces were met.
 bool TPagesAhead::UnitReady()
 {
   while (FGiving < FFiles.size() && FFiles[FGiving].Prepared && FFiles[FGiving].Given == FFiles[FGiving].Units)
@@ -290,10 +298,10 @@ void TPagesAhead::Prepare(std::size_t Index, TPdfCanvas& Canvas)
   File.Drawn.resize(static_cast<std::size_t>(File.Units));
   File.Failed.resize(static_cast<std::size_t>(File.Units));
   File.Prepared = true;
-  if (FCallerWaits)
+  // The worker takes the file's first unit itself, and wakes another for
+  // the next.
+  if (FCallerWaits && Index == FTaking)
     FDone.notify_one();
-  if (Runs > 0)
-    WakeWorker();
 }
 
 void TPagesAhead::DrawUnit(std::size_t Index, int Unit, bool OpensDocument, TPdfCanvas& Canvas)
@@ -326,7 +334,8 @@ void TPagesAhead::DrawUnit(std::size_t Index, int Unit, bool OpensDocument, TPdf
     FBytesOut += Step->Bytes;
   File.Drawn[static_cast<std::size_t>(Unit)] = std::move(Step);
   File.Failed[static_cast<std::size_t>(Unit)] = Error;
-  if (FCallerWaits)
+  // The caller waits for one unit only.
+  if (FCallerWaits && Index == FTaking && Unit == File.Taken)
     FDone.notify_one();
 }
 
@@ -402,13 +411,12 @@ TAheadStep TPagesAhead::Next()
       TAheadStep Step = std::move(*File.Drawn[Unit]);
       File.Drawn[Unit].reset();
       FBytesOut -= Step.Bytes;
-      // Room for one more unit.
-      WakeWorker();
+      WakeForRoom();
       return Step;
     }
     File.LaidOut.reset();
     FBytesLoaded -= InputBytes(FTaking);
     ++FTaking;
-    WakeWorker();
+    WakeForRoom();
   }
 }

@@ -117,6 +117,7 @@ private:
   bool PrepareReady() const;
   std::size_t InputBytes(std::size_t Index) const;
   void WakeWorker();
+  void WakeForRoom();
   void Prepare(std::size_t Index, TPdfCanvas& Canvas);
   void DrawUnit(std::size_t Index, int Unit, bool OpensDocument, TPdfCanvas& Canvas);
   TCanvasState LeftByPage(const TLaidOutFile& File, TCanvas& Canvas) const;

@@ -104,7 +104,7 @@ private:
     std::size_t Bytes = 0;
   };
   // Runs sent to be deflated and not yet written, and their bytes before.
-  static constexpr std::size_t MaxWaiting = 16;
+  static constexpr std::size_t MaxWaiting = 64;
   static constexpr std::size_t MaxWaitingBytes = 4 << 20;
 
   void Add(const std::vector<TPdfPage>& Sheets)
