@@ -44,7 +44,9 @@ void SplitLines(benchmark::State& State, const QString& Path)
     TFileData Bytes = Copy(Data);
     State.ResumeTiming();
     const TSourceLines Lines = TSourceLines::FromBytes(std::move(Bytes));
-    benchmark::DoNotOptimize(Lines.Count());
+    // The split of a large text goes on on a thread: the last line waits
+    // for its end.
+    benchmark::DoNotOptimize(Lines.Line(Lines.Count() - 1).size());
   }
   SetBytesProcessed(State, Path);
 }
@@ -64,8 +66,8 @@ void ScanLineStates(benchmark::State& State, const QString& Path)
   SetBytesProcessed(State, Path);
 }
 
-// The whole load, up to where the first page can be drawn: the scan of the
-// line states goes on behind it. Its memory is measured on a whole process by
+// The whole load, up to where the first page can be drawn: the split into
+// lines and the scan of the line states go on behind it. Its memory is measured on a whole process by
 // scripts/bench-run.sh: freed memory that the allocator keeps would blur it
 // here.
 void LoadFile(benchmark::State& State, const QString& Path)
@@ -86,7 +88,9 @@ int main(int Argc, char** Argv)
   const TBenchOptions Options = ParseBenchOptions(Argc, Argv);
   QApplication Application(Argc, Argv);
   benchmark::RegisterBenchmark("ReadFile", ReadFile, Options.Source)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark("SplitLines", SplitLines, Options.Source)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("SplitLines", SplitLines, Options.Source)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
   benchmark::RegisterBenchmark("ScanLineStates", ScanLineStates, Options.Source)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();

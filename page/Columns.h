@@ -3,6 +3,8 @@
 #include "page/Lexer.h"
 #include "page/SourceLines.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <limits>
 #include <vector>
 
@@ -18,6 +20,13 @@ public:
     return FColumns.empty() ? FFirstCell + Index : FColumns[static_cast<std::size_t>(Index)];
   }
   int FirstCell() const { return FFirstCell; }
+  // The first character at or past Column; past the stretch for none.
+  int FirstAt(int Column) const
+  {
+    if (FColumns.empty())
+      return static_cast<int>(std::clamp<std::int64_t>(std::int64_t{Column} - FFirstCell, 0, std::numeric_limits<int>::max()));
+    return static_cast<int>(std::lower_bound(FColumns.begin(), FColumns.end(), Column) - FColumns.begin());
+  }
 
 private:
   std::vector<int> FColumns;
@@ -47,6 +56,7 @@ struct TReadingSink {
     const int Column = Columns.Of(I);
     return (TokenStart && Column >= Bounds.Edge) || Column >= Bounds.Mark;
   }
+  int Reach() const { return Columns.FirstAt(Bounds.Mark); }
   void Token(int, int, TTokenKind) {}
   char32_t CharAfterLine() const { return Lines.FirstCharAfter(Line); }
 };

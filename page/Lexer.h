@@ -174,7 +174,11 @@ void TakeLiteral(TLexState& State);
 // only how its last "/" looks. A sink with Plain true wants only where
 // tokens of code, comments and strings lie: under the Free Pascal and
 // Delphi syntax its run follows no modifier context, so every word of code
-// is Text and an asm body is lexed as code.
+// is Text and an asm body is lexed as code. A sink may also tell with
+// Reach() the first character before which it would end the run where no
+// token starts (past the text for none): up to there a Free Pascal and
+// Delphi run goes over comments, strings and the rest of a word as the
+// silent one does.
 struct TSilentSink {
   static constexpr bool Silent = true;
 };
@@ -256,51 +260,13 @@ inline bool InCommentOrString(const TLexState& State)
          State.InMultiString;
 }
 
-// The position of the next character from I on that can change State.
-template <TSyntax Syntax>
-int NextStateChange(const unsigned char* Text, int I, int Length, const TLexState& State)
-{
-  const char* Begin = reinterpret_cast<const char*>(Text);
-  const char* From = Begin + I;
-  const char* End = Begin + Length;
-  if constexpr (Syntax == TSyntax::Modern) {
-    if (State.InLineComment || (State.InMultiString && State.Step == TLexStep::Content))
-      return Length;
-    // The rest of a word, and blanks between tokens of code, change
-    // nothing.
-    if (State.Step == TLexStep::Word) {
-      while (I < Length && IsWordChar(Text[I]))
-        ++I;
-      return I;
-    }
-    if (State.Step != TLexStep::None)
-      return I;
-    if (!InCommentOrString(State)) {
-      while (I < Length && Text[I] == ' ')
-        ++I;
-      return I;
-    }
-    if (State.InString)
-      return static_cast<int>(FindAnyOf<'\''>(Begin, From, End) - Begin);
-    if (State.InBraceComment)
-      return static_cast<int>(FindAnyOf<'}'>(Begin, From, End) - Begin);
-    if (State.InParenComment)
-      return static_cast<int>(FindAnyOf<'*'>(Begin, From, End) - Begin);
-    return I;
-  } else {
-    if (State.InLineComment)
-      return Length;
-    if (State.InString)
-      return static_cast<int>(FindAnyOf<'\''>(Begin, From, End) - Begin);
-    if (State.InBraceComment)
-      return static_cast<int>(FindAnyOf<'}'>(Begin, From, End) - Begin);
-    return static_cast<int>(FindAnyOf<'{', '\'', '/'>(Begin, From, End) - Begin);
-  }
-}
-
 // What the silent run does with a byte of code outside any context, under
-// the Free Pascal and Delphi syntax.
-enum class TSkip : unsigned char { Stop, Pass, Other, DeclStart, Equals, TypeStart, Paren, Letter };
+// the Free Pascal and Delphi syntax. The first four set the token before
+// to the TLexPrev of the same value; a digit goes on with a word but
+// stops the run where a token starts.
+enum class TSkip : unsigned char { Other, DeclStart, Equals, TypeStart, Pass, Paren, Stop, Letter, Digit };
+
+static_assert(static_cast<int>(TSkip::TypeStart) == static_cast<int>(TLexPrev::TypeStart));
 
 constexpr std::array<TSkip, 256> SkipTable = [] {
   std::array<TSkip, 256> Table{};
@@ -309,7 +275,7 @@ constexpr std::array<TSkip, 256> SkipTable = [] {
     Table[static_cast<std::size_t>(Ch)] = Table[static_cast<std::size_t>(Ch + 32)] = TSkip::Letter;
   Table['_'] = TSkip::Letter;
   for (int Ch = '0'; Ch <= '9'; ++Ch)
-    Table[static_cast<std::size_t>(Ch)] = TSkip::Stop;
+    Table[static_cast<std::size_t>(Ch)] = TSkip::Digit;
   for (const char Ch : {'{', '\'', '/', '#', '$', '%', '&'})
     Table[static_cast<unsigned char>(Ch)] = TSkip::Stop;
   Table[' '] = Table['\t'] = TSkip::Pass;
@@ -321,54 +287,102 @@ constexpr std::array<TSkip, 256> SkipTable = [] {
   return Table;
 }();
 
+// The end of the word that starts at I.
+template <class TChar>
+int WordEnd(const TChar* Text, int I, int Length)
+{
+  while (I < Length && Text[I] < SkipTable.size() && SkipTable[Text[I]] >= TSkip::Letter)
+    ++I;
+  return I;
+}
+
+// The first of Wanted at or after I; Length for none.
+template <char... Wanted, class TChar>
+int FindFrom(const TChar* Text, int I, int Length)
+{
+  if constexpr (sizeof(TChar) == 1) {
+    const char* Begin = reinterpret_cast<const char*>(Text);
+    return static_cast<int>(FindAnyOf<Wanted...>(Begin, Begin + I, Begin + Length) - Begin);
+  } else {
+    while (I < Length && ((Text[I] != static_cast<TChar>(Wanted)) && ...))
+      ++I;
+    return I;
+  }
+}
+
+// The position of the next character from I on that can change State.
+template <TSyntax Syntax, class TChar>
+int NextStateChange(const TChar* Text, int I, int Length, const TLexState& State)
+{
+  if constexpr (Syntax == TSyntax::Modern) {
+    if (State.InLineComment || (State.InMultiString && State.Step == TLexStep::Content))
+      return Length;
+    // The rest of a word, and blanks between tokens of code, change
+    // nothing.
+    if (State.Step == TLexStep::Word)
+      return WordEnd(Text, I, Length);
+    if (State.Step != TLexStep::None)
+      return I;
+    if (!InCommentOrString(State)) {
+      while (I < Length && Text[I] == ' ')
+        ++I;
+      return I;
+    }
+    if (State.InString)
+      return FindFrom<'\''>(Text, I, Length);
+    if (State.InBraceComment)
+      return FindFrom<'}'>(Text, I, Length);
+    if (State.InParenComment)
+      return FindFrom<'*'>(Text, I, Length);
+    return I;
+  } else {
+    if (State.InLineComment)
+      return Length;
+    if (State.InString)
+      return FindFrom<'\''>(Text, I, Length);
+    if (State.InBraceComment)
+      return FindFrom<'}'>(Text, I, Length);
+    return FindFrom<'{', '\'', '/'>(Text, I, Length);
+  }
+}
+
 // The silent run's way over code outside any context: names, most reserved
-// words and punctuation only set the token before, which it does here. It stops at anything else: a word that
-// changes the context, what may open a comment or a string, a number, whose
-// letters may be its digits.
+// words and punctuation only set the token before, which it does here. It
+// stops at anything else: a word that changes the context, what may open
+// a comment or a string, a number, whose letters may be its digits.
 inline int SkipPlainCode(const unsigned char* Text, int I, int Length, TLexState& State)
 {
+  TLexPrev Prev = State.Prev;
   for (; I < Length; ++I) {
-    const unsigned char Ch = Text[I];
-    switch (SkipTable[Ch]) {
-    case TSkip::Stop:
-      return I;
-    case TSkip::Pass:
+    const TSkip Skip = SkipTable[Text[I]];
+    if (Skip < TSkip::Pass) {
+      Prev = static_cast<TLexPrev>(Skip);
       continue;
-    case TSkip::Other:
-      State.Prev = TLexPrev::Other;
-      continue;
-    case TSkip::DeclStart:
-      State.Prev = TLexPrev::DeclStart;
-      continue;
-    case TSkip::Equals:
-      State.Prev = TLexPrev::Equals;
-      continue;
-    case TSkip::TypeStart:
-      State.Prev = TLexPrev::TypeStart;
-      continue;
-    case TSkip::Paren:
-      if (I + 1 == Length || Text[I + 1] == '*')
-        return I;
-      State.Prev = TLexPrev::TypeStart;
-      continue;
-    case TSkip::Letter:
-      break;
     }
-    int End = I + 1;
-    while (End < Length && IsWordChar(Text[End]))
-      ++End;
+    if (Skip == TSkip::Pass)
+      continue;
+    if (Skip == TSkip::Paren) {
+      if (I + 1 == Length || Text[I + 1] == '*')
+        break;
+      Prev = TLexPrev::TypeStart;
+      continue;
+    }
+    if (Skip != TSkip::Letter)
+      break;
+    const int End = WordEnd(Text, I + 1, Length);
     const int Size = End - I;
-    const int Letter = (Ch | 0x20) - 'a';
-    TLexPrev Prev = TLexPrev::Other;
+    const int Letter = (Text[I] | 0x20) - 'a';
+    TLexPrev WordPrev = TLexPrev::Other;
     if (Size <= LongestKeyword && Letter >= 0 && Letter < 26 && (ModernWordLengths[Letter] & (1u << Size)) != 0) {
       const std::optional<TLexPrev> Plain = PlainWordPrev(Text + I, Size, State.Bodies);
       if (!Plain)
-        return I;
-      Prev = *Plain;
+        break;
+      WordPrev = *Plain;
     }
+    Prev = WordPrev;
     I = End - 1;
-    State.Prev = Prev;
   }
+  State.Prev = Prev;
   return I;
 }
 
@@ -422,6 +436,12 @@ TLexStop LexLine(const TChar* Text, int Length, TLexState& State, TSink& Sink)
   constexpr bool Silent = TSink::Silent;
   constexpr bool Modern = Syntax == TSyntax::Modern;
   constexpr bool Plain = requires { requires TSink::Plain; };
+  // The classic run's step over a character of a comment or string costs
+  // no more than the skip would.
+  constexpr bool Reaches = Modern && requires(const TSink& Reader) { Reader.Reach(); };
+  int Reach = 0;
+  if constexpr (Reaches)
+    Reach = Sink.Reach();
   int Begin = 0;
   bool Operator = false;
   const auto Flush = [&](int End) {
@@ -797,6 +817,14 @@ TLexStop LexLine(const TChar* Text, int Length, TLexState& State, TSink& Sink)
       if (I == Length)
         break;
     } else {
+      // Inside a token, on to what may change the state or end the run.
+      if constexpr (Reaches) {
+        if (I > Begin && (InCommentOrString(State) || State.Step == S::Word)) {
+          I = std::min(Reach, NextStateChange<Syntax>(Text, I, Length, State));
+          if (I == Length)
+            break;
+        }
+      }
       if (Sink.StopBefore(I, I == Begin))
         break;
     }

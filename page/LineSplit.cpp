@@ -7,6 +7,7 @@
 #include <bit>
 #include <cstring>
 #include <exception>
+#include <limits>
 
 namespace {
 
@@ -241,4 +242,64 @@ std::uint32_t SplitLines(const char* Text, const TTextScan& Scan, std::size_t Fi
   if (BackEnds && Back.Start() < Length)
     Back.CheckLength(Back.Start(), Length, Back.Added());
   return Back.LastEnd();
+}
+
+std::uint32_t LastLineEnd(const char* Text, const TTextScan& Scan, std::size_t First)
+{
+  const std::size_t Length = Scan.Length;
+  if (First >= Length || (Text[Length - 1] != '\n' && Text[Length - 1] != '\r'))
+    return static_cast<std::uint32_t>(Length);
+  const std::size_t Break = Length - 1;
+  return static_cast<std::uint32_t>(Text[Break] == '\n' && Break > 0 && Text[Break - 1] == '\r' ? Break - 1 : Break);
+}
+
+void SplitLinesInStretches(const char* Text, const TTextScan& Scan, std::size_t First, std::size_t Room,
+                           std::uint32_t* Starts, const std::function<void(int)>& Publish,
+                           const std::function<bool()>& Stopped)
+{
+  constexpr std::size_t Stretch = std::size_t{1} << 20;
+  const std::size_t Length = Scan.Length;
+  if (Room == 0)
+    return;
+  Starts[0] = static_cast<std::uint32_t>(First);
+  // The back half numbers its lines on from those the front counted, and
+  // neither writes into the other's.
+  const std::size_t Cut = Scan.Cut;
+  const std::size_t FrontRoom = 1 + Scan.LineEndsBeforeCut;
+  const bool Halves = Cut != 0 && Cut < Length && FrontRoom < Room;
+  // Splits [Begin, End) into Starts[From, To): gives how many it wrote.
+  const auto SplitPart = [&](std::size_t Begin, std::size_t End, std::size_t Start, std::size_t From, std::size_t To,
+                             bool Tell) {
+    const TLineLimits Limits{To, std::numeric_limits<std::size_t>::max()};
+    TLineSplit Split(Text, Length, Limits, Starts);
+    std::size_t Added = From;
+    try {
+      for (std::size_t At = Begin; At < End && !Stopped(); At += Stretch) {
+        Split.Split(At, std::min(End, At + Stretch), Start, Added);
+        Start = Split.Start();
+        Added = Split.Added();
+        if (Tell)
+          Publish(static_cast<int>(Added));
+      }
+    } catch (const ETextTooLarge&) {
+      // More lines than counted: the text changed since.
+      return To;
+    }
+    return Added;
+  };
+  // Fewer lines than counted only in a mapped file that changed since:
+  // the others are empty, at its end.
+  const auto Fill = [&](std::size_t Written, std::size_t To) {
+    std::fill(Starts + Written, Starts + To, static_cast<std::uint32_t>(Length));
+  };
+  if (!Halves) {
+    Fill(SplitPart(0, Length, First, 1, Room, true), Room);
+    return;
+  }
+  std::size_t FrontWritten = 0;
+  std::size_t BackWritten = 0;
+  BothAtOnce([&] { FrontWritten = SplitPart(0, Cut, First, 1, FrontRoom, true); },
+             [&] { BackWritten = SplitPart(Cut, Length, Cut, FrontRoom, Room, false); });
+  Fill(FrontWritten, FrontRoom);
+  Fill(BackWritten, Room);
 }

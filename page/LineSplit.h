@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 
 // The two passes that split a file's bytes into lines, a block of 64 bytes
 // at a time, each on two threads for a large text. A line ends at an LF, a
@@ -48,3 +49,16 @@ std::size_t CountLines(const char* Text, const TTextScan& Scan, std::size_t Firs
 // Raises ETextTooLarge past Limits, for the first line that goes past them.
 std::uint32_t SplitLines(const char* Text, const TTextScan& Scan, std::size_t First, const TLineLimits& Limits,
                          std::uint32_t* Starts);
+
+// Where the last line from First on ends, as SplitLines gives it.
+std::uint32_t LastLineEnd(const char* Text, const TTextScan& Scan, std::size_t First);
+
+// The second pass a stretch at a time, on two threads for a large text,
+// checking no line's length: writes the starts of the lines from First on
+// into Starts, Room of them whatever the text holds by then (the start of
+// a line a changed text lost is its length), and calls Publish with how
+// many starts from the first are there after each stretch of the front
+// half; returns soon after Stopped says so.
+void SplitLinesInStretches(const char* Text, const TTextScan& Scan, std::size_t First, std::size_t Room,
+                           std::uint32_t* Starts, const std::function<void(int)>& Publish,
+                           const std::function<bool()>& Stopped);

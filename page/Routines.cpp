@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -184,9 +185,15 @@ struct THeading {
 // headings.
 class TRoutineParser {
 public:
+  explicit TRoutineParser(TLineSpan Span) : FSpan(Span) {}
+
   void Take(const TToken& Token);
-  // The routines whose heading line Keep takes, all when it is empty.
-  std::vector<TRoutine> Routines(TTextEncoding Encoding, const std::function<bool(int)>& Keep) const;
+  // Whether every heading up to the span's end is known to have a body or
+  // not, and none of them can still start with the next token: their
+  // depths hang on it.
+  bool SpanDecided() const;
+  // The routines whose heading starts on a line of the span.
+  std::vector<TRoutine> Routines(TTextEncoding Encoding) const;
 
 private:
   enum class TMode : unsigned char { Normal, Name, Heading, TypeHead };
@@ -204,11 +211,17 @@ private:
   void Open(TFrameKind Kind);
   void Close();
   void NewSection(bool Interface);
+  void PopFrame();
+  bool InSpan(int Line) const { return Line >= FSpan.First && Line <= FSpan.Last; }
+  bool UpToSpanEnd(int Line) const { return Line <= FSpan.Last; }
   TFrame* Top() { return FFrames.empty() ? nullptr : &FFrames.back(); }
   const TFrame* Top() const { return FFrames.empty() ? nullptr : &FFrames.back(); }
 
+  TLineSpan FSpan;
   std::vector<THeading> FHeadings;
   std::vector<TFrame> FFrames;
+  // The headings up to the span's end whose frames wait for a body.
+  int FUndecided = 0;
   bool FInInterface = false;
   TMode FMode = TMode::Normal;
   // The token before the one taken: a symbol, or a word (FPrevSymbol 0).
@@ -304,7 +317,7 @@ void TRoutineParser::TakeNormal(const TToken& Token)
   case TWord::Forward:
   case TWord::External:
     if (Frame && Frame->Kind == TFrameKind::Routine && Frame->Directives)
-      FFrames.pop_back();
+      PopFrame();
     break;
   case TWord::Var:
   case TWord::Const:
@@ -405,19 +418,20 @@ void TRoutineParser::EndName(const TToken& Token)
   }
   // After statements, back to the declarations the heading belongs to.
   while (!FFrames.empty() && FFrames.back().Kind != TFrameKind::Routine)
-    FFrames.pop_back();
+    PopFrame();
   TFrame* Frame = Top();
   // The same heading again, as conditional compilation gives it: the first
   // had no body.
   if (Frame && !FHeadings[static_cast<std::size_t>(Frame->Routine)].HasBody &&
       SameName(FHeadings[static_cast<std::size_t>(Frame->Routine)].Name, FName)) {
-    FFrames.pop_back();
+    PopFrame();
     Frame = Top();
   }
   const int Parent = Frame ? Frame->Routine : -1;
   if (Frame)
     Frame->Directives = false;
   FFrames.push_back({TFrameKind::Routine, static_cast<int>(FHeadings.size()), true});
+  FUndecided += UpToSpanEnd(FHeadingLine);
   FHeadings.push_back({std::move(FName), FHeadingLine, Parent});
   FMode = TMode::Heading;
   FNesting = 0;
@@ -481,7 +495,9 @@ void TRoutineParser::Open(TFrameKind Kind)
 {
   TFrame* Frame = Top();
   if (Frame && Frame->Kind == TFrameKind::Routine) {
-    FHeadings[static_cast<std::size_t>(Frame->Routine)].HasBody = true;
+    THeading& Heading = FHeadings[static_cast<std::size_t>(Frame->Routine)];
+    Heading.HasBody = true;
+    FUndecided -= UpToSpanEnd(Heading.Line);
     Frame->Kind = Kind;
     return;
   }
@@ -492,19 +508,38 @@ void TRoutineParser::Open(TFrameKind Kind)
 void TRoutineParser::Close()
 {
   while (!FFrames.empty() && FFrames.back().Kind == TFrameKind::Routine)
-    FFrames.pop_back();
+    PopFrame();
   if (!FFrames.empty())
-    FFrames.pop_back();
+    PopFrame();
 }
 
 void TRoutineParser::NewSection(bool Interface)
 {
-  FFrames.clear();
+  while (!FFrames.empty())
+    PopFrame();
   FInInterface = Interface;
 }
 
+// A routine's frame that goes while it waits for a body leaves it without.
+void TRoutineParser::PopFrame()
+{
+  const TFrame& Frame = FFrames.back();
+  if (Frame.Kind == TFrameKind::Routine)
+    FUndecided -= UpToSpanEnd(FHeadings[static_cast<std::size_t>(Frame.Routine)].Line);
+  FFrames.pop_back();
+}
+
+// A heading's line is that of the "class" or "generic" before it, or of
+// its own first word.
+bool TRoutineParser::SpanDecided() const
+{
+  const bool Modifier = FPrevWord == TWord::Class || FPrevWord == TWord::Generic;
+  return FUndecided == 0 && !(FMode == TMode::Name && UpToSpanEnd(FHeadingLine)) &&
+         !(Modifier && UpToSpanEnd(FPrevLine));
+}
+
 // A routine nested in one without a body goes under the nearest one with.
-std::vector<TRoutine> TRoutineParser::Routines(TTextEncoding Encoding, const std::function<bool(int)>& Keep) const
+std::vector<TRoutine> TRoutineParser::Routines(TTextEncoding Encoding) const
 {
   std::vector<TRoutine> Result;
   // For each heading, its nearest enclosing heading with a body, and the
@@ -521,7 +556,7 @@ std::vector<TRoutine> TRoutineParser::Routines(TTextEncoding Encoding, const std
       continue;
     const int Outer = Enclosing[I];
     Depths[I] = Outer < 0 ? 0 : Depths[static_cast<std::size_t>(Outer)] + 1;
-    if (!Keep || Keep(Heading.Line))
+    if (InSpan(Heading.Line))
       Result.push_back({DecodeName(Heading.Name, Encoding), Heading.Line, Depths[I]});
   }
   return Result;
@@ -547,6 +582,7 @@ public:
   void EndLine() { FlushWord(); }
 
   bool StopBefore(int, bool) const { return false; }
+  int Reach() const { return std::numeric_limits<int>::max(); }
   char32_t CharAfterLine() const { return FLines.FirstCharAfter(FLine); }
   void Token(int Begin, int End, TTokenKind Kind);
 
@@ -592,30 +628,30 @@ void TRoutineSink::FlushWord()
 }
 
 template <TSyntax Syntax>
-std::vector<TRoutine> FindRoutinesAs(const TSourceLines& Lines, const std::function<bool(int Line)>& Keep)
+std::vector<TRoutine> FindRoutinesAs(const TSourceLines& Lines, TLineSpan Span)
 {
-  TRoutineParser Parser;
+  TRoutineParser Parser(Span);
   TRoutineSink Sink(Parser, Lines);
   TLexState State;
-  for (int I = 0; I < Lines.Count(); ++I) {
+  for (int I = 0; I < Lines.Count() && (I <= Span.Last || !Parser.SpanDecided()); ++I) {
     const std::string_view Line = Lines.Line(I);
     Sink.StartLine(I, Line);
     LexLine<Syntax>(reinterpret_cast<const unsigned char*>(Line.data()), static_cast<int>(Line.size()), State, Sink);
     Sink.EndLine();
     State = NextLineState<Syntax>(State);
   }
-  return Parser.Routines(Lines.Encoding(), Keep);
+  return Parser.Routines(Lines.Encoding());
 }
 
 } // namespace
 
-std::vector<TRoutine> FindRoutines(const TSourceLines& Lines, TSyntax Syntax, const std::function<bool(int Line)>& Keep)
+std::vector<TRoutine> FindRoutines(const TSourceLines& Lines, TSyntax Syntax, TLineSpan Span)
 {
-  return Syntax == TSyntax::Modern ? FindRoutinesAs<TSyntax::Modern>(Lines, Keep)
-                                   : FindRoutinesAs<TSyntax::Classic>(Lines, Keep);
+  return Syntax == TSyntax::Modern ? FindRoutinesAs<TSyntax::Modern>(Lines, Span)
+                                   : FindRoutinesAs<TSyntax::Classic>(Lines, Span);
 }
 
-std::vector<TRoutine> FindRoutines(const TSourceLines& Lines, const std::function<bool(int Line)>& Keep)
+std::vector<TRoutine> FindRoutines(const TSourceLines& Lines, TLineSpan Span)
 {
-  return FindRoutines(Lines, TSyntax::Classic, Keep);
+  return FindRoutines(Lines, TSyntax::Classic, Span);
 }

@@ -76,6 +76,9 @@ TSourceLines ReadSourceFile(const QString& FileName, const TLineLimits& Limits)
     const TRegularFile File(FileName, TSourceLines::MaxFileSize);
     if (File.Size() < LargeTextFrom)
       return TSourceLines::FromBytes(File.ReadAll(), Limits);
+    if (std::shared_ptr<const char[]> Mapped = File.Map())
+      if (std::optional<TSourceLines> Lines = TSourceLines::FromMappedBytes(std::move(Mapped), File.Size(), Limits))
+        return std::move(*Lines);
     return ReadInHalves(File, Limits);
   } catch (const ETextTooLarge& E) {
     throw EOutOfMemory(QStringLiteral("The file %1 is too large to load: %2").arg(FileName, E.Message()));

@@ -1,5 +1,6 @@
 #include "page/SourceLines.h"
 
+#include "page/BothAtOnce.h"
 #include "page/LineSplit.h"
 #include "page/PageOptions.h"
 #include "platform/CharCells.h"
@@ -59,10 +60,22 @@ bool HasUtf8Bom(std::string_view Text)
   return Text.size() >= 3 && Text.substr(0, 3) == "\xEF\xBB\xBF";
 }
 
+bool HasUtf16Bom(const char* Text, std::size_t Size)
+{
+  const auto* Bytes = reinterpret_cast<const unsigned char*>(Text);
+  return Size >= 2 && ((Bytes[0] == 0xFF && Bytes[1] == 0xFE) || (Bytes[0] == 0xFE && Bytes[1] == 0xFF));
+}
+
 bool HasUtf16Bom(const TFileData& Data)
 {
-  const auto* Bytes = reinterpret_cast<const unsigned char*>(Data.Bytes.get());
-  return Data.Size >= 2 && ((Bytes[0] == 0xFF && Bytes[1] == 0xFE) || (Bytes[0] == 0xFE && Bytes[1] == 0xFF));
+  return HasUtf16Bom(Data.Bytes.get(), Data.Size);
+}
+
+// Text that is ASCII up to a byte is UTF-8 up to it.
+TTextEncoding EncodingOf(const char* Text, const TTextScan& Scan)
+{
+  const TUtf8Check Check = CheckUtf8(std::string_view(Text, Scan.Length).substr(Scan.FirstNonAscii));
+  return Check.Valid && Check.NonAscii ? TTextEncoding::Utf8 : TTextEncoding::Windows1252;
 }
 
 // Text saved as UTF-16 with a byte order mark (as editors on Windows may
@@ -143,35 +156,67 @@ TSourceLines TSourceLines::FromScannedBytes(TFileData Data, const TTextScan& Sca
 {
   if (HasUtf16Bom(Data))
     return FromBytes(std::move(Data), Limits);
-  TSourceLines Lines;
-  const char* Text = Data.Bytes.get();
-  const std::size_t Length = Scan.Length;
-  const std::string_view All(Text, Length);
-  Lines.FCutAtNul = Length < Data.Size;
+  const TTextEncoding Encoding = EncodingOf(Data.Bytes.get(), Scan);
+  return Indexed(std::move(Data.Bytes), Data.Size, Scan, Encoding, Limits);
+}
 
-  // Text that is ASCII up to a byte is UTF-8 up to it.
-  const TUtf8Check Check = CheckUtf8(All.substr(Scan.FirstNonAscii));
-  Lines.FEncoding = Check.Valid && Check.NonAscii ? TTextEncoding::Utf8 : TTextEncoding::Windows1252;
-  const std::size_t First = Lines.FEncoding == TTextEncoding::Utf8 && HasUtf8Bom(All) ? 3 : 0;
+std::optional<TSourceLines> TSourceLines::FromMappedBytes(std::shared_ptr<const char[]> Bytes, std::size_t Size,
+                                                         const TLineLimits& Limits)
+{
+  const char* Text = Bytes.get();
+  const TTextScan Scan = ScanText(Text, Size);
+  if (HasUtf16Bom(Text, Size) || EncodingOf(Text, Scan) != TTextEncoding::Windows1252)
+    return std::nullopt;
+  if (CountLines(Text, Scan, 0) > Limits.Lines || Scan.Length > Limits.LineLength)
+    return std::nullopt;
+  return Indexed(std::move(Bytes), Size, Scan, TTextEncoding::Windows1252, Limits);
+}
+
+TSourceLines TSourceLines::Indexed(std::shared_ptr<const char[]> Bytes, std::size_t Size, const TTextScan& Scan,
+                                   TTextEncoding Encoding, const TLineLimits& Limits)
+{
+  TSourceLines Lines;
+  const char* Text = Bytes.get();
+  const std::string_view All(Text, Scan.Length);
+  Lines.FCutAtNul = Scan.Length < Size;
+  Lines.FEncoding = Encoding;
+  const std::size_t First = Encoding == TTextEncoding::Utf8 && HasUtf8Bom(All) ? 3 : 0;
 
   // Room for every line at once: growing would copy the index and leave
   // unused capacity behind.
-  const std::size_t Room = std::min(CountLines(Text, Scan, First), Limits.Lines);
-  Lines.FStarts.reserve(Room);
-  AdviseHugePages(Lines.FStarts.data(), Room * sizeof(std::uint32_t));
-  Lines.FStarts.resize(Room);
-  Lines.FLastEnd = SplitLines(Text, Scan, First, Limits, Lines.FStarts.data());
-  Lines.FBytes = std::move(Data.Bytes);
+  const std::size_t Counted = CountLines(Text, Scan, First);
+  const std::size_t Room = std::min(Counted, Limits.Lines);
+  Lines.FStarts = std::make_shared<TLineStarts>(Room);
+  Lines.FCount = static_cast<int>(Room);
+  Lines.FFirst = static_cast<std::uint32_t>(First);
+  // A line of a large text cannot go past the limits that leave it aside:
+  // nothing its split finds can fail.
+  const bool Aside = Scan.Length >= LargeTextFrom && Counted <= Limits.Lines && Scan.Length <= Limits.LineLength;
+  if (Aside) {
+    Lines.FLastEnd = LastLineEnd(Text, Scan, First);
+    Lines.FStarts->FindAside([Bytes, Scan, First, Room](std::uint32_t* Starts, const std::function<void(int)>& Publish,
+                                                        const std::function<bool()>& Stopped) {
+      SplitLinesInStretches(Bytes.get(), Scan, First, Room, Starts, Publish, Stopped);
+    });
+  } else {
+    Lines.FLastEnd = SplitLines(Text, Scan, First, Limits, Lines.FStarts->Data());
+    Lines.FStarts->Found();
+  }
+  Lines.FBytes = std::move(Bytes);
   return Lines;
 }
 
 std::string_view TSourceLines::Line(int Index) const
 {
-  const std::uint32_t Start = FStarts[Index];
-  std::uint32_t End = FLastEnd;
+  AwaitLine(Index);
+  const std::uint32_t* Starts = FStarts->Data();
+  const std::uint32_t Start = Starts[Index];
+  std::uint32_t End = std::max(FLastEnd, Start);
   if (Index + 1 < Count()) {
     const char* Text = FBytes.get();
-    const std::uint32_t Next = FStarts[Index + 1];
+    const std::uint32_t Next = Starts[Index + 1];
+    if (Next <= Start)
+      return {FBytes.get() + Start, 0};
     End = Next - 1;
     if (Text[End] == '\n' && End > Start && Text[End - 1] == '\r')
       --End;
@@ -230,15 +275,19 @@ char32_t TSourceLines::FirstCharAfter(int Index) const
 
 std::string_view TSourceLines::Text() const
 {
-  if (FStarts.empty())
+  if (FCount == 0)
     return {};
-  return {FBytes.get() + FStarts.front(), FLastEnd - FStarts.front()};
+  return {FBytes.get() + FFirst, FLastEnd - FFirst};
 }
 
 int TSourceLines::LineOfOffset(std::size_t Offset) const
 {
-  const auto After = std::upper_bound(FStarts.begin(), FStarts.end(), Offset);
-  return std::max(0, static_cast<int>(After - FStarts.begin()) - 1);
+  if (FCount == 0)
+    return 0;
+  FStarts->WaitFor(FCount);
+  const std::uint32_t* Starts = FStarts->Data();
+  const auto After = std::upper_bound(Starts, Starts + FCount, Offset);
+  return std::max(0, static_cast<int>(After - Starts) - 1);
 }
 
 namespace {

@@ -1,11 +1,13 @@
 #pragma once
 
+#include "page/LineStarts.h"
 #include "platform/Exceptions.h"
 #include "platform/TextFile.h"
 
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -37,7 +39,9 @@ class ETextTooLarge : public Exception {
 
 // A file's lines: the file's bytes in one buffer plus where each line starts.
 // Lines end at CR LF, a lone CR or a lone LF; the text ends at the first NUL.
-// Text with a UTF-16 byte order mark is held as UTF-8.
+// Text with a UTF-16 byte order mark is held as UTF-8. A large text is
+// counted at once and split on a thread of its own: reading a line waits
+// until its start is found, so its first page needs no more than the count.
 class TSourceLines {
 public:
   // The largest file whose offsets fit the index.
@@ -47,10 +51,17 @@ public:
   static TSourceLines FromBytes(TFileData Data, const TLineLimits& Limits = {});
   // The same, for bytes whose first pass was made as they were read.
   static TSourceLines FromScannedBytes(TFileData Data, const TTextScan& Scan, const TLineLimits& Limits);
+  // The same for the Size bytes of a mapped file, which change when the
+  // file does: only for 8-bit text, whose every byte reads as a character
+  // whatever it becomes, and a line whose room a change took reads as
+  // empty. Nothing for text that needs bytes of its own (UTF-8 and UTF-16,
+  // decoded as they were checked), nor for one past Limits.
+  static std::optional<TSourceLines> FromMappedBytes(std::shared_ptr<const char[]> Bytes, std::size_t Size,
+                                                     const TLineLimits& Limits);
   static TSourceLines FromText(std::string_view Text);
 
-  int Count() const { return static_cast<int>(FStarts.size()); }
-  bool Empty() const { return FStarts.empty(); }
+  int Count() const { return FCount; }
+  bool Empty() const { return FCount == 0; }
   TTextEncoding Encoding() const { return FEncoding; }
   // Whether a NUL ended the text before the end of the file.
   bool CutAtNul() const { return FCutAtNul; }
@@ -61,8 +72,11 @@ public:
   // break), without reading the text.
   std::size_t LengthBound(int Index) const
   {
-    const std::size_t Start = FStarts[static_cast<std::size_t>(Index)];
-    return (Index + 1 < Count() ? FStarts[static_cast<std::size_t>(Index) + 1] : FLastEnd) - Start;
+    AwaitLine(Index);
+    const std::uint32_t* Starts = FStarts->Data();
+    const std::uint32_t Start = Starts[Index];
+    const std::uint32_t End = Index + 1 < FCount ? Starts[Index + 1] : FLastEnd;
+    return End > Start ? End - Start : 0;
   }
   // The line's first MaxChars characters from byte From (a character's
   // first byte): code points of UTF-8, or Windows-1252 bytes. Gives whether
@@ -97,8 +111,20 @@ public:
   void Clear();
 
 private:
+  static TSourceLines Indexed(std::shared_ptr<const char[]> Bytes, std::size_t Size, const TTextScan& Scan,
+                              TTextEncoding Encoding, const TLineLimits& Limits);
+  // Waits until the line's start and the next one are found.
+  void AwaitLine(int Index) const
+  {
+    const int Needed = Index + 2 < FCount ? Index + 2 : FCount;
+    if (FStarts->Known() < Needed)
+      FStarts->WaitFor(Needed);
+  }
+
   std::shared_ptr<const char[]> FBytes;
-  std::vector<std::uint32_t> FStarts;
+  std::shared_ptr<TLineStarts> FStarts;
+  int FCount = 0;
+  std::uint32_t FFirst = 0;
   std::uint32_t FLastEnd = 0;
   TTextEncoding FEncoding = TTextEncoding::Windows1252;
   bool FCutAtNul = false;

@@ -4,17 +4,15 @@ TSourceText::TSourceText() : TSourceText(TSourceLines()) {}
 
 TSourceText::TSourceText(TSourceLines Lines)
   : FLines(std::make_shared<const TSourceLines>(std::move(Lines))),
-    FLineStates(std::make_shared<const TLineStates>(FLines)),
-    FModern(std::make_shared<TModernStates>())
+    FStates(std::make_shared<std::array<TStatesOnce, 2>>())
 {
 }
 
 const std::shared_ptr<const TLineStates>& TSourceText::States(TSyntax Syntax) const
 {
-  if (Syntax == TSyntax::Classic)
-    return FLineStates;
-  std::call_once(FModern->Once, [&] { FModern->States = std::make_shared<const TLineStates>(FLines, Syntax); });
-  return FModern->States;
+  TStatesOnce& Slot = (*FStates)[Syntax == TSyntax::Modern ? 1 : 0];
+  std::call_once(Slot.Once, [&] { Slot.States = std::make_shared<const TLineStates>(FLines, Syntax); });
+  return Slot.States;
 }
 
 TLexState TSourceText::LineStart(int LineIndex, TSyntax Syntax) const

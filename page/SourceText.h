@@ -6,6 +6,7 @@
 #include "page/ResumePoints.h"
 #include "page/SourceLines.h"
 
+#include <array>
 #include <memory>
 #include <mutex>
 
@@ -16,8 +17,8 @@
 class TSourceText {
 public:
   TSourceText();
-  // Scans the lines once for their classic start states; those of the
-  // other syntax are scanned when first asked for.
+  // The start states of each syntax are scanned when first asked for: an
+  // export under one syntax never scans for the other.
   explicit TSourceText(TSourceLines Lines);
 
   const TSourceLines& Lines() const { return *FLines; }
@@ -35,9 +36,9 @@ public:
   void WaitForResumePoints() const;
 
 private:
-  // The start states of the other syntax, scanned once on the first ask,
-  // by whichever copy asks first.
-  struct TModernStates {
+  // The start states of a syntax, scanned once on the first ask, by
+  // whichever copy asks first.
+  struct TStatesOnce {
     std::once_flag Once;
     std::shared_ptr<const TLineStates> States;
   };
@@ -45,7 +46,7 @@ private:
   const std::shared_ptr<const TLineStates>& States(TSyntax Syntax) const;
 
   std::shared_ptr<const TSourceLines> FLines;
-  std::shared_ptr<const TLineStates> FLineStates;
-  std::shared_ptr<TModernStates> FModern;
+  // Classic, then modern.
+  std::shared_ptr<std::array<TStatesOnce, 2>> FStates;
   std::shared_ptr<const TResumeFinder> FResumeFinder;
 };

@@ -2,6 +2,7 @@
 
 #include "platform/Printer.h"
 
+#include <QString>
 #include <optional>
 
 class QPrinter;
@@ -12,4 +13,7 @@ class QWidget;
 // range up to MaxPage is accepted. On confirmation the printer holds the
 // chosen queue or file, paper, orientation and copies, and the pages are
 // returned (all pages as TPageRange::All()); cancelling returns nothing.
-std::optional<TPageRange> ExecutePrintDialog(QPrinter& Printer, int PageCount, int MaxPage, QWidget* Parent);
+// A notice, such as why only files are offered, is shown above its rows.
+// Without OfferRange the pages are all pages.
+std::optional<TPageRange> ExecutePrintDialog(QPrinter& Printer, int PageCount, int MaxPage, QWidget* Parent,
+                                             const QString& Notice = {}, bool OfferRange = true);

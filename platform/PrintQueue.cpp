@@ -20,6 +20,7 @@ struct TCups {
   decltype(&cupsGetNamedDest) GetNamedDest;
   decltype(&cupsFreeDests) FreeDests;
   decltype(&cupsServer) Server;
+  decltype(&cupsSetServer) SetServer;
   decltype(&cupsEncryption) Encryption;
   decltype(&ippPort) Port;
   decltype(&httpConnect2) Connect;
@@ -61,6 +62,7 @@ bool BindAll(void* L, TCups& F)
   return Bind(L, "cupsGetNamedDest", F.GetNamedDest) &&
          Bind(L, "cupsFreeDests", F.FreeDests) &&
          Bind(L, "cupsServer", F.Server) &&
+         Bind(L, "cupsSetServer", F.SetServer) &&
          Bind(L, "cupsEncryption", F.Encryption) &&
          Bind(L, "ippPort", F.Port) &&
          Bind(L, "httpConnect2", F.Connect) &&
@@ -158,8 +160,7 @@ TPrintServer::TPrintServer()
   if (!Cups)
     throw EPrinter(QStringLiteral("The print system is not installed (libcups.so.2 cannot be loaded)"));
   const char* Host = Cups->Server();
-  FShownName = Host[0] == '/' ? QString::fromLocal8Bit(Host)
-                              : QStringLiteral("%1:%2").arg(QString::fromLocal8Bit(Host)).arg(Cups->Port());
+  FShownName = PrintServerName();
   FConnection = Cups->Connect(Host, Cups->Port(), nullptr, AF_UNSPEC, Cups->Encryption(), 1,
                               PrintServerTimeoutSeconds * 1000, nullptr);
   if (!FConnection)
@@ -183,7 +184,7 @@ int TPrintServer::GiveUp(_http_s*, void* Server)
 QString TPrintServer::LastProblem() const
 {
   if (FSilent)
-    return QStringLiteral("The print server %1 does not answer").arg(FShownName);
+    return SilentServerProblem(FShownName);
   // libcups closes a connection it could not make again; its message then
   // holds a stale errno.
   if (Api().GetFd(FConnection) < 0)
@@ -343,6 +344,21 @@ void TPrintServer::CheckJobKept(const QString& Queue, int Job)
     throw EPrinter(QStringLiteral("The print server %1 dropped job %2 at once").arg(FShownName).arg(Job));
 }
 
+QString PrintServerName()
+{
+  const TCups* Cups = LoadedCups();
+  if (!Cups)
+    return QStringLiteral("(none)");
+  const char* Host = Cups->Server();
+  return Host[0] == '/' ? QString::fromLocal8Bit(Host)
+                        : QStringLiteral("%1:%2").arg(QString::fromLocal8Bit(Host)).arg(Cups->Port());
+}
+
+QString SilentServerProblem(const QString& Name)
+{
+  return QStringLiteral("The print server %1 does not answer").arg(Name);
+}
+
 QString PrintQueueProblem(const QString& Name)
 {
   try {
@@ -363,4 +379,14 @@ void CheckPrintServerAnswers()
     if (Server && Server->Silent())
       throw;
   }
+}
+
+void KeepThreadOffPrintServer(bool Off)
+{
+  const TCups* Cups = LoadedCups();
+  if (!Cups)
+    return;
+  // No file can lie under /dev/null: every connection fails at once. Null
+  // reads the environment and the user's settings again.
+  Cups->SetServer(Off ? "/dev/null/no-print-server" : nullptr);
 }

@@ -67,6 +67,12 @@ private:
   bool FSilent = false;
 };
 
+// The print server the calling thread reaches, as the user knows it: its
+// socket, or its host and port.
+QString PrintServerName();
+// Why a server that takes connections cannot be used.
+QString SilentServerProblem(const QString& Name);
+
 // Why a print queue cannot take a job now, or an empty string when it can.
 // An empty name asks about the default queue.
 QString PrintQueueProblem(const QString& Name);
@@ -75,3 +81,9 @@ QString PrintQueueProblem(const QString& Name);
 // answer: Qt's print dialog would wait minutes on it. A server that is not
 // there at all is left to the dialog, which can still print to a file.
 void CheckPrintServerAnswers();
+
+// Keeps libcups on the calling thread, and with it Qt's printing there, off
+// the print server while Off: Qt then offers printing to a file alone, at
+// once, where a silent server holds each of its calls for minutes. Other
+// threads still reach the server.
+void KeepThreadOffPrintServer(bool Off);

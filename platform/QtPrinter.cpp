@@ -89,6 +89,17 @@ void TQtPrinter::CheckReady()
     throw EPrinter(Problem);
 }
 
+void TQtPrinter::KeepToFiles(bool Files)
+{
+  if (Files && FPrinter.outputFormat() == QPrinter::NativeFormat) {
+    FQueueLeft = FPrinter.printerName();
+    FPrinter.setOutputFormat(QPrinter::PdfFormat);
+  } else if (!Files && !FQueueLeft.isEmpty()) {
+    FPrinter.setPrinterName(FQueueLeft);
+    FQueueLeft.clear();
+  }
+}
+
 void TQtPrinter::Discard()
 {
   FPrinter.abort();

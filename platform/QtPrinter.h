@@ -44,6 +44,9 @@ public:
   int PageWidth() override;
   int PageHeight() override;
   bool ToFile() const override { return !FPrinter.outputFileName().isEmpty(); }
+  // While the print server is silent the printer offers files alone; once
+  // it answers, the queue chosen before comes back.
+  void KeepToFiles(bool Files);
 
 protected:
   QString Target() const override;
@@ -52,6 +55,8 @@ protected:
 
 private:
   QPrinter FPrinter;
+  // The queue left while the printer is kept to files; empty otherwise.
+  QString FQueueLeft;
 };
 
 // The application's printer; it keeps the printer chosen last.

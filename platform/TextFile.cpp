@@ -1,6 +1,7 @@
 #include "platform/TextFile.h"
 
 #include "platform/Exceptions.h"
+#include "platform/FileMap.h"
 #include "platform/FileName.h"
 
 #include <QFileInfo>
@@ -140,6 +141,11 @@ std::size_t TRegularFile::ReadAt(char* Into, std::size_t Count, std::size_t Offs
 TFileData TRegularFile::Room(std::size_t Size) const
 {
   return {Allocate(Size + 1, FPath), 0};
+}
+
+std::shared_ptr<const char[]> TRegularFile::Map() const
+{
+  return MapFile(FFd, FSize);
 }
 
 TFileData TRegularFile::ReadAll() const

@@ -49,6 +49,9 @@ public:
   TFileData ReadAll() const;
   // Room for Size bytes and one more. Raises EOutOfMemory.
   TFileData Room(std::size_t Size) const;
+  // The file's first Size() bytes mapped read-only (see MapFile), or
+  // nothing.
+  std::shared_ptr<const char[]> Map() const;
 
 private:
   QString FPath;

@@ -124,6 +124,28 @@ echo "  open / wc -l = $(ratio "$open" "$wc")   (target at most 6)"
 open_wrap=$(bench_ms bench_paint Open/wrap "$big")
 echo "Open with long lines wrapped $open_wrap ms;  wrapped / not = $(ratio "$open_wrap" "$open")   (target at most 1.2)"
 
+echo "== Export the first page of the 100 MB file, over an empty export's start"
+first_command="$prentalo --pdf $work/first.pdf --pages 1-1 $big"
+empty_command="$prentalo --pdf $work/empty.pdf --pages 1-1 $inputs/empty.pas"
+# The three in turn, 21 times, so that they meet the same moments of a
+# shared machine; the median of each.
+read -r first_page empty_export wc_again < <(python3 - "$first_command" "$empty_command" "wc -l $big" <<'EOF'
+import statistics, subprocess, sys, time
+def timed(command):
+    start = time.perf_counter()
+    subprocess.run(command, shell=True, check=True, stdout=subprocess.DEVNULL)
+    return (time.perf_counter() - start) * 1000
+commands = sys.argv[1:]
+for command in commands:
+    timed(command)
+runs = [[timed(command) for command in commands] for _ in range(21)]
+print(" ".join("%.1f" % statistics.median(run[k] for run in runs) for k in range(len(commands))))
+EOF
+)
+first_work=$(python3 -c "print('%.1f' % ($first_page - $empty_export))")
+echo "$first_command: $first_page ms; $empty_command: $empty_export ms; wc -l $wc_again ms"
+echo "  (first page - empty) / wc -l = $(ratio "$first_work" "$wc_again")   (target at most 3)"
+
 echo "== Find a word only the last page of the 100 MB file holds, from page 1"
 find_any=$(bench_ms bench_find Find/any-case "$big")
 find_case=$(bench_ms bench_find Find/match-case "$big")

@@ -113,9 +113,10 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
   Parser.addOptions({Help, Version, Pdf, Print, PrinterName, Copies, KeepGoing, Paper, Pages, NoLineNumbers, Font,
                      FontSize, TabWidth, Wrap, Monochrome, Syntax, Contents, PagesPerSheet, Duplex});
   Parser.addPositionalArgument(QStringLiteral("FILE"),
-                               QStringLiteral("A Pascal source file; with --pdf or --print, one or more files "
-                                              "or folders (a folder stands for the units under it: *.pas, *.pp, "
-                                              "*.lpr, *.dpr, *.inc). After -- every argument is a FILE."),
+                               QStringLiteral("One or more Pascal source files or folders (a folder stands for "
+                                              "the units under it: *.pas, *.pp, *.lpr, *.dpr, *.inc); the window "
+                                              "opens a folder or several files as a project, listed in its "
+                                              "project panel. After -- every argument is a FILE."),
                                QStringLiteral("[FILE...]"));
 
   TCommandLine Line;
@@ -157,9 +158,7 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
       if (Parser.isSet(Option))
         return Usage(QStringLiteral("--%1 applies to --pdf and --print; the window keeps its own settings.")
                        .arg(Option.names().constLast()));
-    if (Files.size() > 1)
-      return Usage(QStringLiteral("Give one file only: the window shows one file at a time."));
-    Line.File = Files.value(0);
+    Line.Files = Files;
     return Line;
   }
   if (ToPdf)
@@ -179,7 +178,9 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
 
   TPageChoices PageOptions;
   if (Parser.isSet(Paper)) {
-    if (!PaperSize(Parser.value(Paper)))
+    const QString Name = Parser.value(Paper);
+    if (Name.compare(QLatin1String("A4"), Qt::CaseInsensitive) != 0 &&
+        Name.compare(QLatin1String("Letter"), Qt::CaseInsensitive) != 0)
       return Usage(QStringLiteral("--paper takes A4 or Letter."));
     PageOptions.Paper = Parser.value(Paper);
   }

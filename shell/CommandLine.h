@@ -12,7 +12,8 @@ enum class TCommand { ShowWindow, ExportPdf, Print, Help, Version, Usage };
 
 struct TCommandLine {
   TCommand Command = TCommand::ShowWindow;
-  QString File;
+  // What the window opens: a file, a folder or several.
+  QStringList Files;
   TPdfExportOptions Export;
   TPrintOptions Print;
   QString Message; // help text, version line, or what was wrong with the arguments

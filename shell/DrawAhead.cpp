@@ -28,10 +28,21 @@ std::vector<TAheadRoutine> RoutinesDrawn(const TSourceText& Text, TSyntax Syntax
   // and in the result.
   std::vector<std::pair<int, int>> Enclosing;
   const auto PageOf = [&](int Line) { return Printed.Layout.PageOfRow(Printed.Layout.FRows.RowOf(Line)); };
-  const auto Drawn = [&](int Line) {
-    const int Page = PageOf(Line);
-    return Page >= Printed.First && Page <= Printed.Last;
+  // The first line that starts on a page from Page on: pages follow the
+  // lines.
+  const auto FirstLineFrom = [&](int Page) {
+    int Low = 0;
+    int High = Text.Lines().Count();
+    while (Low < High) {
+      const int Mid = Low + (High - Low) / 2;
+      if (PageOf(Mid) < Page)
+        Low = Mid + 1;
+      else
+        High = Mid;
+    }
+    return Low;
   };
+  const TLineSpan Drawn{FirstLineFrom(Printed.First), FirstLineFrom(Printed.Last + 1) - 1};
   for (const TRoutine& Routine : FindRoutines(Text.Lines(), Syntax, Drawn)) {
     const int Page = PageOf(Routine.Line);
     while (!Enclosing.empty() && Enclosing.back().first >= Routine.Depth)

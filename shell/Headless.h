@@ -1,11 +1,11 @@
 #pragma once
 
+#include "shell/InputWalk.h"
 #include "shell/OutputFile.h"
 #include "page/Printing.h"
 #include "page/SourceText.h"
 
 #include <QStringList>
-#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -15,20 +15,9 @@ class ERefused : public Exception {
   using Exception::Exception;
 };
 
-// A file to draw, checked readable before the first page is drawn.
-struct TInput {
-  QString Path;
-  TFileId Id;
-  // Its bytes when it was checked: what reading it will take.
-  std::int64_t Size = 0;
-};
-
-// The files Arguments name, in order: a folder stands for the Pascal units
-// under it (*.pas, *.pp, *.lpr, *.dpr, *.inc, in any case), sorted by path.
-// Every file is opened once to check it can be read. An argument or entry
-// that cannot be read, and a folder without units, is named on standard
-// error; with KeepGoing it is skipped, otherwise an error is raised once all
-// are named, before anything is drawn.
+// The files Arguments name, as WalkInputs finds them. Each problem met is
+// named on standard error; with KeepGoing it is skipped, otherwise an error
+// is raised once all are named, before anything is drawn.
 std::vector<TInput> ExpandInputs(const QStringList& Arguments, bool KeepGoing);
 
 // Whether the command was given one file, not a folder or several: its
@@ -41,8 +30,25 @@ std::vector<TFileId> InputIds(const std::vector<TInput>& Inputs);
 using TSay = std::function<void(const QString& Message)>;
 
 // A message on standard error, after "prentalo: ", on a line of its own; a
-// message that cannot be written is lost, nothing worse.
+// message that cannot be written is lost, nothing worse. Where a
+// TWarningSink lives on the calling thread, it goes there instead.
 void Warn(const QString& Message);
+
+// While it lives, the warnings given on the thread that made it go to Sink:
+// a run in the window names them in one message at its end.
+class TWarningSink {
+public:
+  explicit TWarningSink(TSay Sink);
+  ~TWarningSink();
+  TWarningSink(const TWarningSink&) = delete;
+  TWarningSink& operator=(const TWarningSink&) = delete;
+
+  void Say(const QString& Message) const { FSink(Message); }
+
+private:
+  TSay FSink;
+  TWarningSink* FOuter;
+};
 
 // What is said of a file whose text a NUL byte ends after LinesShown
 // lines, the rest being LeftOut ("shown", "printed"): a clause, and a

@@ -6,6 +6,6 @@
 // wanted, for the launcher to load libprentalo-app.so.
 extern "C" __attribute__((visibility("default"))) int PrentaloHeadless(int Argc, char** Argv)
 {
-  QString File;
-  return RunHeadlessCommand(Argc, Argv, File);
+  QStringList Files;
+  return RunHeadlessCommand(Argc, Argv, Files);
 }

@@ -75,7 +75,7 @@ int RunHeadless(int& QtArgc, char** Argv, const std::function<void()>& Command)
 
 } // namespace
 
-int RunHeadlessCommand(int Argc, char** Argv, QString& File)
+int RunHeadlessCommand(int Argc, char** Argv, QStringList& Files)
 {
   // Qt reads options of its own (-platform, -stylesheet) anywhere in what
   // it is given; every argument was ours, so it gets the program name only.
@@ -98,6 +98,6 @@ int RunHeadlessCommand(int Argc, char** Argv, QString& File)
   case TCommand::ShowWindow:
     break;
   }
-  File = Line.File;
+  Files = Line.Files;
   return WindowWanted;
 }

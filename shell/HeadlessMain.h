@@ -2,9 +2,10 @@
 
 #include "shell/launcher/Entry.h"
 
-#include <QString>
+#include <QStringList>
 
 // Runs the command line's command when it needs no window (help, version,
 // a usage error, an export, printing) and gives its exit status. Otherwise
-// gives WindowWanted, with File the file the window is to open, if any.
-int RunHeadlessCommand(int Argc, char** Argv, QString& File);
+// gives WindowWanted, with Files what the window is to open, if anything:
+// a file, a folder or several.
+int RunHeadlessCommand(int Argc, char** Argv, QStringList& Files);

@@ -2,23 +2,32 @@
 
 #include "platform/Application.h"
 #include "platform/Exceptions.h"
+#include "platform/FileName.h"
 #include "platform/MessageBox.h"
-#include "platform/PrintQueue.h"
+#include "platform/PrintServerWatch.h"
+#include "shell/Background.h"
+#include "shell/InputWalk.h"
+#include "shell/ProjectPanel.h"
+#include "shell/ProjectTree.h"
 #include "platform/QtPrinter.h"
 #include "platform/TextFile.h"
 #include "shell/About.h"
-#include "shell/FilePrint.h"
 #include "shell/FindBar.h"
 #include "shell/Headless.h"
 #include "shell/PrintPreview.h"
 #include "shell/ReposApp.h"
 #include "shell/RoutineChooser.h"
 #include "shell/DesignedList.h"
+#include "shell/ExportDialog.h"
+#include "shell/PagesRun.h"
+#include "shell/PrintCommand.h"
+#include "shell/SourceListDesign.h"
 #include "shell/ViewSettings.h"
 #include "view/SourceList.h"
 
 #include <QActionGroup>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -30,9 +39,11 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QShortcut>
 #include <QSpinBox>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -47,19 +58,72 @@
 
 namespace {
 
-std::optional<QString> ExecuteOpenDialog(QWidget* Parent, const QString& Folder)
+// Picking several files needs Qt's ExistingFiles mode, which refuses a
+// typed name of a missing file in a box of its own. The designed dialog
+// returns that name like any other, and the load then says the file is
+// not found.
+class TOpenDialog : public QFileDialog {
+public:
+  using QFileDialog::QFileDialog;
+
+  void accept() override
+  {
+    const QStringList Files = selectedFiles();
+    if (Files.size() == 1 && !QFileInfo::exists(Files.constFirst()))
+      QDialog::accept();
+    else
+      QFileDialog::accept();
+  }
+};
+
+// Several files chosen open as a project.
+QStringList ExecuteOpenDialog(QWidget* Parent, const QString& Folder)
 {
-  QFileDialog Dialog(Parent);
+  TOpenDialog Dialog(Parent);
   if (!Folder.isEmpty() && FileKind(Folder) == TFileKind::Directory)
     Dialog.setDirectory(Folder);
   Dialog.setNameFilters({QStringLiteral("Pascal sourcecode files (*.pas)"), QStringLiteral("All files (*)")});
-  Dialog.setFileMode(QFileDialog::AnyFile);
+  Dialog.setFileMode(QFileDialog::ExistingFiles);
   Dialog.setAcceptMode(QFileDialog::AcceptOpen);
   Dialog.setOption(QFileDialog::ReadOnly);
-  if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty())
-    return std::nullopt;
-  return Dialog.selectedFiles().first();
+  if (Dialog.exec() != QDialog::Accepted)
+    return {};
+  return Dialog.selectedFiles();
 }
+
+std::optional<QString> ExecuteFolderDialog(QWidget* Parent, const QString& Folder)
+{
+  const QString Chosen = QFileDialog::getExistingDirectory(Parent, QStringLiteral("Open Folder"), Folder);
+  if (Chosen.isEmpty())
+    return std::nullopt;
+  return Chosen;
+}
+
+// The problems a walk met, the first few in the text and all of them in
+// the details: one message, however many there are.
+constexpr qsizetype ProblemsInText = 8;
+
+QString ProblemLines(const QStringList& Problems)
+{
+  QStringList Lines;
+  for (qsizetype I = 0; I < std::min(ProblemsInText, Problems.size()); ++I)
+    Lines << VisibleText(Problems[I]);
+  if (Problems.size() > ProblemsInText)
+    Lines << QStringLiteral("and %1 more (see the details).").arg(Problems.size() - ProblemsInText);
+  return Lines.join(u'\n');
+}
+
+QString ProblemDetails(const QStringList& Problems)
+{
+  if (Problems.size() <= ProblemsInText)
+    return QString();
+  QStringList Lines;
+  for (const QString& Problem : Problems)
+    Lines << VisibleText(Problem);
+  return Lines.join(u'\n');
+}
+
+const QString OpenProjectTitle = QStringLiteral("Open Project");
 
 // The font as it is drawn: the family and face fontconfig resolves the name
 // to ("Courier New" is Liberation Mono here). The dialog lists only
@@ -136,11 +200,15 @@ QLabel* MakeNoticeBar(QWidget* Parent, int Margin)
   return Bar;
 }
 
-QString DroppedFile(const QMimeData* Data)
+QStringList DroppedPaths(const QMimeData* Data)
 {
-  if (!Data || !Data->hasUrls() || Data->urls().isEmpty() || !Data->urls().first().isLocalFile())
-    return QString();
-  return Data->urls().first().toLocalFile();
+  QStringList Paths;
+  if (!Data || !Data->hasUrls())
+    return Paths;
+  for (const QUrl& Url : Data->urls())
+    if (Url.isLocalFile())
+      Paths << Url.toLocalFile();
+  return Paths;
 }
 
 // Seconds since the process started, by the kernel's start time (in clock
@@ -231,16 +299,18 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   SourceList1 = new TSourceList(Client);
   SourceList1->setObjectName(QStringLiteral("SourceList1"));
   ApplySourceListDesign(*SourceList1);
-  auto* FilePrints = new TFilePrints(this);
-  SourceList1->SetFilePrinter([FilePrints](const TFilePrint& Print) { return FilePrints->Start(Print); });
-  connect(FilePrints, &TFilePrints::Finished, this, [](const QString&, const QString& Error) {
-    if (!Error.isEmpty())
-      ErrorBox(QStringLiteral("Error"), Error);
-  });
   Layout->addWidget(SourceList1, 1);
   FindBar1 = new TFindBar(SourceList1, Client);
   Layout->addWidget(FindBar1);
   setCentralWidget(Client);
+  ProjectFiles = new TProjectTree(this);
+  ProjectPanel1 = new TProjectPanel(ProjectFiles, this);
+  addDockWidget(Qt::LeftDockWidgetArea, ProjectPanel1);
+  // A third of the designed window: the page keeps room for its text.
+  resizeDocks({ProjectPanel1}, {Scaled(190)}, Qt::Horizontal);
+  ProjectPanel1->hide();
+  FProjectWalk = std::make_unique<TBackgroundWork>(this);
+  FRoutineSearch = std::make_unique<TBackgroundWork>(this);
 
   BuildMenus();
   RePosApp1 = new TRePosApp(this, SettingsKey);
@@ -250,6 +320,7 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   SpeedButton4->setToolButtonStyle(Qt::ToolButtonTextOnly);
 
   OpenDialog1 = [this] { return ExecuteOpenDialog(this, FOpenFolder); };
+  FolderDialog = [this] { return ExecuteFolderDialog(this, FOpenFolder); };
   FontDialog = [this](const TFont& Current) { return ExecuteFontDialog(Current, this); };
   LineDialog = [this](int LineCount, int Current) { return ExecuteLineDialog(LineCount, Current, this); };
 
@@ -273,6 +344,23 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   connect(TabWidthBox, &QSpinBox::editingFinished, SourceList1, qOverload<>(&QWidget::setFocus));
   connect(SpeedButton5, &QToolButton::clicked, this, &TMainForm::PrintPreview);
   connect(SourceList1, &TSourceList::Loaded, this, &TMainForm::SayWhatIsLeftOut);
+  connect(SourceList1, &TSourceList::Loaded, this, [this] {
+    FRoutinesStale = true;
+    FindShownRoutines();
+  });
+  connect(ProjectPanel1, &QDockWidget::visibilityChanged, this, [this](bool Shown) {
+    if (Shown)
+      FindShownRoutines();
+  });
+  connect(ProjectPanel1, &TProjectPanel::FileChosen, this, [this](int File) {
+    ShowFile(File);
+    SourceList1->setFocus();
+  });
+  connect(ProjectPanel1, &TProjectPanel::RoutineChosen, this, [this](int Line) {
+    if (Line < SourceList1->LineCount())
+      MarkLine(Line);
+    SourceList1->setFocus();
+  });
   if (qEnvironmentVariableIsSet("PRENTALO_FIRST_PAINT"))
     new TFirstPaintClock(SourceList1);
 
@@ -280,10 +368,16 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   connect(SpeedButton2, &QToolButton::clicked, this, &TMainForm::SpeedButton2Click);
   connect(SpeedButton3, &QToolButton::clicked, this, &TMainForm::SpeedButton3Click);
   connect(About1, &QAction::triggered, this, &TMainForm::About1Click);
-  // Esc closes the find bar wherever the focus is in the window.
+  FPagesRun = new TPagesRun(*statusBar(), this);
+  statusBar()->hide();
+  connect(FPagesRun, &TPagesRun::Finished, this, &TMainForm::RunFinished);
+  // Esc stops an export, or closes the find bar, wherever the focus is in
+  // the window.
   auto* Escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
   connect(Escape, &QShortcut::activated, this, [this] {
-    if (FindBar1->isVisible())
+    if (FPagesRun->Running())
+      FPagesRun->Cancel();
+    else if (FindBar1->isVisible())
       FindBar1->Close();
   });
 
@@ -291,6 +385,11 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
 }
 
 TMainForm::~TMainForm() = default;
+
+bool TMainForm::OpeningProject() const
+{
+  return FProjectWalk->Running();
+}
 
 // The menus beyond the designed About: the file menu with the files opened
 // last, and the view menu with finding, going to a line and wrapping.
@@ -300,6 +399,9 @@ void TMainForm::BuildMenus()
   OpenAction = File->addAction(QStringLiteral("&Open..."));
   OpenAction->setShortcut(QKeySequence::Open);
   connect(OpenAction, &QAction::triggered, this, &TMainForm::SpeedButton1Click);
+  OpenFolderAction = File->addAction(QStringLiteral("Open &Folder..."));
+  OpenFolderAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+O")));
+  connect(OpenFolderAction, &QAction::triggered, this, &TMainForm::OpenFolder);
   RecentMenu = File->addMenu(QStringLiteral("&Recent"));
   File->addSeparator();
   PreviewAction = File->addAction(QStringLiteral("Print Pre&view..."));
@@ -308,6 +410,12 @@ void TMainForm::BuildMenus()
   PrintAction = File->addAction(QStringLiteral("&Print..."));
   PrintAction->setShortcut(QKeySequence::Print);
   connect(PrintAction, &QAction::triggered, this, &TMainForm::SpeedButton2Click);
+  PrintProjectAction = File->addAction(QStringLiteral("Print Pro&ject..."));
+  PrintProjectAction->setEnabled(false);
+  connect(PrintProjectAction, &QAction::triggered, this, &TMainForm::PrintProject);
+  ExportAction = File->addAction(QStringLiteral("&Export PDF..."));
+  ExportAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+E")));
+  connect(ExportAction, &QAction::triggered, this, &TMainForm::ExportPdfFile);
   MonochromeAction = File->addAction(QStringLiteral("Print in &Black and White"));
   MonochromeAction->setCheckable(true);
   connect(MonochromeAction, &QAction::toggled, SourceList1, &TSourceList::SetPrintMonochrome);
@@ -344,6 +452,16 @@ void TMainForm::BuildMenus()
   GoToRoutineAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+R")));
   connect(GoToRoutineAction, &QAction::triggered, this, &TMainForm::GoToRoutine);
   View->addSeparator();
+  ProjectPanelAction = ProjectPanel1->toggleViewAction();
+  ProjectPanelAction->setText(QStringLiteral("&Project Panel"));
+  View->addAction(ProjectPanelAction);
+  NextFileAction = View->addAction(QStringLiteral("Ne&xt File"));
+  NextFileAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown));
+  connect(NextFileAction, &QAction::triggered, this, &TMainForm::NextFile);
+  PreviousFileAction = View->addAction(QStringLiteral("Previo&us File"));
+  PreviousFileAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp));
+  connect(PreviousFileAction, &QAction::triggered, this, &TMainForm::PreviousFile);
+  View->addSeparator();
   // Everything on the toolbar, from the keyboard too.
   FontAction = View->addAction(QStringLiteral("F&ont..."));
   connect(FontAction, &QAction::triggered, this, &TMainForm::SpeedButton3Click);
@@ -378,8 +496,11 @@ void TMainForm::BuildMenus()
     Syntaxes->addAction(Choice);
   }
   ClassicSyntaxAction->setChecked(true);
-  connect(ModernSyntaxAction, &QAction::toggled, SourceList1,
-          [this](bool Modern) { SourceList1->SetSyntax(Modern ? TSyntax::Modern : TSyntax::Classic); });
+  connect(ModernSyntaxAction, &QAction::toggled, SourceList1, [this](bool Modern) {
+    SourceList1->SetSyntax(Modern ? TSyntax::Modern : TSyntax::Classic);
+    FRoutinesStale = true;
+    FindShownRoutines();
+  });
 
   About1 = menuBar()->addAction(QStringLiteral("&About"));
   UpdateRecentMenu();
@@ -414,20 +535,115 @@ QToolButton* TMainForm::SpeedButton(int Left, const QString& Picture, const QStr
 
 void TMainForm::SpeedButton1Click()
 {
-  const std::optional<QString> File = OpenDialog1();
-  if (!File)
+  const QStringList Files = OpenDialog1();
+  if (Files.isEmpty())
     return;
-  FOpenFolder = QFileInfo(*File).absolutePath();
-  Open(*File);
+  FOpenFolder = QFileInfo(Files[0]).absolutePath();
+  if (Files.size() == 1)
+    Open(Files[0]);
+  else
+    OpenProject(Files);
+}
+
+void TMainForm::OpenFolder()
+{
+  const std::optional<QString> Folder = FolderDialog();
+  if (!Folder)
+    return;
+  FOpenFolder = *Folder;
+  OpenProject({*Folder});
+}
+
+void TMainForm::OpenProject(const QStringList& Arguments)
+{
+  // The panel says what is being read, and is put back as it was when
+  // nothing comes of it.
+  if (!OpeningProject())
+    FPanelBeforeWalk = !ProjectPanel1->isHidden();
+  ProjectPanel1->ShowReading(Arguments.size() == 1 ? Arguments[0]
+                                                   : QStringLiteral("%1 files and folders").arg(Arguments.size()));
+  ProjectPanel1->show();
+  setCursor(Qt::BusyCursor);
+  using TWalked = std::pair<QString, TWalkedInputs>;
+  FProjectWalk->Start(
+    [Arguments](const std::atomic<bool>& Stop) { return TWalked{CommonFolder(Arguments), WalkInputs(Arguments, &Stop)}; },
+    [this, Arguments](TWalked Walked) { ProjectWalked(Arguments, Walked.first, std::move(Walked.second)); });
+}
+
+void TMainForm::ProjectWalked(const QStringList& Arguments, const QString& Root, TWalkedInputs Walk)
+{
+  unsetCursor();
+  ProjectPanel1->ShowReading(QString());
+  if (Walk.Inputs.empty()) {
+    ProjectPanel1->setVisible(FPanelBeforeWalk);
+    ErrorBox(OpenProjectTitle, QStringLiteral("Nothing was opened.\n") + ProblemLines(Walk.Problems),
+             ProblemDetails(Walk.Problems));
+    return;
+  }
+  QStringList Files;
+  for (const TInput& Input : Walk.Inputs)
+    Files << Input.Path;
+  ProjectFiles->SetFiles(Root, Files);
+  FProjectArguments = Arguments;
+  PrintProjectAction->setEnabled(true);
+  ProjectPanel1->setVisible(FPanelBeforeWalk || ProjectFiles->FileCount() > 1);
+  if (Arguments.size() == 1 && FileKind(Arguments[0]) == TFileKind::Directory) {
+    AddRecent(FRecent, QFileInfo(Arguments[0]).absoluteFilePath());
+    UpdateRecentMenu();
+  }
+  ShowFile(0);
+  if (!Walk.Problems.isEmpty())
+    WarningBox(OpenProjectTitle,
+               QStringLiteral("%1 of the entries cannot be read; the project opens without them.\n")
+                   .arg(Walk.Problems.size()) +
+                 ProblemLines(Walk.Problems),
+               ProblemDetails(Walk.Problems));
+}
+
+void TMainForm::ShowFile(int File)
+{
+  if (File < 0 || File >= ProjectFiles->FileCount())
+    return;
+  // The file shown stays on its page.
+  if (File == ProjectFiles->Shown() && SourceList1->ShownFileName() == ProjectFiles->Files()[File])
+    return;
+  if (!Load(ProjectFiles->Files()[File]))
+    return;
+  ProjectFiles->SetShown(File);
+  ProjectPanel1->RevealShown();
+}
+
+void TMainForm::NextFile()
+{
+  ShowFile(ProjectFiles->Shown() + 1);
+}
+
+void TMainForm::PreviousFile()
+{
+  if (ProjectFiles->Shown() > 0)
+    ShowFile(ProjectFiles->Shown() - 1);
+}
+
+void TMainForm::FindShownRoutines()
+{
+  if (ProjectPanel1->isHidden() || !FRoutinesStale)
+    return;
+  FRoutinesStale = false;
+  if (SourceList1->ShownFileName().isEmpty()) {
+    ProjectPanel1->SetRoutines({});
+    return;
+  }
+  ProjectPanel1->ShowFindingRoutines();
+  FRoutineSearch->Start(
+    [Lines = SourceList1->Lines(), Syntax = SourceList1->Syntax()](const std::atomic<bool>&) {
+      return FindRoutines(Lines, Syntax);
+    },
+    [this](std::vector<TRoutine> Routines) { ProjectPanel1->SetRoutines(Routines); });
 }
 
 void TMainForm::SpeedButton2Click()
 {
-  if (!SourceList1->Print())
-    return;
-  const TSourceLines& Lines = SourceList1->Lines();
-  if (Lines.CutAtNul())
-    ShowNotice(QStringLiteral("Printed, but ") + NulNotice(Lines.Count(), QStringLiteral("printed")) + u'.');
+  PrintFromWindow();
 }
 
 void TMainForm::SpeedButton3Click()
@@ -454,21 +670,43 @@ void TMainForm::About1Click()
 
 void TMainForm::Open(const QString& File, TReadAhead* Ahead)
 {
+  if (!Load(File, Ahead))
+    return;
+  // A project still being walked would replace the file opened since.
+  if (OpeningProject()) {
+    FProjectWalk->Cancel();
+    unsetCursor();
+    ProjectPanel1->ShowReading(QString());
+    ProjectPanel1->setVisible(FPanelBeforeWalk);
+  }
+  const QString Absolute = QFileInfo(File).absoluteFilePath();
+  ProjectFiles->SetFiles(QFileInfo(Absolute).path(), {File});
+  ProjectFiles->SetShown(0);
+  FProjectArguments.clear();
+  PrintProjectAction->setEnabled(false);
+  AddRecent(FRecent, Absolute);
+  UpdateRecentMenu();
+}
+
+bool TMainForm::Load(const QString& File, TReadAhead* Ahead)
+{
   SourceList1->SetFileName(File);
   if (Ahead)
     SourceList1->LoadFile(*Ahead);
   else
     SourceList1->LoadFile();
   if (SourceList1->ShownFileName() != File || FileKind(File) != TFileKind::Regular)
-    return;
-  const QString Absolute = QFileInfo(File).absoluteFilePath();
-  AddRecent(FRecent, Absolute);
-  UpdateRecentMenu();
+    return false;
   Watch(File);
+  return true;
 }
 
 void TMainForm::OpenRecent(const QString& File)
 {
+  if (FileKind(File) == TFileKind::Directory) {
+    OpenProject({File});
+    return;
+  }
   // A file that has gone is said so by the load, and leaves the list.
   Open(File);
   if (FileKind(File) == TFileKind::Missing) {
@@ -562,13 +800,201 @@ void TMainForm::MarkLine(int Line)
 // dialog, then a job per page. Its black and white choice is the window's.
 void TMainForm::PrintPreview()
 {
-  // Qt's printer waits minutes on a silent print server.
-  CheckPrintServerAnswers();
+  // Qt's printer waits minutes on a silent print server: it is kept off it.
+  const TServerWord Server = AskPrintServer();
+  ::Printer().KeepToFiles(!Server.Answers);
   TPrintPreview Dialog(*SourceList1, ::Printer(), this);
+  Dialog.SetNotice(FileOnlyNotice(Server));
   Dialog.exec();
   MonochromeAction->setChecked(Dialog.Monochrome());
   if (Dialog.PrintChosen())
     SpeedButton2Click();
+}
+
+// The window's page as the command line would ask for it. The designed
+// face goes by its design name, which need not be installed under it:
+// only a face the user chose is named.
+TPageChoices TMainForm::WindowPage() const
+{
+  TPageChoices Choices;
+  const TPageOptions& Page = SourceList1->Options();
+  const TFont Designed = DesignedPage().Options.SourceFont;
+  Choices.FontFamily = Page.SourceFont.Name == Designed.Name ? QString() : Page.SourceFont.Name;
+  Choices.FontSize = Page.SourceFont.Size == Designed.Size ? 0 : Page.SourceFont.Size;
+  Choices.LineNumbers = Page.ShowLineNumbers;
+  Choices.TabWidth = Page.TabWidth;
+  Choices.Wrap = Page.Wrap;
+  Choices.Monochrome = SourceList1->PrintMonochrome();
+  Choices.Syntax = Page.Syntax;
+  Choices.Sheets.PagesPerSheet = SourceList1->PrintPagesPerSheet();
+  return Choices;
+}
+
+TPdfExportOptions TMainForm::ExportStart() const
+{
+  const TPageChoices Page = WindowPage();
+  TPdfExportOptions Start;
+  if (FLastExport)
+    Start = *FLastExport;
+  else
+    static_cast<TPageChoices&>(Start) = Page;
+  Start.FontFamily = Page.FontFamily;
+  Start.FontSize = Page.FontSize;
+  Start.LineNumbers = Page.LineNumbers;
+  Start.TabWidth = Page.TabWidth;
+  Start.Wrap = Page.Wrap;
+  const QFileInfo Source(SourceList1->ShownFileName());
+  const QString Folder = FLastExport ? QFileInfo(FLastExport->Output).absolutePath() : Source.absolutePath();
+  Start.Output = QDir(Folder).absoluteFilePath(Source.completeBaseName() + QStringLiteral(".pdf"));
+  return Start;
+}
+
+void TMainForm::ExportPdfFile()
+{
+  const QString Shown = SourceList1->ShownFileName();
+  if (Shown.isEmpty() || FPagesRun->Running())
+    return;
+  // One row a page is the most pages any paper can give.
+  TExportDialog Dialog({Shown, SourceList1->LineCount() + 1, FProjectArguments}, ExportStart(), this);
+  if (Dialog.exec() != QDialog::Accepted)
+    return;
+  FLastExport = Dialog.Choices();
+  TPdfExportOptions Options = *FLastExport;
+  StartRun({QStringLiteral("Exporting..."), QStringLiteral("Exported %1"), Options.Output, false,
+            Dialog.WholeProject()},
+           [Options](TProgressWatcher& Watcher) mutable {
+             Options.Watcher = &Watcher;
+             ExportPdf(Options);
+           });
+}
+
+// Printing goes the way of the command line's --print and --pdf, on a
+// thread of its own: what the print dialog chose becomes their options.
+void TMainForm::PrintFromWindow()
+{
+  const QString Shown = SourceList1->ShownFileName();
+  if (Shown.isEmpty() || FPagesRun->Running())
+    return;
+  std::optional<TPrintChoice> Choice = SourceList1->ChoosePrint();
+  if (!Choice)
+    return;
+  TPageChoices Page = WindowPage();
+  Page.Paper = Choice->Paper;
+  Page.Sheets.Duplex = Choice->Duplex;
+  const std::optional<TPageRange> Pages =
+    Choice->Pages.First == 1 && Choice->Pages.Last == TPageRange::All().Last ? std::nullopt
+                                                                            : std::optional<TPageRange>(Choice->Pages);
+  if (!Choice->File.isEmpty()) {
+    TPdfExportOptions Options;
+    static_cast<TPageChoices&>(Options) = Page;
+    Options.Inputs = {Shown};
+    Options.Output = Choice->File;
+    Options.Pages = Pages;
+    StartRun({QStringLiteral("Printing..."), QStringLiteral("Printed to %1"), Options.Output, true},
+             [Options](TProgressWatcher& Watcher) mutable {
+               Options.Watcher = &Watcher;
+               ExportPdf(Options);
+             });
+    return;
+  }
+  TPrintOptions Options;
+  static_cast<TPageChoices&>(Options) = Page;
+  Options.Inputs = {Shown};
+  Options.PrinterName = Choice->Queue;
+  Options.Copies = Choice->Copies;
+  Options.Pages = Pages;
+  StartRun({QStringLiteral("Printing..."), QStringLiteral("Printed on %1"), Options.PrinterName, true},
+           [Options](TProgressWatcher& Watcher) mutable {
+             Options.Watcher = &Watcher;
+             PrintFile(Options);
+           });
+}
+
+// The project's files, each from a new sheet: to a file as the export of
+// the project, to a queue as a job a file, or as one job where sheets of
+// several pages or two sides would be broken between jobs.
+void TMainForm::PrintProject()
+{
+  if (FProjectArguments.isEmpty() || FPagesRun->Running())
+    return;
+  const std::optional<TPrintChoice> Choice = SourceList1->ChoosePrint(false);
+  if (!Choice)
+    return;
+  TPageChoices Page = WindowPage();
+  Page.Paper = Choice->Paper;
+  Page.Sheets.Duplex = Choice->Duplex;
+  const TRunSaying Saying{QStringLiteral("Printing..."),
+                          Choice->File.isEmpty() ? QStringLiteral("Printed on %1") : QStringLiteral("Printed to %1"),
+                          Choice->File.isEmpty() ? Choice->Queue : Choice->File, true, true};
+  if (!Choice->File.isEmpty()) {
+    TPdfExportOptions Options;
+    static_cast<TPageChoices&>(Options) = Page;
+    Options.Inputs = FProjectArguments;
+    Options.KeepGoing = true;
+    Options.Output = Choice->File;
+    StartRun(Saying, [Options](TProgressWatcher& Watcher) mutable {
+      Options.Watcher = &Watcher;
+      ExportPdf(Options);
+    });
+    return;
+  }
+  TPrintOptions Options;
+  static_cast<TPageChoices&>(Options) = Page;
+  Options.Inputs = FProjectArguments;
+  Options.KeepGoing = true;
+  Options.PrinterName = Choice->Queue;
+  Options.Copies = Choice->Copies;
+  const QString JobName = VisibleText(QFileInfo(ProjectFiles->Root()).fileName());
+  StartRun(Saying, [Options, JobName](TProgressWatcher& Watcher) mutable {
+    Options.Watcher = &Watcher;
+    if (Options.Sheets.NeedOneJob())
+      PrintAsOneJob(Options, JobName);
+    else
+      PrintFile(Options);
+  });
+}
+
+void TMainForm::StartRun(const TRunSaying& Saying, TPagesRun::TWork Work)
+{
+  FRun = Saying;
+  statusBar()->clearMessage();
+  statusBar()->show();
+  FPagesRun->Start(Saying.Doing, std::move(Work));
+}
+
+// What a run of the file shown has to say of it beyond a failure is what
+// the window says already: only the NUL byte that ends its text early. A
+// project's run names the files it skipped and why, in one box.
+void TMainForm::RunFinished(bool Done, const QString& Problem, const QStringList& Warnings)
+{
+  const QString Target = QDir::toNativeSeparators(FRun.Target);
+  QStringList Said;
+  for (const QString& Warning : Warnings)
+    // A print's account of the pages that went out is the status line's.
+    if (FRun.Project && !(FRun.Print && Warning.startsWith(QLatin1String("printed "))))
+      Said << VisibleText(Warning);
+  if (!Said.isEmpty())
+    QMessageBox::information(this, ApplicationTitle(), Said.join(u'\n'));
+  if (!Done) {
+    statusBar()->hide();
+    // Most problems name the file already.
+    if (!Problem.isEmpty())
+      ErrorBox(ApplicationTitle(),
+               Problem.contains(Target) ? VisibleText(Problem)
+                                        : QStringLiteral("Cannot %1 %2:\n%3")
+                                            .arg(FRun.Print ? QStringLiteral("print to") : QStringLiteral("export"),
+                                                 Target, VisibleText(Problem)));
+    return;
+  }
+  statusBar()->showMessage(FRun.Done.arg(Target), 10000);
+  QTimer::singleShot(10000, statusBar(), [this] {
+    if (!FPagesRun->Running())
+      statusBar()->hide();
+  });
+  const TSourceLines& Lines = SourceList1->Lines();
+  if (Lines.CutAtNul())
+    ShowNotice((FRun.Print ? QStringLiteral("Printed, but ") : QStringLiteral("Exported, but ")) +
+               NulNotice(Lines.Count(), QStringLiteral("printed")) + u'.');
 }
 
 void TMainForm::OpenWhenShown(const QString& File, std::shared_ptr<TReadAhead> Ahead)
@@ -596,6 +1022,7 @@ TViewSettings TMainForm::CurrentView() const
   View.PagesPerSheet = SourceList1->PrintPagesPerSheet();
   View.OpenFolder = FOpenFolder;
   View.Recent = FRecent;
+  View.ProjectPanel = !ProjectPanel1->isHidden();
   return View;
 }
 
@@ -613,6 +1040,7 @@ void TMainForm::LoadViewSettings()
   FOpenFolder = View.OpenFolder;
   FRecent = View.Recent;
   UpdateRecentMenu();
+  ProjectPanel1->setVisible(View.ProjectPanel);
 }
 
 void TMainForm::SetPagesPerSheet(int Count)
@@ -670,15 +1098,20 @@ bool TMainForm::eventFilter(QObject* Watched, QEvent* Event)
 
 void TMainForm::dragEnterEvent(QDragEnterEvent* Event)
 {
-  if (!DroppedFile(Event->mimeData()).isEmpty())
+  if (!DroppedPaths(Event->mimeData()).isEmpty())
     Event->acceptProposedAction();
 }
 
+// A file dropped alone is opened as Open opens it; a folder or several,
+// as a project.
 void TMainForm::dropEvent(QDropEvent* Event)
 {
-  const QString File = DroppedFile(Event->mimeData());
-  if (File.isEmpty())
+  const QStringList Paths = DroppedPaths(Event->mimeData());
+  if (Paths.isEmpty())
     return;
   Event->acceptProposedAction();
-  Open(File);
+  if (Paths.size() == 1 && FileKind(Paths[0]) != TFileKind::Directory)
+    Open(Paths[0]);
+  else
+    OpenProject(Paths);
 }

@@ -7,10 +7,13 @@
 
 std::optional<QPageSize> PaperSize(const QString& Name)
 {
-  if (Name.compare(QStringLiteral("A4"), Qt::CaseInsensitive) == 0)
-    return QPageSize(QPageSize::A4);
-  if (Name.compare(QStringLiteral("Letter"), Qt::CaseInsensitive) == 0)
-    return QPageSize(QPageSize::Letter);
+  // The command line takes A4 and Letter; the print dialog offers every
+  // paper Qt knows.
+  for (int Id = 0; Id <= QPageSize::LastPageSize; ++Id) {
+    const auto Size = static_cast<QPageSize::PageSizeId>(Id);
+    if (Size != QPageSize::Custom && QPageSize::key(Size).compare(Name, Qt::CaseInsensitive) == 0)
+      return QPageSize(Size);
+  }
   return std::nullopt;
 }
 

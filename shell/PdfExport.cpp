@@ -271,7 +271,7 @@ void ExportPdf(const TPdfExportOptions& Options)
   Printer.SetOrientation(SheetOrientation(Options.Sheets));
   Printer.SetDuplexPreference(DuplexPreference(Options.Sheets.Duplex));
   const QSize SheetSize(Printer.PageWidth(), Printer.PageHeight());
-  TProgress Progress(static_cast<int>(Inputs.size()));
+  TProgress Progress(static_cast<int>(Inputs.size()), Options.Watcher);
   TAheadJob Job{Inputs,
                 Page,
                 Options.KeepGoing && !Alone,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "shell/PageOptions.h"
+#include "shell/Progress.h"
 
 #include <QString>
 #include <QStringList>
@@ -15,6 +16,9 @@ struct TPdfExportOptions : TPageChoices {
   std::optional<TPageRange> Pages;
   // Contents pages open the document.
   bool Contents = false;
+  // Told how far the run has come, and may stop it; none on the command
+  // line, which shows progress on a terminal.
+  TProgressWatcher* Watcher = nullptr;
 };
 
 // Writes the chosen pages of the inputs into one PDF document, drawn as

@@ -3,8 +3,16 @@
 #include "platform/Exceptions.h"
 #include "platform/FileName.h"
 #include "platform/PrintQueue.h"
+#include "platform/ScopeExit.h"
 #include "shell/Headless.h"
+#include "shell/PdfExport.h"
 #include "shell/QueuePrinter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -52,7 +60,7 @@ void PrintFile(const TPrintOptions& Options)
   // with a job for every page; so does a file whose pages share sheets or
   // sides of a sheet.
   const bool JobPerFile = !NamedAlone(Options.Inputs, Inputs) || Options.Sheets.NeedOneJob();
-  TProgress Progress(static_cast<int>(Inputs.size()));
+  TProgress Progress(static_cast<int>(Inputs.size()), Options.Watcher);
   TQueuePrinter Printer(Server, Queue.Name, Paper, Options.Copies, Options.Sheets, Progress);
   const TPrintChooser Pages = FixedPages(Options.Pages);
   const TPageDesign Page = ChosenPage(Options);
@@ -69,4 +77,33 @@ void PrintFile(const TPrintOptions& Options)
   if (Printed == 0)
     throw Exception(QStringLiteral("None of the files could be printed"));
   Progress.Done();
+}
+
+void PrintAsOneJob(const TPrintOptions& Options, const QString& JobName)
+{
+  TPrintServer Server;
+  const TPrintQueue Queue = Server.Queue(Options.PrinterName);
+  if (!Queue.Problem.isEmpty())
+    throw EPrinter(Queue.Problem);
+  const QTemporaryDir Folder(QDir::tempPath() + QStringLiteral("/prentalo-job-XXXXXX"));
+  if (!Folder.isValid())
+    throw EFOpenError(QStringLiteral("Cannot make a folder for the print job in %1: %2")
+                        .arg(QDir::tempPath(), Folder.errorString()));
+  TPdfExportOptions Export;
+  static_cast<TPageChoices&>(Export) = Options;
+  // The queue's own paper, where it is one Qt names.
+  if (Export.Paper.isEmpty())
+    Export.Paper = Queue.Paper && Queue.Paper->id() != QPageSize::Custom ? QPageSize::key(Queue.Paper->id())
+                                                                         : QStringLiteral("A4");
+  Export.Inputs = Options.Inputs;
+  Export.KeepGoing = Options.KeepGoing;
+  Export.Output = Folder.filePath(QStringLiteral("job.pdf"));
+  Export.Watcher = Options.Watcher;
+  ExportPdf(Export);
+  const int Fd = ::open(QFile::encodeName(Export.Output).constData(), O_RDONLY | O_CLOEXEC);
+  if (Fd < 0)
+    throw EFOpenError(QStringLiteral("Cannot read the print job back from %1").arg(Export.Output));
+  const TScopeExit Close([Fd] { ::close(Fd); });
+  const TJobTicket Ticket{JobName, Options.Copies, *AskedPaper(Export), SidesKeyword(Options.Sheets.Duplex)};
+  Server.Submit(Queue.Name, Ticket, Fd);
 }

@@ -8,6 +8,7 @@
 #include "view/SourceList.h"
 
 #include <QBoxLayout>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPainter>
@@ -64,6 +65,11 @@ TPrintPreview::TPrintPreview(const TSourceList& List, TQtPrinter& Printer, QWidg
   FFitPageButton = Button(this, QStringLiteral("Fit page"), QStringLiteral("Show the whole page"));
   FMonochromeButton = Button(this, QStringLiteral("Black and White"),
                              QStringLiteral("Print in black and white: grey comments, bands without fill"));
+  FZoomOutButton = Button(this, QStringLiteral("−"), QStringLiteral("Zoom out (Ctrl+minus, Ctrl+wheel)"));
+  FZoomLabel = new QLabel(this);
+  FZoomLabel->setAlignment(Qt::AlignCenter);
+  FZoomLabel->setMinimumWidth(FZoomLabel->fontMetrics().horizontalAdvance(QStringLiteral("8888%")));
+  FZoomInButton = Button(this, QStringLiteral("+"), QStringLiteral("Zoom in (Ctrl+plus, Ctrl+wheel)"));
   for (QToolButton* Checkable : {FFitWidthButton, FFitPageButton, FMonochromeButton})
     Checkable->setCheckable(true);
   FMonochromeButton->setChecked(FOptions.Monochrome);
@@ -76,6 +82,9 @@ TPrintPreview::TPrintPreview(const TSourceList& List, TQtPrinter& Printer, QWidg
   Bar->addSpacing(16);
   Bar->addWidget(FFitWidthButton);
   Bar->addWidget(FFitPageButton);
+  Bar->addWidget(FZoomOutButton);
+  Bar->addWidget(FZoomLabel);
+  Bar->addWidget(FZoomInButton);
   Bar->addSpacing(16);
   Bar->addWidget(FMonochromeButton);
   Bar->addStretch();
@@ -96,7 +105,12 @@ TPrintPreview::TPrintPreview(const TSourceList& List, TQtPrinter& Printer, QWidg
     FStatusLine->setText(NulSentence(Lines.Count(), QStringLiteral("printed")));
   FStatusLine->setVisible(Lines.CutAtNul());
 
+  FNotice = new QLabel(this);
+  FNotice->setWordWrap(true);
+  FNotice->hide();
+
   auto* Layout = new QVBoxLayout(this);
+  Layout->addWidget(FNotice);
   Layout->addLayout(Bar);
   Layout->addWidget(FScroll, 1);
   Layout->addWidget(FStatusLine);
@@ -108,6 +122,8 @@ TPrintPreview::TPrintPreview(const TSourceList& List, TQtPrinter& Printer, QWidg
   connect(FPageBox, &QSpinBox::valueChanged, this, [this](int Value) { SetPage(Value); });
   connect(FFitWidthButton, &QToolButton::clicked, this, [this] { SetZoom(TZoom::FitWidth); });
   connect(FFitPageButton, &QToolButton::clicked, this, [this] { SetZoom(TZoom::FitPage); });
+  connect(FZoomOutButton, &QToolButton::clicked, this, [this] { ZoomBy(-1); });
+  connect(FZoomInButton, &QToolButton::clicked, this, [this] { ZoomBy(1); });
   connect(FMonochromeButton, &QToolButton::toggled, this, &TPrintPreview::SetMonochrome);
   connect(FPrintButton, &QToolButton::clicked, this, [this] {
     FPrintChosen = true;
@@ -119,6 +135,12 @@ TPrintPreview::TPrintPreview(const TSourceList& List, TQtPrinter& Printer, QWidg
   FFitPageButton->setChecked(true);
   FScroll->viewport()->installEventFilter(this);
   ShowPage();
+}
+
+void TPrintPreview::SetNotice(const QString& Text)
+{
+  FNotice->setText(Text);
+  FNotice->setVisible(!Text.isEmpty());
 }
 
 void TPrintPreview::SetPage(int Value)
@@ -138,6 +160,23 @@ void TPrintPreview::SetZoom(TZoom Value)
   ShowPage();
 }
 
+void TPrintPreview::ZoomBy(int Steps)
+{
+  const double Real = RealSize();
+  FScale = std::clamp(FScale * std::pow(ZoomStep, Steps), MinZoom * Real, MaxZoom * Real);
+  SetZoom(TZoom::Scaled);
+}
+
+double TPrintPreview::ZoomFactor() const
+{
+  return FScale / RealSize();
+}
+
+double TPrintPreview::RealSize() const
+{
+  return logicalDpiX() / double(FPrinter.Device().resolution());
+}
+
 void TPrintPreview::SetMonochrome(bool Value)
 {
   if (Value == FOptions.Monochrome)
@@ -149,6 +188,17 @@ void TPrintPreview::SetMonochrome(bool Value)
 
 void TPrintPreview::keyPressEvent(QKeyEvent* Event)
 {
+  // Ctrl with + whether Shift makes it or not, and with the = under it.
+  const bool Control = Event->modifiers() & Qt::ControlModifier;
+  const int Key = Event->key();
+  if (Event->matches(QKeySequence::ZoomIn) || (Control && (Key == Qt::Key_Plus || Key == Qt::Key_Equal))) {
+    ZoomBy(1);
+    return;
+  }
+  if (Event->matches(QKeySequence::ZoomOut) || (Control && Key == Qt::Key_Minus)) {
+    ZoomBy(-1);
+    return;
+  }
   switch (Event->key()) {
   case Qt::Key_PageUp:
     SetPage(FPage - 1);
@@ -173,7 +223,43 @@ bool TPrintPreview::eventFilter(QObject* Watched, QEvent* Event)
 {
   if (Watched == FScroll->viewport() && Event->type() == QEvent::Resize)
     ShowPage();
+  if (Watched == FScroll->viewport() && Event->type() == QEvent::Wheel) {
+    Wheel(*static_cast<QWheelEvent*>(Event));
+    return true;
+  }
   return QDialog::eventFilter(Watched, Event);
+}
+
+// A notch is 120 eighths of a degree; a touchpad's small steps add up.
+void TPrintPreview::Wheel(const QWheelEvent& Event)
+{
+  constexpr int Notch = 120;
+  const int Turn = Event.angleDelta().y();
+  if (Event.modifiers() & Qt::ControlModifier) {
+    FZoomTurn += Turn;
+    const int Steps = FZoomTurn / Notch;
+    FZoomTurn -= Steps * Notch;
+    if (Steps != 0)
+      ZoomBy(Steps);
+    return;
+  }
+  // A page taller than the view scrolls first, and turns at its end.
+  QScrollBar* Bar = FScroll->verticalScrollBar();
+  const bool Down = Turn < 0;
+  if (Down ? Bar->value() < Bar->maximum() : Bar->value() > Bar->minimum()) {
+    FPageTurn = 0;
+    Bar->setValue(Bar->value() - Turn * Bar->singleStep() * 3 / Notch);
+    return;
+  }
+  FPageTurn += Turn;
+  const int Pages = FPageTurn / Notch;
+  FPageTurn -= Pages * Notch;
+  if (Pages == 0 || FPage - Pages < 1 || FPage - Pages > PageCount())
+    return;
+  SetPage(FPage - Pages);
+  // The next page from its top, the one before from its foot.
+  QCoreApplication::sendPostedEvents(FScroll->viewport(), QEvent::LayoutRequest);
+  Bar->setValue(Down ? Bar->minimum() : Bar->maximum());
 }
 
 // The page at the scale the zoom gives for the view's size: only this one
@@ -183,10 +269,15 @@ void TPrintPreview::ShowPage()
   const QSizeF Paper = SheetRects().first.size();
   const QSize View = FScroll->viewport()->size() - QSize(2 * Margin, 2 * Margin);
   const double ToWidth = View.width() / Paper.width();
-  const double Scale = FZoom == TZoom::FitWidth
-                         ? ToWidth - (FScroll->verticalScrollBar()->sizeHint().width() + 0.0) / Paper.width()
-                         : std::min(ToWidth, View.height() / Paper.height());
-  FPicture = DrawPage(std::max(Scale, 0.01));
+  // A view too small for any page still shows a speck of one.
+  if (FZoom == TZoom::FitWidth)
+    FScale = std::max(ToWidth - (FScroll->verticalScrollBar()->sizeHint().width() + 0.0) / Paper.width(), 0.001);
+  else if (FZoom == TZoom::FitPage)
+    FScale = std::max(std::min(ToWidth, View.height() / Paper.height()), 0.001);
+  FPicture = DrawPage(FScale);
+  FZoomLabel->setText(QStringLiteral("%1%").arg(qRound(100 * ZoomFactor())));
+  FZoomOutButton->setEnabled(ZoomFactor() > MinZoom * 1.0001);
+  FZoomInButton->setEnabled(ZoomFactor() < MaxZoom / 1.0001);
   FPageLabel->setPixmap(QPixmap::fromImage(FPicture));
   const QSignalBlocker Quiet(FPageBox);
   FPageBox->setValue(FPage);

@@ -6,7 +6,8 @@
 #include <cstdio>
 #include <unistd.h>
 
-TProgress::TProgress(int Files) : FFiles(Files), FTerminal(::isatty(STDERR_FILENO) != 0)
+TProgress::TProgress(int Files, TProgressWatcher* Watcher)
+  : FFiles(Files), FWatcher(Watcher), FTerminal(!Watcher && ::isatty(STDERR_FILENO) != 0)
 {
   FClock.start();
 }
@@ -21,12 +22,21 @@ void TProgress::StartFile(int PageCount)
   ++FFile;
   FFilePages = PageCount;
   FPage = 0;
+  if (FWatcher)
+    FWatcher->Reached(Point());
+}
+
+TProgressPoint TProgress::Point() const
+{
+  return {FFile, FFiles, FPage, FFilePages, FPages};
 }
 
 void TProgress::PageDone()
 {
   ++FPage;
   ++FPages;
+  if (FWatcher)
+    FWatcher->Reached(Point());
   const qint64 Elapsed = FClock.elapsed();
   // Drawn at most ten times a second: a terminal is slower than a page.
   if (!FTerminal || Elapsed < 1000 || Elapsed - FShownAt < 100)

@@ -1,14 +1,38 @@
 #pragma once
 
+#include "platform/Exceptions.h"
+
 #include <QElapsedTimer>
 #include <QString>
 
-// Says how far a long run has come, on a terminal only, once it has taken
-// a second: the file, its page, the pages done and the rate, on one line
-// drawn over itself.
+// How far a run has come.
+struct TProgressPoint {
+  int File = 0;
+  int Files = 0;
+  int Page = 0;
+  int FilePages = 0;
+  long long Pages = 0;
+};
+
+// Raised out of a run its watcher stopped.
+class ECancelled : public Exception {
+  using Exception::Exception;
+};
+
+// Whoever started a run in the window: told of each file and page, on the
+// run's thread, and free to stop it there by raising ECancelled.
+class TProgressWatcher {
+public:
+  virtual ~TProgressWatcher() = default;
+  virtual void Reached(const TProgressPoint& Point) = 0;
+};
+
+// Says how far a long run has come: to its watcher, or without one, on a
+// terminal only, once it has taken a second: the file, its page, the pages
+// done and the rate, on one line drawn over itself.
 class TProgress {
 public:
-  explicit TProgress(int Files);
+  explicit TProgress(int Files, TProgressWatcher* Watcher = nullptr);
   ~TProgress();
   TProgress(const TProgress&) = delete;
   TProgress& operator=(const TProgress&) = delete;
@@ -23,7 +47,10 @@ private:
   void Show();
   void Print(const QString& Text);
 
+  TProgressPoint Point() const;
+
   int FFiles;
+  TProgressWatcher* FWatcher;
   bool FTerminal;
   int FFile = 0;
   int FFilePages = 0;

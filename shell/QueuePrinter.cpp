@@ -15,6 +15,18 @@ QString PageSpan(int First, int Last)
   return QStringLiteral("pages %1-%2").arg(First).arg(Last);
 }
 
+
+// The page as it lies upright on a sheet of its own; the PDF's sheets are
+// then turned as Sheets say.
+QSize UprightPage(TPdfPrinter& Pdf, const TSheetOptions& Sheets)
+{
+  const QSize Page(Pdf.PageWidth(), Pdf.PageHeight());
+  Pdf.SetOrientation(SheetOrientation(Sheets));
+  return Page;
+}
+
+} // namespace
+
 const char* SidesKeyword(TDuplex Duplex)
 {
   switch (Duplex) {
@@ -27,17 +39,6 @@ const char* SidesKeyword(TDuplex Duplex)
   }
   return "";
 }
-
-// The page as it lies upright on a sheet of its own; the PDF's sheets are
-// then turned as Sheets say.
-QSize UprightPage(TPdfPrinter& Pdf, const TSheetOptions& Sheets)
-{
-  const QSize Page(Pdf.PageWidth(), Pdf.PageHeight());
-  Pdf.SetOrientation(SheetOrientation(Sheets));
-  return Page;
-}
-
-} // namespace
 
 TQueuePrinter::TQueuePrinter(TPrintServer& Server, const QString& Queue, const QPageSize& Paper, int Copies,
                              const TSheetOptions& Sheets, TProgress& Progress)

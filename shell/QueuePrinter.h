@@ -6,6 +6,9 @@
 #include "platform/TemporaryFile.h"
 #include "shell/Progress.h"
 
+// The IPP "sides" keyword for Duplex; empty for the queue's own.
+const char* SidesKeyword(TDuplex Duplex);
+
 // A printer that sends each job to a print queue as a PDF document of its
 // pages, drawn as the export draws them, and raises EPrinter naming the
 // file and pages unless the server took the job: Qt's print path does not

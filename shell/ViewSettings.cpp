@@ -110,6 +110,7 @@ TViewSettings ReadViewSettings(const QString& Key, const TViewSettings& Defaults
   if (!PagesPerSheetAllowed(Result.PagesPerSheet))
     Result.PagesPerSheet = Defaults.PagesPerSheet;
   Result.OpenFolder = Read(Settings, QStringLiteral("OpenFolder")).value_or(Defaults.OpenFolder);
+  Result.ProjectPanel = ReadBoolean(Settings, QStringLiteral("ProjectPanel"), Defaults.ProjectPanel);
   Result.Recent.clear();
   for (int I = TViewSettings::MaxRecent; I >= 1; --I) {
     const std::optional<QString> File = Read(Settings, QStringLiteral("Recent%1").arg(I));
@@ -133,6 +134,7 @@ void WriteViewSettings(const QString& Key, const TViewSettings& View)
                        View.Page.Syntax == TSyntax::Modern ? ModernName : QStringLiteral("Classic"));
   Settings.WriteString(Section, QStringLiteral("PagesPerSheet"), QString::number(View.PagesPerSheet));
   Settings.WriteString(Section, QStringLiteral("OpenFolder"), View.OpenFolder);
+  Settings.WriteString(Section, QStringLiteral("ProjectPanel"), BooleanText(View.ProjectPanel));
   for (int I = 1; I <= TViewSettings::MaxRecent; ++I)
     Settings.WriteString(Section, QStringLiteral("Recent%1").arg(I), View.Recent.value(I - 1));
   Settings.Flush();

@@ -8,8 +8,8 @@
 // What the window keeps beside its place, in section [View] of the same
 // settings: the page options (source font, line numbers, tab width,
 // wrapping, syntax; black and white is the choice for paper, the screen is
-// always in colour), the folder of the last Open and the files opened last, the
-// latest first.
+// always in colour), the folder of the last Open, the files and folders
+// opened last, the latest first, and whether the project panel shows.
 struct TViewSettings {
   static constexpr int MaxRecent = 8;
 
@@ -18,6 +18,7 @@ struct TViewSettings {
   int PagesPerSheet = 1;
   QString OpenFolder;
   QStringList Recent;
+  bool ProjectPanel = false;
 };
 
 // Reads the settings under Key; a value that is missing or cannot be read

@@ -1,6 +1,7 @@
 #include "page/SourceFile.h"
 #include "platform/Application.h"
 #include "platform/FontSetup.h"
+#include "platform/TextFile.h"
 #include "shell/HeadlessMain.h"
 #include "shell/MainForm.h"
 
@@ -9,12 +10,14 @@
 
 namespace {
 
-int RunWindow(const QString& File, std::shared_ptr<TReadAhead> Ahead)
+int RunWindow(const QStringList& Files, std::shared_ptr<TReadAhead> Ahead)
 {
   TMainForm MainForm(nullptr);
   MainForm.show();
-  if (!File.isEmpty())
-    MainForm.OpenWhenShown(File, std::move(Ahead));
+  if (Ahead)
+    MainForm.OpenWhenShown(Files[0], std::move(Ahead));
+  else if (!Files.isEmpty())
+    MainForm.OpenProject(Files);
   return QApplication::exec();
 }
 
@@ -27,8 +30,8 @@ int RunWindow(const QString& File, std::shared_ptr<TReadAhead> Ahead)
 // when the window is wanted.
 extern "C" __attribute__((visibility("default"))) int PrentaloMain(int Argc, char** Argv)
 {
-  QString File;
-  const int Status = RunHeadlessCommand(Argc, Argv, File);
+  QStringList Files;
+  const int Status = RunHeadlessCommand(Argc, Argv, Files);
   if (Status != WindowWanted)
     return Status;
   // Qt reads options of its own (-platform, -stylesheet) anywhere in what
@@ -39,10 +42,10 @@ extern "C" __attribute__((visibility("default"))) int PrentaloMain(int Argc, cha
     std::fprintf(stderr, "prentalo: %s\n", qPrintable(Problem));
     return 1;
   }
-  // The file is read while the window is made. Not before the application:
-  // it sets the locale, which a read's error message uses.
+  // A file named alone is read while the window is made. Not before the
+  // application: it sets the locale, which a read's error message uses.
   std::shared_ptr<TReadAhead> Ahead;
-  if (!File.isEmpty())
-    Ahead = std::make_shared<TReadAhead>(File);
-  return RunWindow(File, std::move(Ahead));
+  if (Files.size() == 1 && !Files[0].isEmpty() && FileKind(Files[0]) != TFileKind::Directory)
+    Ahead = std::make_shared<TReadAhead>(Files[0]);
+  return RunWindow(Files, std::move(Ahead));
 }

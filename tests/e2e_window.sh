@@ -113,4 +113,22 @@ xdotool key Return
 for _ in $(seq 50); do window_listed About || break; sleep 0.1; done
 ! window_listed About || fail "Enter did not close the About box"
 stop
+# A folder opens as a project: its first unit beside the project panel;
+# Ctrl+PgDn shows the next unit, and the folder is kept among the recent.
+project=$work/project
+mkdir -p "$project/sub"
+cp "$sample" "$project/a.pas"
+cp "$sample" "$project/sub/b.pas"
+start "$project"
+sleep 0.5
+import -window root "$shots/project.png"
+activate
+xdotool key ctrl+Next
+sleep 0.5
+import -window root "$shots/project-next.png"
+stop
+[[ $(setting ProjectPanel) == True ]] || fail "the project panel did not show for a folder"
+[[ $(setting Recent1) == "$project" ]] || fail "the folder is not the latest recent: '$(setting Recent1)'"
+changed=$(compare -metric AE "$shots/project.png" "$shots/project-next.png" null: 2>&1 || true)
+[[ $changed =~ ^[0-9]+$ && $changed -gt 0 ]] || fail "Ctrl+PgDn changed nothing on the screen ($changed)"
 echo "end-to-end window test passed; screenshots in $shots"

@@ -1,7 +1,12 @@
 #include "platform/DateTime.h"
 #include "tests/support/TestSourceList.h"
 
+#include "platform/QtCanvas.h"
+
+#include <QImage>
 #include <QLocale>
+#include <QRegularExpression>
+#include <QTextBoundaryFinder>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,6 +75,100 @@ TEST_F(Bands, BlackAndWhiteBandHasNoFillAndBlackText)
               "line 0,-2-500,-2 pen #000000 2",
               "line 0,20-500,20 pen #000000 2",
             }));
+}
+
+// A text too long for the band is cut from the left so that it ends a
+// margin (one X) before "Page p/m": at a folder where "…/" and the rest
+// fit, else inside the name. A band without the indicator (the footer)
+// draws its text whole. Here a
+// character is 12 wide and "Page 3/12" 63, so the indicator starts at
+// Width - 126 and the text may take Width - 150.
+TEST_F(Bands, LongTextIsCutFromTheLeftToEndBeforeThePageIndicator)
+{
+  const QString Path = QStringLiteral("/usr/share/fpcsrc/3.2.2/compiler/aasmtai.pas");
+  const struct {
+    const char* Name;
+    QString Text;
+    int Width;
+    int Page;
+    QString Shown;
+  } Cases[] = {
+    {"short", "unit.pas", 500, 3, "unit.pas"},
+    {"exactly as wide as the room", "/fpc/compiler/x86/aasmcpu.pas", 500, 3, "/fpc/compiler/x86/aasmcpu.pas"},
+    {"one character too wide", "/fpc/compiler/x86/aasmcpu1.pas", 500, 3, "…/compiler/x86/aasmcpu1.pas"},
+    {"the folders that fit", Path, 500, 3, "…/3.2.2/compiler/aasmtai.pas"},
+    {"a narrower window", Path, 420, 3, "…/compiler/aasmtai.pas"},
+    {"room for the name alone", Path, 310, 3, "…/aasmtai.pas"},
+    {"one character less", Path, 305, 3, "…aasmtai.pas"},
+    {"not even the name", Path, 250, 3, "…tai.pas"},
+    {"room for the ellipsis alone", Path, 162, 3, "…"},
+    {"no room at all", Path, 161, 3, ""},
+    {"an indicator wider than the band", Path, 100, 3, ""},
+    {"a name without folders", "a_unit_name_much_longer_than_the_room.pas", 500, 3,
+     "…uch_longer_than_the_room.pas"},
+    {"a longer indicator", Path, 500, 1234, "…/compiler/aasmtai.pas"},
+    {"no indicator", Path, 300, 0, Path},
+  };
+  for (const auto& [Name, Text, Width, Page, Shown] : Cases) {
+    TBand Band = List.Header().Band();
+    Band.Text = Text;
+    List.Canvas.Log.clear();
+    DrawBand(List.PageCanvas(), Band, 0, Width, Page, std::max(Page, 12));
+    const QRegularExpressionMatch Drawn =
+      QRegularExpression(QStringLiteral("^text 12,3 \"(.*)\" #FF0000")).match(List.Canvas.Log.value(1));
+    ASSERT_TRUE(Drawn.hasMatch()) << Name << ": " << List.Canvas.Log.join('\n').toStdString();
+    EXPECT_EQ(Drawn.captured(1), Shown) << Name;
+    if (Page > 0 && !Shown.isEmpty()) {
+      const int LabelLeft = List.Canvas.Log.value(2).section(u' ', 1, 1).section(u',', 0, 0).toInt();
+      EXPECT_LE(12 + 12 * Shown.size(), LabelLeft - 12) << Name << ": it ends a margin before the indicator";
+    }
+  }
+}
+
+// On a real canvas, wide characters, pairs of surrogates, marks and
+// right-to-left text: the text cut fits, is the text's own end after "…",
+// starts where a character starts, and takes as much as fits.
+TEST(BandText, CutFitsAndSplitsNoCharacter)
+{
+  QImage Image(10, 10, QImage::Format_RGB32);
+  Image.setDotsPerMeterX(qRound(96 / 0.0254));
+  Image.setDotsPerMeterY(qRound(96 / 0.0254));
+  TQtCanvas Canvas(&Image, QStringLiteral("not drawing"));
+  Canvas.Font.Name = QStringLiteral("Arial");
+  Canvas.Font.Size = 10;
+  Canvas.Font.Style = fsBold;
+  const QString Texts[] = {
+    QString::fromUtf8("/home/用户/项目/编译器/很长的源代码文件名字.pas"),
+    QString::fromUtf8("/p/😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀😀.pas"),
+    QString::fromUtf8("/p/e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301e\u0301.pas"),
+    QString::fromUtf8("/المشروع/مجلد/ملف_طويل_جدا_جدا.pas"),
+    QStringLiteral("/tmp/a\\x1bb\\nc/unit.pas"),
+  };
+  for (const QString& Text : Texts)
+    for (int Room = 0; Room <= Canvas.TextWidth(Text) + 10; Room += 7) {
+      const QString Cut = CutFromLeft(Canvas, Text, Room);
+      const std::string Where = (Text + QStringLiteral(" in %1").arg(Room)).toStdString();
+      if (Cut.isEmpty()) {
+        EXPECT_GT(Canvas.TextWidth(u"…"), Room) << Where;
+        continue;
+      }
+      EXPECT_LE(Canvas.TextWidth(Cut), Room) << Where;
+      if (Cut == Text)
+        continue;
+      ASSERT_TRUE(Cut.startsWith(u'…')) << Where;
+      const QString Tail = Cut.mid(1);
+      EXPECT_TRUE(Text.endsWith(Tail)) << Where;
+      if (Tail.isEmpty())
+        continue;
+      QTextBoundaryFinder Finder(QTextBoundaryFinder::Grapheme, Text);
+      EXPECT_TRUE(Finder.isAtBoundary() || (Finder.setPosition(Text.size() - Tail.size()), Finder.isAtBoundary()))
+        << Where;
+      if (!Tail.startsWith(u'/')) {
+        Finder.setPosition(Text.size() - Tail.size());
+        const qsizetype Longer = Finder.toPreviousBoundary();
+        EXPECT_GT(Canvas.TextWidth(u'…' + Text.mid(Longer)), Room) << Where << ": one more character would not fit";
+      }
+    }
 }
 
 TEST_F(Bands, HiddenBandDrawsNothingAndLeavesTheCanvas)

@@ -229,8 +229,8 @@ TEST_F(Export, FailuresLeaveNoFile)
   ExpectFailure("outside the document");
   Options.Pages.reset();
 
-  Options.Paper = "A3";
-  ExpectFailure("Unknown paper size A3");
+  Options.Paper = "Huge";
+  ExpectFailure("Unknown paper size Huge");
   Options.Paper = "A4";
 
   Options.Output = Dir.Path("no/such/folder/out.pdf");
@@ -603,7 +603,9 @@ TEST(ExportCommandLine, PagesTakeOneFile)
   EXPECT_EQ(Many.Command, TCommand::ExportPdf);
   EXPECT_EQ(Many.Export.Inputs, (QStringList{"a.pas", "src"}));
   EXPECT_TRUE(Many.Export.KeepGoing);
-  EXPECT_EQ(ParseCommandLine({"prentalo", "a.pas", "b.pas"}).Command, TCommand::Usage) << "the window shows one";
+  const TCommandLine Window = ParseCommandLine({"prentalo", "a.pas", "b.pas"});
+  EXPECT_EQ(Window.Command, TCommand::ShowWindow);
+  EXPECT_EQ(Window.Files, (QStringList{"a.pas", "b.pas"})) << "the window opens them as a project";
 }
 
 TEST(ExportCommandLine, TabWidthAndWrapApplyToExportAndPrinting)

@@ -18,7 +18,9 @@
 #include <QMimeData>
 #include <QPrintDialog>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QSettings>
+#include <QTest>
 #include <QToolButton>
 #include <gtest/gtest.h>
 
@@ -31,7 +33,7 @@ protected:
     Form.show();
     QApplication::processEvents();
     Kept = Settings.Write("kept.pas", "begin\nend.\n");
-    Form.OpenDialog1 = [this] { return std::optional<QString>(Kept); };
+    Form.OpenDialog1 = [this] { return QStringList{Kept}; };
     Form.SpeedButton1Click();
   }
 
@@ -70,7 +72,7 @@ TEST_F(MainWindow, OpenLoadsTheChosenFileAndCancelChangesNothing)
   EXPECT_EQ(Form.SourceList1->Header().Text(), Kept);
   EXPECT_EQ(Form.SourceList1->LineCount(), 2);
 
-  Form.OpenDialog1 = [] { return std::optional<QString>(); };
+  Form.OpenDialog1 = [] { return QStringList(); };
   Form.SpeedButton1Click();
   EXPECT_EQ(Form.SourceList1->Header().Text(), Kept);
   EXPECT_EQ(Form.SourceList1->FileName(), Kept);
@@ -79,13 +81,30 @@ TEST_F(MainWindow, OpenLoadsTheChosenFileAndCancelChangesNothing)
 TEST_F(MainWindow, TypedMissingNameShowsTheBoxAndKeepsTheView)
 {
   const QString Missing = Settings.Path("typo.pas");
-  Form.OpenDialog1 = [&] { return std::optional<QString>(Missing); };
+  Form.OpenDialog1 = [&] { return QStringList{Missing}; };
   const std::optional<TSeenBox> Box = AnswerMessageBox([&] { Form.SpeedButton1Click(); });
   ASSERT_TRUE(Box);
   EXPECT_EQ(Box->Text, "File not found.\n" + Missing + ": No such file or directory");
   EXPECT_EQ(Form.SourceList1->Header().Text(), Kept);
   EXPECT_EQ(Form.SourceList1->LineCount(), 2);
   EXPECT_EQ(Form.SourceList1->FileName(), Missing);
+}
+
+// Typed in the real dialog too, as the designed one returns it: the load
+// says the file is not found.
+TEST_F(MainWindow, RealOpenDialogReturnsATypedMissingName)
+{
+  TMainForm Fresh(&AboutBox, "main-window-test");
+  const QString Missing = Settings.Path("typo.pas");
+  const TModalAnswerer<QFileDialog> Answerer([&](QFileDialog& Dialog) {
+    auto* Name = Dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    ASSERT_TRUE(Name);
+    Name->setText(Missing);
+    QTest::keyClick(Name, Qt::Key_Return);
+  });
+  const std::optional<TSeenBox> Box = AnswerMessageBox([&] { Fresh.SpeedButton1Click(); });
+  ASSERT_TRUE(Box);
+  EXPECT_TRUE(Box->Text.startsWith("File not found.")) << Box->Text.toStdString();
 }
 
 TEST_F(MainWindow, RealOpenDialogOffersPascalFilesFirst)

@@ -1,12 +1,15 @@
 // The lexer under the Free Pascal and Delphi syntax: lines lexed from a
 // state give tokens and the state the next line starts in; the silent scan
-// that finds line-start states must agree on that state, line by line.
+// that finds line-start states must agree on that state, line by line. A
+// run whose sink tells how far it reaches ends as one asked at every
+// character, under both syntaxes.
 #include "page/Lexer.h"
 #include "tests/support/Printable.h"
 
 #include <QString>
 #include <QStringList>
 #include <gtest/gtest.h>
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -325,5 +328,72 @@ INSTANTIATE_TEST_SUITE_P(
                 InAsm(),
                 {{"push", K::Text}, {"ebp", K::Text}, {"(* end *)", K::BraceComment}, {"'end'", K::Text},
                  {"end", K::Keyword}}}));
+
+// Ends a run as a drawing sink does: before the first token that starts at
+// or past Edge, and before the first character at or past Mark. Reaching
+// tells the run where Mark falls.
+template <bool Reaching>
+struct TBoundedSink {
+  static constexpr bool Silent = false;
+  std::vector<std::pair<int, int>> Tokens;
+  int Edge;
+  int Mark;
+
+  bool StopBefore(int I, bool TokenStart) const { return (TokenStart && I >= Edge) || I >= Mark; }
+  int Reach() const
+    requires Reaching
+  {
+    return Mark;
+  }
+  void Token(int Begin, int End, TTokenKind Kind) { Tokens.push_back({Begin, End * 16 + static_cast<int>(Kind)}); }
+  char32_t CharAfterLine() const { return U'/'; }
+};
+
+struct TBoundedRun {
+  std::vector<std::pair<int, int>> Tokens;
+  TLexStop Stop;
+  TLexState State;
+};
+
+template <bool Reaching>
+TBoundedRun RunBounded(TSyntax Syntax, const std::u32string& Line, TLexState State, int Edge, int Mark)
+{
+  TBoundedSink<Reaching> Sink{{}, Edge, Mark};
+  const TLexStop Stop = LexLineIn(Syntax, Line.data(), static_cast<int>(Line.size()), State, Sink);
+  return {Sink.Tokens, Stop, State};
+}
+
+TEST(ReachingRuns, EndAsRunsAskedAtEveryCharacter)
+{
+  TLexState InBrace;
+  InBrace.InBraceComment = true;
+  const std::pair<const char*, TLexState> Lines[] = {
+    {"x := Name_1 { a } (* b *) 'c''d' // e", Code()},
+    {"still in it } Word 'open", InBrace},
+    {"end *) x", InParen()},
+    {"{$mode objfpc} #13#10'x' asm mov eax end", Code()},
+    {"  mov @@a, eax // end", InAsm()},
+  };
+  for (const auto& [Text, In] : Lines)
+    for (const TSyntax Syntax : {TSyntax::Classic, TSyntax::Modern}) {
+      const std::u32string Line = QString::fromUtf8(Text).toStdU32String();
+      TLexState Start = In;
+      if (Syntax == TSyntax::Classic) {
+        Start = TLexState();
+        Start.InBraceComment = In.InBraceComment;
+      }
+      const int Size = static_cast<int>(Line.size());
+      for (const int Edge : {0, 5, 20, std::numeric_limits<int>::max()})
+        for (int Mark = 0; Mark <= Size + 1; ++Mark) {
+          SCOPED_TRACE(std::string(Text) + " edge " + std::to_string(Edge) + " mark " + std::to_string(Mark));
+          const TBoundedRun Asked = RunBounded<false>(Syntax, Line, Start, Edge, Mark);
+          const TBoundedRun Reached = RunBounded<true>(Syntax, Line, Start, Edge, Mark);
+          EXPECT_EQ(Reached.Tokens, Asked.Tokens);
+          EXPECT_EQ(Reached.Stop.Read, Asked.Stop.Read);
+          EXPECT_EQ(Reached.Stop.TokenBegin, Asked.Stop.TokenBegin);
+          EXPECT_EQ(Reached.State, Asked.State);
+        }
+    }
+}
 
 } // namespace

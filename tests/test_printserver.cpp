@@ -4,17 +4,33 @@
 #include "platform/PrintQueue.h"
 #include "platform/QtPrinter.h"
 #include "platform/ScopeExit.h"
+#include "shell/About.h"
+#include "shell/MainForm.h"
+#include "shell/PagesRun.h"
 #include "shell/PdfExport.h"
+#include "shell/PrintPreview.h"
 #include "shell/PrintCommand.h"
+#include "tests/support/ModalAnswer.h"
 #include "tests/support/PdfText.h"
+#include "tests/support/SettingsDir.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/TestSourceList.h"
 
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPrintDialog>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QRadioButton>
+#include <QTest>
+#include <QSignalSpy>
+#include <QSpinBox>
+#include <QToolButton>
 #include <QThread>
 #include <arpa/inet.h>
 #include <csignal>
@@ -168,6 +184,76 @@ TEST_F(PrintServer, SeveralFilesAreAJobEach)
   EXPECT_TRUE(Pdf.PageText(1).contains("Page 1/2"));
   EXPECT_TRUE(Pdf.PageText(2).contains("Page 2/2"));
   EXPECT_TRUE(Output(Second[0]).PageText(1).contains("Page 1/1"));
+}
+
+// The window's Print sends the file through the queue as --print does,
+// off the GUI thread: a job a page, the pages those of the export.
+TEST_F(PrintServer, WindowPrintsThroughTheQueueAsTheCommandLineDoes)
+{
+  const TSettingsDir Settings;
+  TAboutBox AboutBox;
+  TMainForm Form(&AboutBox, "window-print-test");
+  const QString Source = Dir.Write("window-print.pas", FivePages());
+  Form.OpenDialog1 = [&] { return QStringList{Source}; };
+  Form.SpeedButton1Click();
+  const TModalAnswerer<QPrintDialog> Answerer([&](QPrintDialog& Dialog) {
+    auto* Printers = Dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    ASSERT_TRUE(Printers);
+    Printers->setCurrentIndex(Printers->findText(Queue));
+    Dialog.findChild<QRadioButton*>(QStringLiteral("printRange"))->setChecked(true);
+    Dialog.findChild<QSpinBox*>(QStringLiteral("to"))->setValue(3);
+    Dialog.findChild<QSpinBox*>(QStringLiteral("from"))->setValue(2);
+    Dialog.accept();
+  });
+  QSignalSpy Finished(&Form.PagesRun(), &TPagesRun::Finished);
+  Form.SpeedButton2->click();
+  ASSERT_TRUE(Finished.wait(60000));
+  EXPECT_TRUE(Finished.front().at(0).toBool()) << Finished.front().at(1).toString().toStdString();
+
+  const std::vector<TJob> Jobs = JobsNamed("window-print.pas", 2);
+  ASSERT_EQ(Jobs.size(), 2u);
+  EXPECT_TRUE(Output(Jobs[0]).PageText(1).contains("Page 2/5"));
+  EXPECT_TRUE(Output(Jobs[1]).PageText(1).contains("Page 3/5"));
+}
+
+// Print Project sends a job a file, or one job for the project when its
+// pages share sheets, each file from a new sheet.
+TEST_F(PrintServer, PrintProjectSendsAJobAFileOrOneJobOfSheets)
+{
+  const TSettingsDir Settings;
+  TAboutBox AboutBox;
+  TMainForm Form(&AboutBox, "print-project-test");
+  const QString Folder = Dir.Path("project-print");
+  ASSERT_TRUE(QDir().mkpath(Folder));
+  Dir.Write("project-print/alpha.pas", FivePages());
+  Dir.Write("project-print/beta.pas", "begin end.\n");
+  Form.OpenProject({Folder});
+  ASSERT_TRUE(QTest::qWaitFor([&] { return !Form.OpeningProject(); }, 10000));
+  ASSERT_TRUE(Form.PrintProjectAction->isEnabled());
+  const TModalAnswerer<QPrintDialog> Answerer([&](QPrintDialog& Dialog) {
+    auto* Printers = Dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    ASSERT_TRUE(Printers);
+    Printers->setCurrentIndex(Printers->findText(Queue));
+    Dialog.accept();
+  });
+  const auto PrintProject = [&] {
+    QSignalSpy Finished(&Form.PagesRun(), &TPagesRun::Finished);
+    Form.PrintProjectAction->trigger();
+    ASSERT_TRUE(Finished.wait(60000));
+    EXPECT_TRUE(Finished.front().at(0).toBool()) << Finished.front().at(1).toString().toStdString();
+  };
+  PrintProject();
+  ASSERT_EQ(JobsNamed("alpha.pas", 1).size(), 1u);
+  ASSERT_EQ(JobsNamed("beta.pas", 1).size(), 1u);
+
+  Form.PagesPerSheetActions[1]->trigger();
+  PrintProject();
+  const std::vector<TJob> Jobs = JobsNamed("project-print", 1);
+  ASSERT_EQ(Jobs.size(), 1u);
+  const TPdfText Sheets = Output(Jobs[0]);
+  ASSERT_EQ(Sheets.Pages, 4) << "five pages two a sheet, then the second file on a sheet of its own";
+  EXPECT_TRUE(Sheets.PageText(4).contains("beta.pas"));
+  EXPECT_FALSE(Sheets.PageText(3).contains("beta.pas"));
 }
 
 TEST_F(PrintServer, StoppedQueueGivesAnErrorAndRestoresTheScreen)
@@ -427,14 +513,12 @@ TEST(SilentPrintServer, EveryWayToItGivesUpAndSaysSo)
   ToDefault.Inputs = {Dir.Write("a.pas", "begin end.\n")};
   TPrintOptions ToNamed = ToDefault;
   ToNamed.PrinterName = Queue;
-  TTestSourceList List;
   const struct {
     const char* Way;
     std::function<QString()> Message;
   } Cases[] = {
     {"--print to the default queue", [&] { return Raised([&] { PrintFile(ToDefault); }); }},
     {"--print to a named queue", [&] { return Raised([&] { PrintFile(ToNamed); }); }},
-    {"the window's Print, before Qt's dialog", [&] { return Raised([&] { List.Print(); }); }},
     {"the window's check before a job", [&] { return PrintQueueProblem(Queue); }},
   };
   const QString Expected = QStringLiteral("The print server 127.0.0.1:%1 does not answer").arg(Server.Port());
@@ -446,6 +530,72 @@ TEST(SilentPrintServer, EveryWayToItGivesUpAndSaysSo)
     // That it ended, not how fast: unbounded, it took minutes.
     EXPECT_LT(Clock.elapsed(), 3 * PrintServerTimeoutSeconds * 1000);
   }
+}
+
+// The window's print dialog and preview come up without waiting for a
+// silent server, say that it does not answer, and print to a file; once
+// the server is back, its queues are offered again.
+TEST(SilentPrintServer, WindowOffersFilesAtOnceAndSaysWhy)
+{
+  const TSettingsDir Dir;
+  TAboutBox AboutBox;
+  TMainForm Form(&AboutBox, "silent-server-test");
+  const QString Source = Dir.Write("a.pas", "begin end.\n");
+  Form.OpenDialog1 = [&] { return QStringList{Source}; };
+  Form.SpeedButton1Click();
+  const QString Pdf = Dir.Path("to-file.pdf");
+  {
+    const TSilentServer Server;
+    const TServerSetting Setting("127.0.0.1:" + QByteArray::number(Server.Port()));
+    const QString Expected = QStringLiteral("The print server 127.0.0.1:%1 does not answer").arg(Server.Port());
+    QStringList Titles;
+    QStringList Offered;
+    QElapsedTimer Clock;
+    Clock.start();
+    qint64 DialogUp = -1;
+    const TModalAnswerer<QPrintDialog> Answerer([&](QPrintDialog& Dialog) {
+      DialogUp = Clock.elapsed();
+      const auto* Notice = Dialog.findChild<QLabel*>(QStringLiteral("notice"));
+      Titles << (Notice ? Notice->text() : Dialog.windowTitle());
+      auto* Printers = Dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+      auto* FileName = Dialog.findChild<QLineEdit*>(QStringLiteral("filename"));
+      ASSERT_TRUE(Printers && FileName);
+      for (int I = 0; I < Printers->count(); ++I)
+        Offered << Printers->itemText(I);
+      Printers->setCurrentIndex(Printers->count() - 1);
+      FileName->setText(Pdf);
+      Dialog.accept();
+    });
+    Form.SourceList1->Print();
+    // Before the question to the server has run out of time: it was not
+    // waited for.
+    EXPECT_LT(DialogUp, PrintServerTimeoutSeconds * 1000);
+    ASSERT_EQ(Titles.size(), 1);
+    EXPECT_TRUE(Titles[0].contains(Expected)) << Titles[0].toStdString();
+    EXPECT_FALSE(Offered.contains(Queue)) << Offered.join(", ").toStdString();
+    EXPECT_GT(QFileInfo(Pdf).size(), 0);
+
+    const TModalAnswerer<TPrintPreview> Preview([&](TPrintPreview& Dialog) {
+      Titles << Dialog.Notice().text();
+      EXPECT_GE(Dialog.PageCount(), 1);
+      Dialog.reject();
+    });
+    Form.PrintPreview();
+    ASSERT_EQ(Titles.size(), 2);
+    EXPECT_TRUE(Titles[1].contains(Expected)) << Titles[1].toStdString();
+  }
+  if (qEnvironmentVariableIsEmpty("PRENTALO_CUPS_DIR"))
+    return;
+  QStringList Offered;
+  const TModalAnswerer<QPrintDialog> Answerer([&](QPrintDialog& Dialog) {
+    auto* Printers = Dialog.findChild<QComboBox*>(QStringLiteral("printers"));
+    for (int I = 0; Printers && I < Printers->count(); ++I)
+      Offered << Printers->itemText(I);
+    Dialog.reject();
+  });
+  Form.SourceList1->Print();
+  EXPECT_TRUE(Offered.contains(Queue)) << Offered.join(", ").toStdString();
+  EXPECT_EQ(::Printer().Device().printerName(), Queue);
 }
 
 } // namespace

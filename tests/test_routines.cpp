@@ -3,7 +3,10 @@
 #include "page/SourceFile.h"
 
 #include <QString>
+#include <algorithm>
 #include <gtest/gtest.h>
+#include <iterator>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -23,6 +26,21 @@ std::vector<TRoutine> Expected(const std::vector<TExpected>& Routines)
   for (const auto& [Title, Line, Depth] : Routines)
     Result.push_back({QString::fromUtf8(Title), Line - 1, Depth});
   return Result;
+}
+
+// Every span of lines, the empty ones past the end too, lists what the
+// whole text lists with headings in it: the finder stops early only where
+// nothing after could change that.
+void ExpectEverySpanAsInTheWhole(const TSourceLines& Lines, TSyntax Syntax)
+{
+  const std::vector<TRoutine> Whole = FindRoutines(Lines, Syntax);
+  for (int First = 0; First <= Lines.Count(); ++First)
+    for (int Last = First; Last <= Lines.Count(); ++Last) {
+      std::vector<TRoutine> InSpan;
+      std::copy_if(Whole.begin(), Whole.end(), std::back_inserter(InSpan),
+                   [&](const TRoutine& Routine) { return Routine.Line >= First && Routine.Line <= Last; });
+      ASSERT_EQ(FindRoutines(Lines, Syntax, {First, Last}), InSpan) << "lines " << First << " to " << Last;
+    }
 }
 
 } // namespace
@@ -52,11 +70,37 @@ TEST(Routines, OfAUnitWithMethodsNestedRoutinesAndDeclarationsWithoutBodies)
                                            {"Later", 128, 0},
                                            {"Draw", 132, 0},
                                            {"Twice", 141, 0}}));
-  // Only the routines whose headings lie in a range of lines, as a page
-  // range asks: a nested one keeps its depth.
-  const auto From60 = [](int Line) { return Line >= 59 && Line < 100; };
-  EXPECT_EQ(FindRoutines(Lines, From60),
-            Expected({{"Side", 60, 1}, {"Deeper", 62, 2}, {"TShape.Make", 82, 0}, {"Fresh", 87, 1}, {"Spare", 92, 1}}));
+  for (const TSyntax Syntax : {TSyntax::Classic, TSyntax::Modern}) {
+    SCOPED_TRACE(static_cast<int>(Syntax));
+    ExpectEverySpanAsInTheWhole(Lines, Syntax);
+  }
+}
+
+// Only the routines whose headings lie in a span of lines (from 0 here),
+// as a page range asks, each at its depth in the whole file: whether a
+// heading has a body may be known only well past the span, and what
+// encloses it may start before.
+TEST(Routines, OfASpanOfLinesKeepTheirPlaceInTheFile)
+{
+  const TSourceLines Lines = ReadSourceFile(QStringLiteral(PRENTALO_TESTS_DIR "/data/Routines.pas"));
+  const struct {
+    const char* Name;
+    TLineSpan Span;
+    std::vector<TExpected> Routines;
+  } Cases[] = {
+    {"an enclosing heading and the first nested one", {52, 60}, {{"TShape.Area", 53, 0}, {"Side", 60, 1}}},
+    {"nested in two that start before", {60, 66}, {{"Deeper", 62, 2}}},
+    {"a heading whose body follows its nested ones, past the span", {81, 81}, {{"TShape.Make", 82, 0}}},
+    {"the nested ones alone", {83, 98}, {{"Fresh", 87, 1}, {"Spare", 92, 1}}},
+    {"across two enclosing routines",
+     {59, 99},
+     {{"Side", 60, 1}, {"Deeper", 62, 2}, {"TShape.Make", 82, 0}, {"Fresh", 87, 1}, {"Spare", 92, 1}}},
+    {"a body and no heading", {96, 99}, {}},
+    {"the last lines", {140, std::numeric_limits<int>::max()}, {{"Twice", 141, 0}}},
+    {"past the end", {1000, 2000}, {}},
+  };
+  for (const auto& Case : Cases)
+    EXPECT_EQ(FindRoutines(Lines, Case.Span), Expected(Case.Routines)) << Case.Name;
 }
 
 struct TRoutineCase {
@@ -75,7 +119,9 @@ class RoutineCases : public ::testing::TestWithParam<TRoutineCase> {};
 TEST_P(RoutineCases, AreFound)
 {
   const TRoutineCase& Case = GetParam();
-  EXPECT_EQ(FindRoutines(TSourceLines::FromText(Case.Source)), Expected(Case.Routines));
+  const TSourceLines Lines = TSourceLines::FromText(Case.Source);
+  EXPECT_EQ(FindRoutines(Lines), Expected(Case.Routines));
+  ExpectEverySpanAsInTheWhole(Lines, TSyntax::Classic);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -128,7 +174,9 @@ class ModernRoutineCases : public ::testing::TestWithParam<TRoutineCase> {};
 TEST_P(ModernRoutineCases, AreFound)
 {
   const TRoutineCase& Case = GetParam();
-  EXPECT_EQ(FindRoutines(TSourceLines::FromText(Case.Source), TSyntax::Modern), Expected(Case.Routines));
+  const TSourceLines Lines = TSourceLines::FromText(Case.Source);
+  EXPECT_EQ(FindRoutines(Lines, TSyntax::Modern), Expected(Case.Routines));
+  ExpectEverySpanAsInTheWhole(Lines, TSyntax::Modern);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,10 +7,13 @@
 
 #include "tests/support/RecordingCanvas.h"
 
+#include <QFile>
 #include <QString>
 #include <cstring>
 #include <gtest/gtest.h>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -150,10 +153,13 @@ int LargeText(std::string& Text, std::size_t Offset, const std::string& Special)
 }
 
 // Breaks, NULs and bytes beyond ASCII at every offset around the middle
-// of a large text, where its split is cut in two.
+// of a large text, where its split is cut in two, and around the edge of a
+// stretch split aside. A large text is split aside unless a line could go
+// past the limits: then both halves at once, before it is loaded.
 TEST(LoadingLines, LargeTextAcrossItsMiddle)
 {
   const std::size_t Middle = (std::size_t{2} << 20) + 2048;
+  const std::size_t StretchEdge = std::size_t{2} << 20;
   const std::string Filler(15, 'x');
   const struct {
     std::string Special;
@@ -174,22 +180,25 @@ TEST(LoadingLines, LargeTextAcrossItsMiddle)
   };
   std::string Text;
   for (const auto& Case : Cases)
-    for (std::size_t Offset = Middle - 40; Offset <= Middle + 40; ++Offset) {
-      const int Before = LargeText(Text, Offset, Case.Special);
-      const TSourceLines Lines = Load(Text);
-      SCOPED_TRACE(::testing::PrintToString(Case.Special) + " at " + std::to_string(Offset));
-      const int Rest = Case.EndsText ? 0 : static_cast<int>((Text.size() - Offset - Case.Special.size()) / 16);
-      ASSERT_EQ(Lines.Count(), Before + 1 + static_cast<int>(Case.Next.size()) + Rest);
-      EXPECT_EQ(Lines.Encoding(), Case.Encoding);
-      EXPECT_EQ(Lines.Line(Before - 1), Filler);
-      EXPECT_EQ(Lines.Line(Before), std::string(Offset % 16, 'y'));
-      for (std::size_t K = 0; K < Case.Next.size(); ++K)
-        EXPECT_EQ(Lines.Line(Before + 1 + static_cast<int>(K)), Case.Next[K]);
-      if (Rest > 0) {
-        EXPECT_EQ(Lines.Line(Before + 1 + static_cast<int>(Case.Next.size())), Filler);
-        EXPECT_EQ(Lines.Line(Lines.Count() - 1), Filler);
-      }
-    }
+    for (const std::size_t Edge : {Middle, StretchEdge})
+      for (std::size_t Offset = Edge - 40; Offset <= Edge + 40; ++Offset)
+        for (const bool Aside : {true, false}) {
+          const int Before = LargeText(Text, Offset, Case.Special);
+          const TSourceLines Lines = Load(Text, Aside ? TLineLimits{} : TLineLimits{1'000'000, 1000});
+          SCOPED_TRACE(::testing::PrintToString(Case.Special) + " at " + std::to_string(Offset) +
+                       (Aside ? " aside" : " at once"));
+          const int Rest = Case.EndsText ? 0 : static_cast<int>((Text.size() - Offset - Case.Special.size()) / 16);
+          ASSERT_EQ(Lines.Count(), Before + 1 + static_cast<int>(Case.Next.size()) + Rest);
+          EXPECT_EQ(Lines.Encoding(), Case.Encoding);
+          EXPECT_EQ(Lines.Line(Before - 1), Filler);
+          EXPECT_EQ(Lines.Line(Before), std::string(Offset % 16, 'y'));
+          for (std::size_t K = 0; K < Case.Next.size(); ++K)
+            EXPECT_EQ(Lines.Line(Before + 1 + static_cast<int>(K)), Case.Next[K]);
+          if (Rest > 0) {
+            EXPECT_EQ(Lines.Line(Before + 1 + static_cast<int>(Case.Next.size())), Filler);
+            EXPECT_EQ(Lines.Line(Lines.Count() - 1), Filler);
+          }
+        }
 }
 
 // The limits on a large text: the first line past them is the one named,
@@ -270,6 +279,86 @@ TEST(LoadingLines, LargeFileAsFromMemory)
   ASSERT_EQ(Read.Count(), 2);
   EXPECT_EQ(Read.Encoding(), Utf8);
   EXPECT_EQ(Read.Line(1), "x");
+}
+
+// A large file of 8-bit text is read where it lies in the page cache, so
+// a change of the file shows in its lines. One that shrinks after it is
+// loaded, or between its mapping and its scan, reads as NULs past its new
+// end, where the pages it lost would stop the program. UTF-8 text is held
+// in bytes of its own, as its decoding trusts its check.
+TEST(LoadingLines, LargeFileThatShrinksWhileItIsRead)
+{
+  const TTempDir Dir;
+  const QString Path = Dir.Path(QStringLiteral("shrinking.pas"));
+  const QByteArray File = QFile::encodeName(Path);
+  std::string Text;
+  LargeText(Text, 0, "x\n");
+  const struct {
+    const char* Name;
+    std::string Tail;
+    bool OwnBytes;
+  } Cases[] = {{"Windows-1252", "\xE9\n", false}, {"UTF-8", "\xC3\xA9\n", true}};
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    Dir.Write(QStringLiteral("shrinking.pas"), QByteArray::fromStdString(Text + Case.Tail));
+    const TSourceLines Lines = ReadSourceFile(Path);
+    const TSourceLines Held = Load(Text + Case.Tail);
+    ASSERT_EQ(::truncate(File.constData(), 4096), 0);
+    ASSERT_EQ(Lines.Count(), Held.Count());
+    std::u32string Chars;
+    for (int Line = 0; Line < Lines.Count(); ++Line) {
+      const std::string_view Read = Lines.Line(Line);
+      ASSERT_EQ(Read.size(), Held.Line(Line).size()) << Line;
+      std::string Expected(Held.Line(Line));
+      const auto Offset = static_cast<std::size_t>(Read.data() - Lines.Text().data());
+      for (std::size_t Byte = 0; Byte < Expected.size() && !Case.OwnBytes; ++Byte)
+        if (Offset + Byte >= 4096)
+          Expected[Byte] = '\0';
+      ASSERT_EQ(Read, Expected) << Line;
+      Lines.Decode(Line, Chars);
+    }
+  }
+  Dir.Write(QStringLiteral("shrinking.pas"), QByteArray::fromStdString(Text));
+  const TRegularFile Open(Path, TSourceLines::MaxFileSize);
+  std::shared_ptr<const char[]> Mapped = Open.Map();
+  ASSERT_TRUE(Mapped);
+  ASSERT_EQ(::truncate(File.constData(), 0), 0);
+  const std::optional<TSourceLines> Lines = TSourceLines::FromMappedBytes(std::move(Mapped), Open.Size(), {});
+  ASSERT_TRUE(Lines);
+  EXPECT_EQ(Lines->Count(), 0);
+  EXPECT_TRUE(Lines->CutAtNul());
+}
+
+// What reading gives for files that are not plain text on disk: nothing
+// to show, or a clear error at once; a FIFO with no writer is refused
+// without waiting for one.
+TEST(LoadingLines, FilesOfEveryKind)
+{
+  const TTempDir Dir;
+  const QString Fifo = Dir.Path(QStringLiteral("pipe.pas"));
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Fifo).constData(), 0600), 0);
+  const struct {
+    QString Path;
+    // Empty for a file that loads, with no line.
+    QString Error;
+  } Cases[] = {
+    {Dir.Write(QStringLiteral("empty.pas"), {}), {}},
+    {Fifo, QStringLiteral("Cannot open file %1: not a regular file").arg(Fifo)},
+    {QStringLiteral("/dev/zero"), QStringLiteral("Cannot open file /dev/zero: not a regular file")},
+    {Dir.Path(QString()), QStringLiteral("Cannot open file %1: not a regular file").arg(Dir.Path(QString()))},
+    // A regular file whose read fails.
+    {QStringLiteral("/proc/self/mem"), QStringLiteral("Cannot open file /proc/self/mem: Input/output error")},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Path.toStdString());
+    try {
+      const TSourceLines Lines = ReadSourceFile(Case.Path);
+      EXPECT_TRUE(Case.Error.isEmpty()) << "loaded";
+      EXPECT_EQ(Lines.Count(), 0);
+    } catch (const Exception& E) {
+      EXPECT_EQ(E.Message(), Case.Error);
+    }
+  }
 }
 
 // A character that decides the encoding, after every length of ASCII text.

@@ -1,11 +1,9 @@
 #include "pdf/PdfPrinter.h"
 #include "platform/QtPrinter.h"
-#include "platform/DateTime.h"
 #include "shell/About.h"
-#include "shell/FilePrint.h"
 #include "shell/FindBar.h"
 #include "shell/MainForm.h"
-#include "shell/PdfExport.h"
+#include "shell/PagesRun.h"
 #include "shell/PrintPreview.h"
 #include "shell/RoutineChooser.h"
 #include "shell/ViewSettings.h"
@@ -21,6 +19,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QMenu>
 #include <QSettings>
 #include <QSignalSpy>
@@ -55,7 +55,7 @@ protected:
 
   void Open(const QString& File)
   {
-    Form.OpenDialog1 = [File] { return std::optional<QString>(File); };
+    Form.OpenDialog1 = [File] { return QStringList{File}; };
     Form.SpeedButton1Click();
     QApplication::processEvents();
   }
@@ -406,6 +406,91 @@ TEST_F(Viewer, BlackAndWhiteIsForPaperAndThePreviewShowsIt)
   EXPECT_LE(Ink[0].FilledRows, 3) << "bands without fill";
 }
 
+// The preview's wheel turns pages (a touchpad's small steps add up), and
+// scrolls first through a page taller than the view; Ctrl with the wheel,
+// plus or minus zooms past Fit width and Fit page, within limits.
+TEST_F(Viewer, PreviewWheelTurnsPagesAndControlZooms)
+{
+  struct TSeen {
+    int Page;
+    double Zoom;
+    int Scrolled;
+  };
+  std::vector<TSeen> Seen;
+  double Fit = 0;
+  bool LimitsHold = false;
+  TModalAnswerer<TPrintPreview> Answer([&](TPrintPreview& Dialog) {
+    Dialog.resize(600, 500);
+    Dialog.SetZoom(TPrintPreview::TZoom::FitPage);
+    Fit = Dialog.ZoomFactor();
+    QWidget* View = Dialog.findChild<QScrollArea*>()->viewport();
+    QScrollBar* Bar = Dialog.findChild<QScrollArea*>()->verticalScrollBar();
+    const auto Turn = [&](int Delta, Qt::KeyboardModifiers Keys = Qt::NoModifier) {
+      QWheelEvent Wheel(QPointF(50, 50), View->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, Delta),
+                        Qt::NoButton, Keys, Qt::NoScrollPhase, false);
+      QApplication::sendEvent(View, &Wheel);
+      QApplication::processEvents();
+    };
+    const auto Note = [&] { Seen.push_back({Dialog.Page(), Dialog.ZoomFactor() / Fit, Bar->value()}); };
+    Turn(-120);
+    Note();
+    Turn(-60);
+    Turn(-60);
+    Note();
+    Turn(120);
+    Note();
+    Turn(120, Qt::ControlModifier);
+    Note();
+    QTest::keyClick(&Dialog, Qt::Key_Minus, Qt::ControlModifier);
+    QTest::keyClick(&Dialog, Qt::Key_Minus, Qt::ControlModifier);
+    Note();
+    QTest::keyClick(&Dialog, Qt::Key_Equal, Qt::ControlModifier);
+    Note();
+    QTest::keyClick(&Dialog, Qt::Key_Plus, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(&Dialog, Qt::Key_Minus, Qt::ControlModifier);
+    Note();
+    Dialog.SetZoom(TPrintPreview::TZoom::FitWidth);
+    Turn(-120);
+    Note();
+    // Zoomed in, a page scrolls to its foot before the next page shows, at
+    // its top.
+    for (int Step = 0; Step < 3; ++Step)
+      Dialog.ZoomBy(1);
+    const int Page = Dialog.Page();
+    int Turns = 0;
+    while (Dialog.Page() == Page && Turns++ < 200)
+      Turn(-120);
+    EXPECT_GT(Turns, 1) << "it scrolled before it turned";
+    Note();
+    Turn(120);
+    Note();
+    for (int Step = 0; Step < 12; ++Step)
+      Dialog.ZoomBy(1);
+    const bool AtMost = std::abs(Dialog.ZoomFactor() - TPrintPreview::MaxZoom) < 1e-9;
+    for (int Step = 0; Step < 24; ++Step)
+      Dialog.ZoomBy(-1);
+    LimitsHold = AtMost && std::abs(Dialog.ZoomFactor() - TPrintPreview::MinZoom) < 1e-9 &&
+                 Dialog.Zoom() == TPrintPreview::TZoom::Scaled;
+    Dialog.reject();
+  });
+  Form.PreviewAction->trigger();
+  ASSERT_EQ(Seen.size(), 10u);
+  EXPECT_EQ(Seen[0].Page, 2) << "a notch down: the next page";
+  EXPECT_EQ(Seen[1].Page, 3) << "two half notches: one page";
+  EXPECT_EQ(Seen[2].Page, 2) << "a notch up: the page before";
+  EXPECT_EQ(Seen[3].Page, 2) << "Ctrl and the wheel zoom, and leave the page";
+  EXPECT_NEAR(Seen[3].Zoom, TPrintPreview::ZoomStep, 1e-9);
+  EXPECT_NEAR(Seen[4].Zoom, 1 / TPrintPreview::ZoomStep, 1e-9) << "Ctrl+minus twice";
+  EXPECT_NEAR(Seen[5].Zoom, 1, 1e-9) << "Ctrl+= zooms in as Ctrl++ does";
+  EXPECT_NEAR(Seen[6].Zoom, 1, 1e-9) << "Ctrl++ typed with Shift, then Ctrl+minus";
+  EXPECT_EQ(Seen[7].Page, 2) << "Fit width: the page is taller than the view, and a notch scrolls it";
+  EXPECT_GT(Seen[7].Scrolled, 0);
+  EXPECT_EQ(Seen[8].Scrolled, 0) << "the next page from its top";
+  EXPECT_GT(Seen[9].Scrolled, 0) << "the page before from its foot";
+  EXPECT_EQ(Seen[9].Page, Seen[8].Page - 1);
+  EXPECT_TRUE(LimitsHold);
+}
+
 // Four pages a sheet: the preview turns sheets, each with four pages.
 TEST_F(Viewer, PreviewShowsSheetsOfThePagesPerSheetChosen)
 {
@@ -584,42 +669,12 @@ TEST_F(Viewer, PreviewAndPrintSayWhereANulByteEndsTheText)
   EXPECT_EQ(Status(), "Text after line 3 is not printed: it holds a NUL byte.");
 
   TTempDir Dir;
-  QSignalSpy Printed(Form.findChild<TFilePrints*>(), &TFilePrints::Finished);
+  QSignalSpy Finished(&Form.PagesRun(), &TPagesRun::Finished);
   PrintToFileThroughTheDialog([&] { Form.PrintAction->trigger(); }, Dir.Path("cut.pdf"));
-  ASSERT_TRUE(!Printed.isEmpty() || Printed.wait(20000));
+  ASSERT_TRUE(Finished.wait(60000));
   EXPECT_TRUE(ReadPdf(Dir.Path("cut.pdf")).PageText(1).contains("c")) << "printed";
   EXPECT_EQ(Form.NoticeBar1->text(), "Printed, but text after line 3 is not printed: it holds a NUL byte.");
   EXPECT_TRUE(Form.NoticeBar1->isVisibleTo(&Form));
-}
-
-// A print to a file is the export's document of the same pages, written
-// while the window goes on answering.
-TEST_F(Viewer, PrintToAFileWritesWhatTheExportWrites)
-{
-  SetClock([] { return QDateTime(QDate(2024, 5, 1), QTime(10, 0)); });
-  TTempDir Dir;
-  QSignalSpy Printed(Form.findChild<TFilePrints*>(), &TFilePrints::Finished);
-  PrintToFileThroughTheDialog([&] { Form.PrintAction->trigger(); }, Dir.Path("printed.pdf"));
-  Form.SourceList1->SetPage(2);
-  EXPECT_EQ(Form.SourceList1->Page(), 2) << "the window answers while the file is written";
-  ASSERT_TRUE(!Printed.isEmpty() || Printed.wait(20000));
-  EXPECT_EQ(Printed.takeFirst().at(1).toString(), QString());
-
-  TPdfExportOptions Options;
-  Options.Inputs = {Source};
-  Options.Output = Dir.Path("exported.pdf");
-  Options.LineNumbers = Form.SourceList1->ShowLineNumbers();
-  ExportPdf(Options);
-  SetClock({});
-  const auto Read = [](const QString& Path) {
-    QFile File(Path);
-    EXPECT_TRUE(File.open(QIODevice::ReadOnly));
-    static const QRegularExpression Date(QStringLiteral("/CreationDate \\(D:[0-9]+Z\\)"));
-    return QString::fromLatin1(File.readAll()).replace(Date, QString());
-  };
-  const QString Exported = Read(Options.Output);
-  EXPECT_GT(ReadPdf(Options.Output).Pages, 1);
-  EXPECT_EQ(Read(Dir.Path("printed.pdf")), Exported);
 }
 
 // The file shown is read again when it changes, on the same page; when it

@@ -5,7 +5,7 @@
 #include "platform/FileName.h"
 #include "platform/MessageBox.h"
 #include "platform/PrintDialog.h"
-#include "platform/PrintQueue.h"
+#include "platform/PrintServerWatch.h"
 #include "platform/QtPrinter.h"
 #include "platform/ScopeExit.h"
 #include "platform/TextFile.h"
@@ -408,40 +408,60 @@ int TSourceList::PrinterPageCount(TPrinter& Printer)
     .FPageCount;
 }
 
-bool TSourceList::Print()
+std::optional<TPageRange> TSourceList::ExecutePrintDialogHere(int* PageCount, bool OfferPages)
 {
   if (FPrinting)
-    return false;
-  // Qt's printer and its dialog wait minutes on a silent print server.
-  CheckPrintServerAnswers();
+    return std::nullopt;
+  // Qt's printer and its dialog wait minutes on a silent print server:
+  // they are kept off it, to print to a file.
+  const TServerWord Server = AskPrintServer();
   TQtPrinter& Device = ::Printer();
+  Device.KeepToFiles(!Server.Answers);
   QPrinter& Qt = Device.Device();
   Qt.setDocName(QFileInfo(FShownFileName).fileName());
   // One row a page is the most pages any paper can give.
   const int MaxPage = LineCount() + 1;
-  std::optional<TPageRange> Range;
-  {
-    // A paint or a command while the dialog is open must not start another.
-    FPrinting = true;
-    const TScopeExit Done([&] { FPrinting = false; });
-    Range = ExecutePrintDialog(Qt, PrinterPageCount(Device), MaxPage, this);
-  }
+  // A paint or a command while the dialog is open must not start another.
+  FPrinting = true;
+  const TScopeExit Done([&] { FPrinting = false; });
+  const int Pages = PrinterPageCount(Device);
+  if (PageCount)
+    *PageCount = Pages;
+  return ExecutePrintDialog(Qt, Pages, MaxPage, this, FileOnlyNotice(Server), OfferPages);
+}
+
+std::optional<TPrintChoice> TSourceList::ChoosePrint(bool OfferPages)
+{
+  int PageCount = 0;
+  const std::optional<TPageRange> Range = ExecutePrintDialogHere(&PageCount, OfferPages);
+  if (!Range)
+    return std::nullopt;
+  const QPrinter& Qt = ::Printer().Device();
+  TPrintChoice Choice;
+  Choice.Pages = *Range;
+  // Up to the last page offered or past it is up to the end: other paper
+  // chosen in the dialog may give other pages.
+  if (Choice.Pages.Last >= PageCount)
+    Choice.Pages.Last = TPageRange::All().Last;
+  Choice.File = Qt.outputFileName();
+  Choice.Queue = Qt.printerName();
+  Choice.Copies = Qt.copyCount();
+  Choice.Paper = QPageSize::key(Qt.pageLayout().pageSize().id());
+  Choice.Duplex = DuplexOf(Qt.duplex());
+  return Choice;
+}
+
+bool TSourceList::Print()
+{
+  const std::optional<TPageRange> Range = ExecutePrintDialogHere();
   if (!Range)
     return false;
+  TQtPrinter& Device = ::Printer();
+  QPrinter& Qt = Device.Device();
   // Pages lie as the dialog left the paper; sheets of two pages are turned.
   const TSheetOptions Sheets{FPrintPagesPerSheet, DuplexOf(Qt.duplex())};
   const QSize Page(Device.PageWidth(), Device.PageHeight());
   const QPageLayout::Orientation Upright = Qt.pageLayout().orientation();
-  const bool ToFile = Qt.outputFormat() == QPrinter::PdfFormat && !Qt.outputFileName().isEmpty();
-  if (FFilePrinter && ToFile && Upright == QPageLayout::Portrait && QFileInfo(FShownFileName).isFile()) {
-    // The range clamped to the pages of the paper chosen, as a print here
-    // clamps it.
-    const TPageRange Pages{std::max(1, Range->First), std::min(Range->Last, PrinterPageCount(Device))};
-    if (Pages.First > Pages.Last)
-      return true;
-    if (FFilePrinter({Qt.outputFileName(), FShownFileName, Pages, Sheets, PrintOptions(), Qt.pageLayout().pageSize()}))
-      return true;
-  }
   if (Sheets.PagesPerSheet == 2)
     Qt.setPageOrientation(Upright == QPageLayout::Portrait ? QPageLayout::Landscape : QPageLayout::Portrait);
   const TScopeExit Restore([&] { Qt.setPageOrientation(Upright); });

@@ -12,7 +12,6 @@
 #include "view/Header.h"
 
 #include <QFrame>
-#include <QPageSize>
 
 class TReadAhead;
 #include <QString>
@@ -24,18 +23,17 @@ class TReadAhead;
 
 class QScrollBar;
 
-// A print of the file shown to a PDF file, as the print dialog chose it.
-struct TFilePrint {
-  QString Output;
-  QString Source;
-  TPageRange Range;
-  TSheetOptions Sheets;
-  TPageOptions Options;
-  QPageSize Paper;
+// What the print dialog was told: where the pages go, and how.
+struct TPrintChoice {
+  // A file to write, or empty for Queue.
+  QString File;
+  QString Queue;
+  TPageRange Pages;
+  int Copies = 1;
+  // The paper's name, as A4.
+  QString Paper;
+  TDuplex Duplex = TDuplex::None;
 };
-// Makes a print to a file elsewhere, as the export makes its documents;
-// false leaves it to the print dialog's printer.
-using TFilePrinter = std::function<bool(const TFilePrint& Print)>;
 
 // A panel that shows one source file a page at a time, highlighted, with a
 // scroll bar on its right edge that selects the page. The page engine does
@@ -117,8 +115,10 @@ public:
   // sheet as chosen; two-sided or several a sheet, a file is one job.
   // Gives whether the pages were sent.
   bool Print();
-  // Where a print to a PDF file of a file on disk goes, if set.
-  void SetFilePrinter(TFilePrinter Printer) { FFilePrinter = std::move(Printer); }
+  // Asks in the print dialog, as Print does, and gives what was chosen
+  // rather than printing; nothing when the dialog was cancelled. Without
+  // OfferPages every page is chosen.
+  std::optional<TPrintChoice> ChoosePrint(bool OfferPages = true);
   // Whether a print job or its dialog is under way.
   bool Printing() const { return FPrinting; }
   // Prints on Printer the pages that Choose picks: one job per page on a
@@ -169,7 +169,6 @@ protected:
   std::unique_ptr<THeader> FFooter;
   QScrollBar* FScrollBar;
   bool FPrinting = false;
-  TFilePrinter FFilePrinter;
   bool FPrintMonochrome = false;
   int FPrintPagesPerSheet = 1;
   bool FLayoutValid = false;
@@ -180,6 +179,10 @@ private slots:
   void ScrollBarChange();
 
 private:
+  // The print dialog for the file shown: the pages chosen, with the
+  // application's printer holding the rest; PageCount, when given, gets
+  // the pages the dialog offered.
+  std::optional<TPageRange> ExecutePrintDialogHere(int* PageCount = nullptr, bool OfferPages = true);
   bool FileFound() const;
   void ShowLines(TSourceLines Lines, const QString& Name);
   // The found text on the screen, by the current options.

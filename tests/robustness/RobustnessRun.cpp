@@ -18,6 +18,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSpinBox>
@@ -84,7 +85,7 @@ class TDriver {
 public:
   TDriver(TMainForm& Form, QStringList Inputs) : FForm(Form), FInputs(std::move(Inputs))
   {
-    Form.OpenDialog1 = [this] { return std::optional<QString>(Choose()); };
+    Form.OpenDialog1 = [this] { return QStringList{Choose()}; };
     Form.LineDialog = [this](int Count, int) { return std::optional<int>(1 + Below(Count)); };
     Form.FontDialog = [this](const TFont& Current) {
       TFont Font = Current;
@@ -116,9 +117,9 @@ public:
     FForm.WrapAction->setChecked(false);
     FForm.showNormal();
     FForm.resize(588, 470);
-    FForm.OpenDialog1 = [this] { return std::optional<QString>(FInputs.front()); };
+    FForm.OpenDialog1 = [this] { return QStringList{FInputs.front()}; };
     FForm.SpeedButton1Click();
-    FForm.OpenDialog1 = [this] { return std::optional<QString>(Choose()); };
+    FForm.OpenDialog1 = [this] { return QStringList{Choose()}; };
     List.SetPage(1);
   }
   std::uint64_t CurrentSeed() const { return FSeed; }
@@ -265,8 +266,20 @@ private:
       }
       break;
     case 9:
-      FLast = "open";
-      FForm.SpeedButton1Click();
+      switch (Below(4)) {
+      case 0:
+        // Every input, good and bad, as the units of one folder.
+        FLast = "open a project";
+        FForm.OpenProject({QFileInfo(FInputs.front()).path()});
+        break;
+      case 1:
+        FLast = "next or previous file";
+        (Below(2) ? FForm.NextFileAction : FForm.PreviousFileAction)->trigger();
+        break;
+      default:
+        FLast = "open";
+        FForm.SpeedButton1Click();
+      }
       break;
     case 10:
       FLast = "font";
