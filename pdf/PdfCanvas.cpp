@@ -1,6 +1,5 @@
 #include "pdf/PdfCanvas.h"
 
-#include "pdf/PdfDocument.h"
 #include "platform/Exceptions.h"
 
 #include <QPaintDevice>
@@ -46,41 +45,39 @@ TPdfCanvas::TPdfCanvas(int Dpi, QString NotDrawingError)
   : FDevice(std::make_unique<TResolutionDevice>(Dpi)),
     FNotDrawingError(std::move(NotDrawingError)),
     FFonts(FDevice.get()),
+    FFaces(FContent),
     FText(FDevice.get(), FContent, FFaces)
 {
 }
 
 TPdfCanvas::~TPdfCanvas() = default;
 
-void TPdfCanvas::BeginPage(TPdfDocument& Document, const QByteArray& Setup)
+void TPdfCanvas::BeginPage(const QByteArray& Setup, std::string Buffer)
 {
-  FDocument = &Document;
-  FFaces.Bind(Document);
-  FContent.Begin(Setup, Document.SpareBuffer());
+  FDrawing = true;
+  FContent.Begin(Setup, std::move(Buffer));
 }
 
-std::string TPdfCanvas::EndPage()
+TPdfPage TPdfCanvas::EndPage()
 {
-  FDocument = nullptr;
-  return FContent.Finish();
+  FDrawing = false;
+  TPdfPage Page = FContent.Finish();
+  Page.Uses = FFaces.TakeUses();
+  return Page;
 }
 
 void TPdfCanvas::Reset()
 {
-  FDocument = nullptr;
+  FDrawing = false;
   FContent.Clear();
   FFaces.Clear();
   FText.Reset();
 }
 
-void TPdfCanvas::PrepareFont(const TFont& Font)
+QRawFont TPdfCanvas::FaceOf(const TFaceSource& Source)
 {
-  FFaces.Prepare(FFonts.Find(Font).Raw);
-}
-
-QByteArray TPdfCanvas::WriteFonts(TPdfDocument& Document)
-{
-  return FFaces.Write(Document);
+  const TDeviceFont& Device = FFonts.Find(Source.Font);
+  return Source.Piece < 0 ? Device.Raw : FText.PieceFace(Source.Text, Device, Source.Piece);
 }
 
 const TDeviceFont& TPdfCanvas::CurrentFont()
@@ -90,7 +87,7 @@ const TDeviceFont& TPdfCanvas::CurrentFont()
 
 void TPdfCanvas::CheckDrawing() const
 {
-  if (!FDocument)
+  if (!FDrawing)
     throw EInvalidOperation(FNotDrawingError);
 }
 

@@ -12,7 +12,6 @@
 #include <string_view>
 
 class QPaintDevice;
-class TPdfDocument;
 
 // A canvas that writes PDF page content. It measures as a Qt device of the
 // same resolution does, so pages break where they would on a printer, and
@@ -22,19 +21,16 @@ public:
   TPdfCanvas(int Dpi, QString NotDrawingError);
   ~TPdfCanvas() override;
 
-  // Starts a page whose content begins with Setup (the device transform);
-  // fonts get their object numbers from Document.
-  void BeginPage(TPdfDocument& Document, const QByteArray& Setup);
-  // The content of the page begun last.
-  std::string EndPage();
-  bool Drawing() const { return FDocument != nullptr; }
-  // Writes the fonts used so far; returns the font resource dictionary.
-  QByteArray WriteFonts(TPdfDocument& Document);
-  // Forgets the page and fonts of a job that is thrown away.
+  // Starts a page whose content begins with Setup (the device transform),
+  // written into Buffer.
+  void BeginPage(const QByteArray& Setup, std::string Buffer = {});
+  // The page begun last, for a document's resources to resolve.
+  TPdfPage EndPage();
+  bool Drawing() const { return FDrawing; }
+  // Forgets the page and faces of a job that is thrown away.
   void Reset();
-  // Makes ready what drawing in Font needs, so that the first page drawn
-  // in it does not wait for it; what the document holds stays the same.
-  void PrepareFont(const TFont& Font);
+  // The face a canvas came to through Source, as this one finds it.
+  QRawFont FaceOf(const TFaceSource& Source);
 
   void TextOut(int X, int Y, QStringView Text) override;
   int TextWidth(QStringView Text) override;
@@ -50,8 +46,8 @@ private:
   std::unique_ptr<QPaintDevice> FDevice;
   QString FNotDrawingError;
   TDeviceFonts FFonts;
-  TPdfFaces FFaces;
   TPdfContent FContent;
+  TPdfFaces FFaces;
   TPdfTextDrawer FText;
-  TPdfDocument* FDocument = nullptr;
+  bool FDrawing = false;
 };

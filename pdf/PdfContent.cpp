@@ -37,6 +37,7 @@ char* PutGlyph(char* Out, quint32 Glyph)
 
 void TPdfContent::Begin(const QByteArray& Setup, std::string Buffer)
 {
+  FPage = {};
   FContent = std::move(Buffer);
   FContent.assign(Setup.constData(), static_cast<std::size_t>(Setup.size()));
   FInText = false;
@@ -51,7 +52,7 @@ void TPdfContent::Begin(const QByteArray& Setup, std::string Buffer)
 void TPdfContent::ForgetGraphicsState()
 {
   FTextFace = nullptr;
-  FTextBoxFont = nullptr;
+  FTextBox = false;
   FTextSpacing = std::numeric_limits<double>::quiet_NaN();
   FFillSet = false;
   FStrokeSet = false;
@@ -59,13 +60,26 @@ void TPdfContent::ForgetGraphicsState()
   FLineCap = -1;
 }
 
-std::string TPdfContent::Finish()
+TPdfPage TPdfContent::Finish()
 {
   EndText();
   if (FPlaced)
     FContent += "Q\n";
   FPlaced = false;
-  return std::move(FContent);
+  TPdfPage Page = std::move(FPage);
+  FPage = {};
+  return Page;
+}
+
+void TPdfContent::Clear()
+{
+  FPage = {};
+}
+
+void TPdfContent::Meet(const TPdfFont& Face, TFaceSource Source)
+{
+  FPage.Marks.push_back({TPdfMark::TKind::FaceMet, false, FContent.size(), 0, &Face, FPage.Sources.size()});
+  FPage.Sources.push_back(std::move(Source));
 }
 
 void TPdfContent::Place(const TPlacement& Placement)
@@ -201,24 +215,23 @@ void TPdfContent::Show(const TTextLook& Look, double X, double Y, std::span<cons
 }
 
 // A box font draws in pixels: at size 1, a glyph's units are the page's.
-void TPdfContent::ShowBox(const QByteArray& Font, unsigned char Code, double X, double Y, TColor Color)
+void TPdfContent::ShowBox(const TBoxShape& Shape, char32_t Code, double X, double Y, TColor Color)
 {
   BeginText();
-  if (FTextBoxFont != &Font) {
-    FContent.append(Font.constData(), static_cast<std::size_t>(Font.size()));
-    FContent += " 1 Tf\n";
-    FTextBoxFont = &Font;
-    FTextFace = nullptr;
-  }
+  TPdfMark Mark{TPdfMark::TKind::Box, FTextBox && FTextBoxShape == Shape, FContent.size()};
+  Mark.Source = FPage.Shapes.size();
+  Mark.Code = Code;
+  FPage.Shapes.push_back(Shape);
+  FTextBox = true;
+  FTextBoxShape = Shape;
+  FTextFace = nullptr;
   SetSpacing(0);
   SetFill(Color);
   FTextSlant = 0;
   PlaceText(X, Y);
-  static constexpr char Hex[] = "0123456789ABCDEF";
-  FContent += '<';
-  FContent += Hex[Code >> 4];
-  FContent += Hex[Code & 15];
-  FContent += "> Tj\n";
+  Mark.CodeAt = FContent.size() + 1;
+  FContent += "<00> Tj\n";
+  FPage.Marks.push_back(Mark);
 }
 
 void TPdfContent::BeginText()
@@ -227,7 +240,7 @@ void TPdfContent::BeginText()
     FContent += "BT\n";
     FInText = true;
     FTextFace = nullptr;
-    FTextBoxFont = nullptr;
+    FTextBox = false;
     FLinePlaced = false;
   }
 }
@@ -243,13 +256,13 @@ void TPdfContent::EndText()
 void TPdfContent::SelectFace(const TPdfFont& Face, qreal Size, double Spacing)
 {
   if (FTextFace != &Face || FTextSize != Size) {
-    FContent.append(Face.Name().constData(), static_cast<std::size_t>(Face.Name().size()));
+    FPage.Marks.push_back({TPdfMark::TKind::FaceName, false, FContent.size(), 0, &Face});
     FContent += ' ';
     Number(Size);
     FContent += " Tf\n";
     FTextFace = &Face;
     FTextSize = Size;
-    FTextBoxFont = nullptr;
+    FTextBox = false;
   }
   SetSpacing(Spacing);
 }

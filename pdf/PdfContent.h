@@ -1,5 +1,6 @@
 #pragma once
 
+#include "pdf/PdfPage.h"
 #include "platform/Canvas.h"
 
 #include <QByteArray>
@@ -37,9 +38,11 @@ class TPdfContent {
 public:
   // Starts a page with Setup (the device transform), written into Buffer.
   void Begin(const QByteArray& Setup, std::string Buffer);
-  // The content of the page; the buffer goes with it.
-  std::string Finish();
-  void Clear() { FContent.clear(); }
+  // The content of the page and its marks; the buffer goes with it.
+  TPdfPage Finish();
+  void Clear();
+  // The page's canvas met Face for the first time, through Source.
+  void Meet(const TPdfFont& Face, TFaceSource Source);
 
   void SetFill(TColor Color);
   void FillRect(double X, double Y, double Width, double Height, TColor Color);
@@ -53,9 +56,9 @@ public:
   void Show(const TTextLook& Look, double X, double Y, std::span<const quint32> Glyphs);
   // Scales, moves and clips what follows, until the next placement.
   void Place(const TPlacement& Placement);
-  // Code of the box font Font (a resource name), its cell's left edge at X
-  // on the baseline Y.
-  void ShowBox(const QByteArray& Font, unsigned char Code, double X, double Y, TColor Color);
+  // The box of Shape that stands for Code, its cell's left edge at X on
+  // the baseline Y.
+  void ShowBox(const TBoxShape& Shape, char32_t Code, double X, double Y, TColor Color);
 
 private:
   void ForgetGraphicsState();
@@ -76,7 +79,8 @@ private:
   // The numbers, a space between each.
   void Numbers(std::initializer_list<double> Values);
 
-  std::string FContent;
+  TPdfPage FPage;
+  std::string& FContent = FPage.Content;
   bool FInText = false;
   // Where the text line starts when FLinePlaced, for moves relative to it.
   bool FLinePlaced = false;
@@ -85,8 +89,9 @@ private:
   const TPdfFont* FTextFace = nullptr;
   qreal FTextSize = 0;
   double FTextSpacing = 0;
-  // The box font in force, when it is not a face.
-  const QByteArray* FTextBoxFont = nullptr;
+  // Whether a box font is in force rather than a face, and its shape.
+  bool FTextBox = false;
+  TBoxShape FTextBoxShape;
   double FTextSlant = 0;
   bool FFillSet = false;
   TColor FFill = clBlack;

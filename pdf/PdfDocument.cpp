@@ -158,10 +158,10 @@ void TPdfDocument::WriteOne(const TObject& Object)
     Write(Number + " 0 obj\n" + Object.Head + "\nendobj\n");
     return;
   }
-  const auto Size = static_cast<qint64>(Deflate(Object.Stream));
+  const auto Size = static_cast<qint64>(Object.Deflated ? Object.Stream.size() : Deflate(Object.Stream));
   Write(Number + " 0 obj\n<< " + Object.Head + " /Filter /FlateDecode /Length " + QByteArray::number(Size) +
         " >>\nstream\n");
-  Write(FDeflated.constData(), Size);
+  Write(Object.Deflated ? Object.Stream.data() : FDeflated.constData(), Size);
   Write("\nendstream\nendobj\n");
 }
 
@@ -234,6 +234,28 @@ void TPdfDocument::WriteStream(int Number, const QByteArray& Dictionary, std::st
 void TPdfDocument::WriteStream(int Number, const QByteArray& Dictionary, std::string&& Data)
 {
   Queue({Number, Dictionary, std::move(Data), true});
+}
+
+void TPdfDocument::WriteDeflated(int Number, const QByteArray& Dictionary, std::string&& Deflated)
+{
+  Queue({Number, Dictionary, std::move(Deflated), true, true});
+}
+
+std::string DeflateStream(std::string_view Data)
+{
+  struct TCompressor {
+    libdeflate_compressor* Compressor = libdeflate_alloc_compressor(CompressionLevel);
+    ~TCompressor() { libdeflate_free_compressor(Compressor); }
+  };
+  thread_local TCompressor Kept;
+  if (!Kept.Compressor)
+    throw std::bad_alloc();
+  std::string Out(libdeflate_zlib_compress_bound(Kept.Compressor, Data.size()), '\0');
+  const std::size_t Size = libdeflate_zlib_compress(Kept.Compressor, Data.data(), Data.size(), Out.data(), Out.size());
+  if (Size == 0)
+    throw std::bad_alloc();
+  Out.resize(Size);
+  return Out;
 }
 
 std::string TPdfDocument::SpareBuffer()

@@ -38,6 +38,8 @@ public:
   // The same, taking Data's buffer; once written, the buffer is kept for
   // SpareBuffer.
   void WriteStream(int Number, const QByteArray& Dictionary, std::string&& Data);
+  // A stream deflated already (by DeflateStream), written as it is.
+  void WriteDeflated(int Number, const QByteArray& Dictionary, std::string&& Deflated);
   // An empty buffer, with the capacity of one written before where there is
   // one: pages of a size need their memory found and touched only once.
   std::string SpareBuffer();
@@ -51,6 +53,7 @@ private:
     QByteArray Head;
     std::string Stream;
     bool IsStream;
+    bool Deflated = false;
   };
 
   void Queue(TObject Object);
@@ -95,6 +98,10 @@ private:
   QByteArray FDeflated;
   std::thread FWriter;
 };
+
+// Data deflated as the document deflates its streams, on any thread: the
+// pages of an export are deflated where they are drawn.
+std::string DeflateStream(std::string_view Data);
 
 // A PDF text string: UTF-16 with a byte order mark, in hex.
 QByteArray PdfText(const QString& Text);

@@ -1,21 +1,22 @@
 #include "pdf/PdfFaces.h"
 
-#include "pdf/PdfDocument.h"
+#include "pdf/PdfContent.h"
+#include "platform/DeviceFont.h"
 
-TPdfFont* TPdfFaces::FaceFor(const QRawFont& Raw)
+TPdfFont* TPdfFaces::FaceFor(const QRawFont& Raw, const TDeviceFont& Device, QStringView Text, int Piece)
 {
   constexpr std::size_t Kept = 8;
   for (const TSeen& Seen : FSeen)
     if (Seen.Raw == Raw)
       return Seen.Face;
-  TPdfFont* Face = FindFace(Raw);
+  TPdfFont* Face = FindFace(Raw, Device, Text, Piece);
   if (FSeen.size() == Kept)
     FSeen.erase(FSeen.begin());
   FSeen.push_back({Raw, Face});
   return Face;
 }
 
-TPdfFont* TPdfFaces::FindFace(const QRawFont& Raw)
+TPdfFont* TPdfFaces::FindFace(const QRawFont& Raw, const TDeviceFont& Device, QStringView Text, int Piece)
 {
   if (!HasFace(Raw))
     return nullptr;
@@ -25,57 +26,30 @@ TPdfFont* TPdfFaces::FindFace(const QRawFont& Raw)
   for (const QRawFont& Refused : FRefused)
     if (SameFace(Raw, Refused))
       return nullptr;
-  THbFace Face = TakePrepared(Raw);
+  THbFace Face = TPdfFont::SharedEmbeddableFace(Raw);
   if (!Face) {
     FRefused.push_back(Raw);
     return nullptr;
   }
-  FFaces.push_back(
-    std::make_unique<TPdfFont>(Raw, std::move(Face), static_cast<int>(FFaces.size()) + 1, FDocument->Reserve()));
+  FFaces.push_back(std::make_unique<TPdfFont>(Raw, std::move(Face)));
+  FContent.Meet(*FFaces.back(), {Device.Key, Text.toString(), Piece});
   return FFaces.back().get();
 }
 
-void TPdfFaces::Prepare(const QRawFont& Raw)
+std::vector<std::pair<const TPdfFont*, TPdfFont::TUses>> TPdfFaces::TakeUses()
 {
-  if (!HasFace(Raw))
-    return;
-  for (const auto& Face : FFaces)
-    if (Face->Shows(Raw))
-      return;
-  for (const TPrepared& Prepared : FPrepared)
-    if (SameFace(Raw, Prepared.Raw))
-      return;
-  FPrepared.push_back({Raw, TPdfFont::EmbeddableFace(Raw)});
-}
-
-// The face read ahead for Raw, else read now.
-THbFace TPdfFaces::TakePrepared(const QRawFont& Raw)
-{
-  for (auto Prepared = FPrepared.begin(); Prepared != FPrepared.end(); ++Prepared)
-    if (SameFace(Raw, Prepared->Raw)) {
-      THbFace Face = std::move(Prepared->Face);
-      FPrepared.erase(Prepared);
-      return Face;
-    }
-  return TPdfFont::EmbeddableFace(Raw);
-}
-
-QByteArray TPdfFaces::Write(TPdfDocument& Document) const
-{
-  QByteArray Resources = "<< ";
+  std::vector<std::pair<const TPdfFont*, TPdfFont::TUses>> Uses;
   for (const auto& Face : FFaces) {
-    Face->Write(Document);
-    Resources += Face->Name() + " " + QByteArray::number(Face->Object()) + " 0 R ";
+    TPdfFont::TUses Used = Face->TakeUses();
+    if (!Used.empty())
+      Uses.emplace_back(Face.get(), std::move(Used));
   }
-  FBoxes.Write(Document, Resources);
-  return Resources + ">>";
+  return Uses;
 }
 
 void TPdfFaces::Clear()
 {
-  FDocument = nullptr;
   FFaces.clear();
   FRefused.clear();
   FSeen.clear();
-  FBoxes.Clear();
 }

@@ -1,39 +1,37 @@
 #pragma once
 
-#include "pdf/PdfBoxFonts.h"
 #include "pdf/PdfFont.h"
+#include "pdf/PdfPage.h"
 
-#include <QByteArray>
 #include <QRawFont>
+#include <QStringView>
 #include <memory>
+#include <utility>
 #include <vector>
 
-class TPdfDocument;
+class TPdfContent;
+struct TDeviceFont;
 
-// The faces embedded in the document being written, numbered in the order
-// of their first use, each keeping the glyphs used of it for its subset;
-// the faces a PDF cannot embed, whose glyphs go out as outlines; and the
-// document's box fonts.
+// The faces one canvas draws with, each counting the glyphs of the page
+// being drawn; a face met for the first time is marked in the content, for
+// the document to number. The faces a PDF cannot embed, whose glyphs go out
+// as outlines, are kept too.
 class TPdfFaces {
 public:
-  // Faces met from now on reserve their objects in Document.
-  void Bind(TPdfDocument& Document) { FDocument = &Document; }
-  // The embedded face that draws Raw, added at its first use; nullptr when
-  // Qt found no face or a PDF cannot embed it.
-  TPdfFont* FaceFor(const QRawFont& Raw);
-  // Reads the face that draws Raw ahead of its first use, which still
-  // numbers it.
-  void Prepare(const QRawFont& Raw);
-  TPdfBoxFonts::TGlyph BoxFor(const TBoxShape& Shape, char32_t Code) { return FBoxes.Find(*FDocument, Shape, Code); }
-  // Writes the subsets; returns the font resource dictionary.
-  QByteArray Write(TPdfDocument& Document) const;
+  explicit TPdfFaces(TPdfContent& Content) : FContent(Content) {}
+
+  // The embedded face that draws Raw, which the canvas came to through
+  // Device (and the piece Piece of Text laid out in it); nullptr when Qt
+  // found no face or a PDF cannot embed it.
+  TPdfFont* FaceFor(const QRawFont& Raw, const TDeviceFont& Device, QStringView Text = {}, int Piece = -1);
+  // The glyphs of each face used since the last take.
+  std::vector<std::pair<const TPdfFont*, TPdfFont::TUses>> TakeUses();
   void Clear();
 
 private:
-  TPdfFont* FindFace(const QRawFont& Raw);
-  THbFace TakePrepared(const QRawFont& Raw);
+  TPdfFont* FindFace(const QRawFont& Raw, const TDeviceFont& Device, QStringView Text, int Piece);
 
-  TPdfDocument* FDocument = nullptr;
+  TPdfContent& FContent;
   std::vector<std::unique_ptr<TPdfFont>> FFaces;
   std::vector<QRawFont> FRefused;
   // The answers given lately, by font engine: asking by family and style
@@ -43,11 +41,4 @@ private:
     TPdfFont* Face;
   };
   std::vector<TSeen> FSeen;
-  // Faces read ahead, not yet used.
-  struct TPrepared {
-    QRawFont Raw;
-    THbFace Face;
-  };
-  std::vector<TPrepared> FPrepared;
-  TPdfBoxFonts FBoxes;
 };

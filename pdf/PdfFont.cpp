@@ -10,6 +10,7 @@
 #include <hb-subset.h>
 #include <hb.h>
 #include <map>
+#include <mutex>
 
 void THbFaceDeleter::operator()(hb_face_t* Face) const
 {
@@ -227,6 +228,31 @@ THbFace TPdfFont::EmbeddableFace(const QRawFont& Raw)
   return Face;
 }
 
+THbFace TPdfFont::SharedEmbeddableFace(const QRawFont& Raw)
+{
+  // Known by what tells faces apart and by its header, which changes with
+  // the font file.
+  struct TKnown {
+    QString Family;
+    QString Style;
+    int Weight;
+    QFont::Style Slant;
+    QByteArray Head;
+    THbFace Face;
+  };
+  static std::mutex Lock;
+  static std::vector<TKnown> Known;
+  const QByteArray Head = Raw.fontTable("head");
+  const auto Shared = [](const THbFace& Face) { return THbFace(Face ? hb_face_reference(Face.get()) : nullptr); };
+  const std::lock_guard Locked(Lock);
+  for (const TKnown& Face : Known)
+    if (Face.Family == Raw.familyName() && Face.Style == Raw.styleName() && Face.Weight == Raw.weight() &&
+        Face.Slant == Raw.style() && Face.Head == Head)
+      return Shared(Face.Face);
+  Known.push_back({Raw.familyName(), Raw.styleName(), Raw.weight(), Raw.style(), Head, EmbeddableFace(Raw)});
+  return Shared(Known.back().Face);
+}
+
 TPdfFont::TPdfFont(const QRawFont& Raw, THbFace Face, int Number, int Object)
   : FRaw(Raw),
     FFace(std::move(Face)),
@@ -248,6 +274,28 @@ bool SameFace(const QRawFont& A, const QRawFont& B)
          A.style() == B.style();
 }
 
+TPdfFont::TUses TPdfFont::TakeUses()
+{
+  TUses Uses;
+  Uses.reserve(FTouched.size());
+  for (const quint32 Glyph : FTouched) {
+    Uses.emplace_back(Glyph, FUsed[Glyph]);
+    FUsed[Glyph] = 0;
+  }
+  FTouched.clear();
+  return Uses;
+}
+
+void TPdfFont::MergeUses(const TUses& Uses)
+{
+  for (const auto& [Glyph, Use] : Uses) {
+    if (Glyph >= FUsed.size())
+      continue;
+    if ((Use & Told) != 0 || FUsed[Glyph] == 0)
+      FUsed[Glyph] = Use;
+  }
+}
+
 bool TPdfFont::Shows(const QRawFont& Raw) const
 {
   return SameFace(Raw, FRaw);
@@ -259,7 +307,7 @@ void TPdfFont::Write(TPdfDocument& Document) const
   std::vector<quint32> Used;
   for (quint32 Glyph = 0; Glyph < FUsed.size(); ++Glyph)
     if (FUsed[Glyph] != 0) {
-      Glyphs.emplace(Glyph, static_cast<char32_t>(FUsed[Glyph] & ~Shown));
+      Glyphs.emplace(Glyph, static_cast<char32_t>(FUsed[Glyph] & TextBits));
       Used.push_back(Glyph);
     }
   const QByteArray BaseFont = "/" + SubsetTag(Glyphs, FObject) + "+" + PostScriptName(FFace.get(), FRaw);

@@ -28,6 +28,9 @@ THbFace FaceOf(const QRawFont& Raw);
 class TPdfFont {
 public:
   TPdfFont(const QRawFont& Raw, THbFace Face, int Number, int Object);
+  // A face a page canvas draws with: it counts the glyphs of each page, for
+  // the document's face to merge (TakeUses), and is never written.
+  TPdfFont(const QRawFont& Raw, THbFace Face) : TPdfFont(Raw, std::move(Face), 0, 0) {}
   ~TPdfFont();
 
   // The face of Raw when a PDF can embed it: TrueType or CFF outlines, and
@@ -35,6 +38,10 @@ public:
   // outlines.
   static THbFace EmbeddableFace(const QRawFont& Raw);
   static bool Embeddable(const QRawFont& Raw) { return EmbeddableFace(Raw) != nullptr; }
+  // The same, read once for every canvas and document of the process: a
+  // face's file may take megabytes, and each worker's canvas meets the same
+  // faces.
+  static THbFace SharedEmbeddableFace(const QRawFont& Raw);
   bool Shows(const QRawFont& Raw) const;
   // The resource name, as /F<number>.
   const QByteArray& Name() const { return FName; }
@@ -43,16 +50,30 @@ public:
   bool SyntheticItalic() const { return FSyntheticItalic; }
   bool SyntheticBold() const { return FSyntheticBold; }
 
+  // Glyph shows Text: the text given last for a glyph is the one kept.
   void Use(quint32 Glyph, char32_t Text)
   {
-    if (Glyph < FUsed.size())
-      FUsed[Glyph] = Shown | Text;
+    if (Glyph < FUsed.size()) {
+      Touch(Glyph);
+      FUsed[Glyph] = Shown | Told | Text;
+    }
   }
+  // Glyph is drawn, showing what it was told to show, if anything.
   void Use(quint32 Glyph)
   {
-    if (Glyph < FUsed.size() && FUsed[Glyph] == 0)
+    if (Glyph < FUsed.size() && FUsed[Glyph] == 0) {
+      Touch(Glyph);
       FUsed[Glyph] = Shown;
+    }
   }
+  // A glyph used since the last take, and its use.
+  using TUses = std::vector<std::pair<quint32, quint32>>;
+  // The uses since the last take, which are forgotten here.
+  TUses TakeUses();
+  // Uses taken from another face of the same file, made after those merged
+  // before: merged in page order, the document keeps what one canvas
+  // drawing every page would have kept.
+  void MergeUses(const TUses& Uses);
   void Write(TPdfDocument& Document) const;
 
 private:
@@ -66,7 +87,16 @@ private:
   // For each glyph: Shown when used, with the code point it shows (0 when
   // unknown).
   static constexpr quint32 Shown = 0x80000000u;
+  // Given its text by Use(Glyph, Text), which a later Use(Glyph) keeps.
+  static constexpr quint32 Told = 0x40000000u;
+  static constexpr quint32 TextBits = 0x001FFFFFu;
+  void Touch(quint32 Glyph)
+  {
+    if (FUsed[Glyph] == 0)
+      FTouched.push_back(Glyph);
+  }
   std::vector<quint32> FUsed;
+  std::vector<quint32> FTouched;
 };
 
 // The face with only Glyphs (and the glyphs they are built from) left in

@@ -74,15 +74,15 @@ TPdfPrinter::TPdfPrinter(int Fd, const QString& ShownName, const QPageSize& Pape
   FFd = Fd;
 }
 
-std::unique_ptr<TCanvas> TPdfPrinter::MeasuringCanvas() const
+std::unique_ptr<TPdfCanvas> TPdfPrinter::NewCanvas() const
 {
-  return std::make_unique<TPdfCanvas>(Resolution, QStringLiteral("A measuring canvas does not draw"));
+  return std::make_unique<TPdfCanvas>(Resolution, QStringLiteral("Printer is not currently printing"));
 }
 
 void TPdfPrinter::PrepareFonts(const std::vector<TFont>& Fonts)
 {
   for (const TFont& Font : Fonts)
-    FCanvas.PrepareFont(Font);
+    FResources.Prepare(FCanvas.FaceOf({Font, {}, -1}));
 }
 
 TPdfPrinter::~TPdfPrinter()
@@ -108,6 +108,12 @@ void TPdfPrinter::CheckPrinting() const
 
 void TPdfPrinter::BeginDoc()
 {
+  Open();
+  StartPage();
+}
+
+void TPdfPrinter::Open()
+{
   if (FDocument)
     throw EPrinter(QStringLiteral("Printing in progress"));
   FDocument = FFd >= 0 ? std::make_unique<TPdfDocument>(FFd, FFileName) : std::make_unique<TPdfDocument>(FFileName);
@@ -119,7 +125,6 @@ void TPdfPrinter::BeginDoc()
   FFrontEntry = 0;
   FPageLinks.clear();
   FLinks.clear();
-  StartPage();
 }
 
 void TPdfPrinter::AddOutlineEntry(const QString& Title, int Depth, std::size_t Page)
@@ -219,6 +224,25 @@ void TPdfPrinter::NewPage()
   StartPage();
 }
 
+TPdfPrinter::TAddedPage TPdfPrinter::AddPage(const TPdfPage& Page)
+{
+  CheckPrinting();
+  FinishPage();
+  TAddedPage Added;
+  Added.Data = FResources.Resolve(Page, *FDocument);
+  Added.Content = FDocument->Reserve();
+  Added.Page = FDocument->Reserve();
+  FPages.push_back(Added.Page);
+  return Added;
+}
+
+void TPdfPrinter::WritePage(const TAddedPage& Page, std::string&& Deflated)
+{
+  CheckPrinting();
+  FDocument->WriteDeflated(Page.Content, {}, std::move(Deflated));
+  FDocument->WriteObject(Page.Page, PageObject(Page.Content, {}));
+}
+
 QPointF TPdfPrinter::ToPoints(const QPoint& Pixel) const
 {
   const double Scale = 72.0 / Resolution;
@@ -228,20 +252,38 @@ QPointF TPdfPrinter::ToPoints(const QPoint& Pixel) const
 
 // Device pixels, origin at the top left of the printable area, become
 // points from the bottom left of the sheet.
-void TPdfPrinter::StartPage()
+QByteArray TPdfPrinter::PageSetup() const
 {
   const double Scale = 72.0 / Resolution;
   const QPoint Origin = FLayout.paintRectPixels(Resolution).topLeft();
-  const QByteArray Setup = PdfNumber(Scale) + " 0 0 " + PdfNumber(-Scale) + ' ' + PdfNumber(Origin.x() * Scale) +
-                           ' ' + PdfNumber(FLayout.fullRectPoints().height() - Origin.y() * Scale) + " cm\n";
-  FCanvas.BeginPage(*FDocument, Setup);
+  return PdfNumber(Scale) + " 0 0 " + PdfNumber(-Scale) + ' ' + PdfNumber(Origin.x() * Scale) + ' ' +
+         PdfNumber(FLayout.fullRectPoints().height() - Origin.y() * Scale) + " cm\n";
 }
 
-void TPdfPrinter::FinishPage()
+void TPdfPrinter::StartPage()
+{
+  FCanvas.BeginPage(PageSetup(), FDocument->SpareBuffer());
+  FPageOpen = true;
+}
+
+QByteArray TPdfPrinter::PageObject(int Content, const QByteArray& Annotations) const
 {
   const QRect Sheet = FLayout.fullRectPoints();
+  return "<< /Type /Page\n/Parent " + QByteArray::number(FPagesObject) + " 0 R /MediaBox [0 0 " +
+         QByteArray::number(Sheet.width()) + " " + QByteArray::number(Sheet.height()) + "] /Resources " +
+         QByteArray::number(FResourcesObject) + " 0 R /Contents " + QByteArray::number(Content) + " 0 R" +
+         (Annotations.isEmpty() ? QByteArray() : " /Annots [" + Annotations + "]") + " >>";
+}
+
+// The page begun on this printer's canvas, if any, ends.
+void TPdfPrinter::FinishPage()
+{
+  if (!FPageOpen)
+    return;
+  FPageOpen = false;
+  std::string Data = FResources.Resolve(FCanvas.EndPage(), *FDocument);
   const int Content = FDocument->Reserve();
-  FDocument->WriteStream(Content, {}, FCanvas.EndPage());
+  FDocument->WriteStream(Content, {}, std::move(Data));
   const int Page = FDocument->Reserve();
   QByteArray Annotations;
   for (TLink& Link : FPageLinks) {
@@ -250,11 +292,7 @@ void TPdfPrinter::FinishPage()
     FLinks.push_back(Link);
   }
   FPageLinks.clear();
-  FDocument->WriteObject(Page, "<< /Type /Page\n/Parent " + QByteArray::number(FPagesObject) + " 0 R /MediaBox [0 0 " +
-                                 QByteArray::number(Sheet.width()) + " " + QByteArray::number(Sheet.height()) +
-                                 "] /Resources " + QByteArray::number(FResourcesObject) + " 0 R /Contents " +
-                                 QByteArray::number(Content) + " 0 R" +
-                                 (Annotations.isEmpty() ? QByteArray() : " /Annots [" + Annotations + "]") + " >>");
+  FDocument->WriteObject(Page, PageObject(Content, Annotations));
   FPages.push_back(Page);
 }
 
@@ -263,7 +301,7 @@ void TPdfPrinter::EndDoc()
   CheckPrinting();
   FinishPage();
   TPdfDocument& Document = *FDocument;
-  Document.WriteObject(FResourcesObject, "<< /Font " + FCanvas.WriteFonts(Document) + " >>");
+  Document.WriteObject(FResourcesObject, "<< /Font " + FResources.Write(Document) + " >>");
   // Entries and links name pages by their objects, which keep their
   // numbers wherever the pages go.
   std::vector<int> Kids(FPages);
@@ -286,12 +324,13 @@ void TPdfPrinter::EndDoc()
   Document.WriteObject(Info, "<< /Title " + PdfText(FTitle) + " /Creator (Prentalo) /Producer (Prentalo)" +
                                " /CreationDate " + PdfDate(QDateTime::currentDateTime()) + " >>");
   Document.Finish(Catalog, Info);
-  FDocument.reset();
-  FCanvas.Reset();
+  Abort();
 }
 
 void TPdfPrinter::Abort()
 {
   FDocument.reset();
+  FPageOpen = false;
   FCanvas.Reset();
+  FResources.Clear();
 }

@@ -2,6 +2,7 @@
 
 #include "pdf/PdfCanvas.h"
 #include "pdf/PdfDocument.h"
+#include "pdf/PdfResources.h"
 #include "platform/Printer.h"
 
 #include <QPageLayout>
@@ -29,9 +30,26 @@ public:
   void EndDoc() override;
   void Abort() override;
 
-  // A new canvas that measures text as this printer's canvas does, for
-  // pages drawn ahead elsewhere, on any one thread.
-  std::unique_ptr<TCanvas> MeasuringCanvas() const;
+  // A new canvas that measures and draws as this printer's canvas does,
+  // for pages drawn elsewhere, on any one thread; each page begins with
+  // PageSetup.
+  std::unique_ptr<TPdfCanvas> NewCanvas() const;
+  QByteArray PageSetup() const;
+
+  // Starts the document with no page begun, for pages drawn elsewhere: the
+  // next NewPage begins one on this printer's canvas.
+  void Open();
+  // A page drawn elsewhere, put after the pages so far (after the one
+  // being drawn, which ends here): its names filled in and its objects
+  // numbered now, its content deflated by the caller (DeflateStream), on
+  // any thread, and then written by WritePage, in the order added.
+  struct TAddedPage {
+    int Content = 0;
+    int Page = 0;
+    std::string Data;
+  };
+  TAddedPage AddPage(const TPdfPage& Page);
+  void WritePage(const TAddedPage& Page, std::string&& Deflated);
   // Makes the fonts ready that the pages to come are drawn in.
   void PrepareFonts(const std::vector<TFont>& Fonts);
   // Turns the paper of the documents to come; the page size follows.
@@ -43,7 +61,7 @@ public:
   // Titles the document being written and those after it.
   void SetTitle(const QString& Title) { FTitle = Title; }
 
-  // The page being drawn, from 0.
+  // The page being drawn (or added next), from 0.
   std::size_t PageIndex() const { return FPages.size(); }
   // Adds an entry titled Title to the document's outline, Depth levels
   // under its top, nested in the last entry added one level up. It points
@@ -61,6 +79,7 @@ private:
   void CheckPrinting() const;
   void StartPage();
   void FinishPage();
+  QByteArray PageObject(int Content, const QByteArray& Annotations) const;
   QPointF ToPoints(const QPoint& Pixel) const;
 
   QString FFileName;
@@ -69,7 +88,10 @@ private:
   QByteArray FDuplex;
   QPageLayout FLayout;
   TPdfCanvas FCanvas;
+  TPdfResources FResources{FCanvas};
   std::unique_ptr<TPdfDocument> FDocument;
+  // Whether a page is begun on this printer's canvas.
+  bool FPageOpen = false;
   int FPagesObject = 0;
   int FResourcesObject = 0;
   std::vector<int> FPages;

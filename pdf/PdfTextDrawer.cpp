@@ -29,7 +29,7 @@ const TPdfTextDrawer::TCellFont& TPdfTextDrawer::CellFontFor(const TDeviceFont& 
   }
   TCellFont Cell;
   if (Device.Raw.isValid()) {
-    Cell.Face = FFaces.FaceFor(Device.Raw);
+    Cell.Face = FFaces.FaceFor(Device.Raw, Device);
     const QList<quint32> Zero{Device.CellGlyph(u'0')};
     Cell.Spacing = Device.Advance - Device.Raw.advancesForGlyphIndexes(Zero, QRawFont::UseDesignMetrics)[0].x();
     Cell.Size = Device.Raw.pixelSize();
@@ -84,11 +84,13 @@ void TPdfTextDrawer::DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFo
     const auto Index = static_cast<std::size_t>(Step.Index);
     if (Step.Piece >= 0) {
       const TPlacedGlyphs& Piece = Laid.Pieces[static_cast<std::size_t>(Step.Piece)];
-      DrawGlyph(Piece, Index, QPointF(X, Baseline) + Piece.Positions[Index], Color);
+      if (TPdfFont* Face = FFaces.FaceFor(Piece.Raw, Device, Text, Step.Piece))
+        DrawGlyph(*Face, Piece, Index, QPointF(X, Baseline) + Piece.Positions[Index], Color);
+      else
+        DrawOutline(Piece, Index, QPointF(X, Baseline) + Piece.Positions[Index]);
     } else {
       const TPlacedBox& Box = Laid.Boxes[Index];
-      const TPdfBoxFonts::TGlyph Glyph = FFaces.BoxFor(Laid.Box, Box.Code);
-      FContent.ShowBox(Glyph.Font, Glyph.Code, X + Box.X, Baseline, Color);
+      FContent.ShowBox(Laid.Box, Box.Code, X + Box.X, Baseline, Color);
     }
   }
   const double Left = std::floor(X);
@@ -97,24 +99,30 @@ void TPdfTextDrawer::DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFo
     FContent.Line(Left, Baseline + Line.Offset, Right, Baseline + Line.Offset, Color, Line.Thickness);
 }
 
-void TPdfTextDrawer::DrawGlyph(const TPlacedGlyphs& Piece, std::size_t Index, QPointF At, TColor Color)
+QRawFont TPdfTextDrawer::PieceFace(QStringView Text, const TDeviceFont& Device, int Piece)
 {
-  const QRawFont& Raw = Piece.Raw;
+  return FLaidOut.Find(Text, Device).Pieces[static_cast<std::size_t>(Piece)].Raw;
+}
+
+void TPdfTextDrawer::DrawGlyph(TPdfFont& Face, const TPlacedGlyphs& Piece, std::size_t Index, QPointF At,
+                               TColor Color)
+{
   const quint32 Glyph = Piece.Glyphs[Index];
-  if (TPdfFont* Face = FFaces.FaceFor(Raw)) {
-    if (Piece.Shows[Index] != 0)
-      Face->Use(Glyph, Piece.Shows[Index]);
-    else
-      Face->Use(Glyph);
-    const quint32 Glyphs[] = {Glyph};
-    TTextLook Look{*Face, Raw.pixelSize(), 0, Color, Piece.BoldShift};
-    Look.Slanted = Piece.Slanted;
-    Look.Thickened = Piece.Thickened;
-    FContent.Show(Look, At.x(), At.y(), Glyphs);
-    return;
-  }
-  // A face a PDF cannot embed: its outline, filled.
-  QPainterPath Path = Raw.pathForGlyph(Glyph);
+  if (Piece.Shows[Index] != 0)
+    Face.Use(Glyph, Piece.Shows[Index]);
+  else
+    Face.Use(Glyph);
+  const quint32 Glyphs[] = {Glyph};
+  TTextLook Look{Face, Piece.Raw.pixelSize(), 0, Color, Piece.BoldShift};
+  Look.Slanted = Piece.Slanted;
+  Look.Thickened = Piece.Thickened;
+  FContent.Show(Look, At.x(), At.y(), Glyphs);
+}
+
+// A face a PDF cannot embed: its outline, filled.
+void TPdfTextDrawer::DrawOutline(const TPlacedGlyphs& Piece, std::size_t Index, QPointF At)
+{
+  QPainterPath Path = Piece.Raw.pathForGlyph(Piece.Glyphs[Index]);
   if (Piece.Slanted)
     Path = QTransform(1, 0, -SyntheticSlant, 1, 0, 0).map(Path);
   FContent.FillPath(Path.translated(At));

@@ -31,6 +31,8 @@ public:
   // Draws Text with its top-left corner at (X, Y) in Color; a solid Brush
   // fills behind it.
   void Draw(int X, int Y, QStringView Text, const TDeviceFont& Device, TColor Color, const TBrush& Brush);
+  // The face of the piece Piece of Text laid out in Device.
+  QRawFont PieceFace(QStringView Text, const TDeviceFont& Device, int Piece);
   // Forgets the faces found for the device fonts, which go with the
   // document's faces.
   void Reset()
@@ -54,7 +56,8 @@ private:
   const TCellFont& CellFontFor(const TDeviceFont& Device);
   bool DrawCells(int X, int Y, QStringView Text, const TDeviceFont& Device, TColor Color, const TBrush& Brush);
   void DrawLaidOut(int X, int Y, QStringView Text, const TDeviceFont& Device, TColor Color, const TBrush& Brush);
-  void DrawGlyph(const TPlacedGlyphs& Piece, std::size_t Index, QPointF At, TColor Color);
+  void DrawGlyph(TPdfFont& Face, const TPlacedGlyphs& Piece, std::size_t Index, QPointF At, TColor Color);
+  void DrawOutline(const TPlacedGlyphs& Piece, std::size_t Index, QPointF At);
   void DrawBackground(int X, int Baseline, qreal Width, const TDeviceFont& Device, const TBrush& Brush);
 
   QPaintDevice* FDevice;

@@ -14,13 +14,13 @@ prentalo=$build/shell/prentalo
 export QT_QPA_PLATFORM=offscreen
 
 missing=()
-for tool in hyperfine a2ps ps2pdf enscript pdfinfo python3; do
+for tool in hyperfine a2ps ps2pdf enscript pdfinfo python3 faketime; do
   command -v "$tool" >/dev/null || missing+=("$tool")
 done
 if [[ ${#missing[@]} -gt 0 ]]; then
   sudo=""
   if [[ $(id -u) -ne 0 ]]; then sudo="sudo"; fi
-  $sudo apt-get install -y -q hyperfine a2ps ghostscript enscript poppler-utils python3 >&2
+  $sudo apt-get install -y -q hyperfine a2ps ghostscript enscript poppler-utils python3 faketime >&2
 fi
 
 work=$(mktemp -d /tmp/prentalo-bench-run.XXXXXX)
@@ -183,3 +183,64 @@ echo "big.pas: first page $first ms, middle $middle ms, last $last ms"
 echo "  middle / first = $(ratio "$middle" "$first"), last / first = $(ratio "$last" "$first")   (target at most 1.2)"
 echo "page with a 10 MB line $long ms, normal page $normal ms;  ratio = $(ratio "$long" "$normal")   (target at most 2)"
 echo "UpdateLayout: big.pas $layout_big ms, small.pas $layout_small ms;  ratio = $(ratio "$layout_big" "$layout_small")   (target: the same)"
+
+echo "== Export on one core, two cores and every core ($(nproc) here)"
+fpcsrc=/usr/share/fpcsrc/3.2.2
+# One core, two cores and every core in turn, PAIRS times, so that all meet
+# the same moments of a shared machine: medians of wall and CPU time
+# (user + system), each command printed.
+cores() {
+  local name=$1; shift
+  local one="taskset -c 0 $prentalo --pdf $work/one.pdf $*"
+  local two="taskset -c 0,1 $prentalo --pdf $work/two.pdf $*"
+  local all="$prentalo --pdf $work/all.pdf $*"
+  echo "$name"
+  echo "  one core:    $one"
+  echo "  two cores:   $two"
+  echo "  every core:  $all"
+  python3 - "${PAIRS:-5}" "$one" "$two" "$all" <<'PY'
+import resource, statistics, subprocess, sys, time
+runs, commands = int(sys.argv[1]), sys.argv[2:]
+def timed(command):
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.perf_counter()
+    subprocess.run(command, shell=True, check=True, stdout=subprocess.DEVNULL)
+    wall = time.perf_counter() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return wall, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+rows = [[timed(c) for c in commands] for _ in range(runs)]
+wall = [statistics.median(r[i][0] for r in rows) for i in range(3)]
+cpu = [statistics.median(r[i][1] for r in rows) for i in range(3)]
+for label, w, c in zip(("one core", "two cores", "every core"), wall, cpu):
+    print("  %-11s %.2f s wall, %.2f s CPU" % (label + ":", w, c))
+print("  speed-up: two cores %.2f (target at least 1.7), every core %.2f (target at least 5 with 8 cores or more)"
+      % (wall[0] / wall[1], wall[0] / wall[2]))
+print("  CPU every core / one core %.2f (target at most 1.3); medians of %d runs of each, in turn" % (cpu[2] / cpu[0], runs))
+PY
+  # The same document whatever the cores: a fixed clock, so that the
+  # footers agree, and the dates and id left aside.
+  local frozen=(env FAKETIME_DONT_FAKE_MONOTONIC=1 faketime -f "2026-01-02 03:04:05")
+  "${frozen[@]}" taskset -c 0 "$prentalo" --pdf "$work/one.pdf" "$@"
+  "${frozen[@]}" "$prentalo" --pdf "$work/all.pdf" "$@"
+  if cmp -s <(grep -av '/CreationDate\|/ID \[' "$work/one.pdf") <(grep -av '/CreationDate\|/ID \[' "$work/all.pdf"); then
+    echo "  one core and every core wrote the same document, byte for byte but the date and id"
+  else
+    echo "  one core and every core wrote DIFFERENT documents"
+  fi
+}
+cores "compiler/ ($(find $fpcsrc/compiler -name '*.pas' -o -name '*.pp' -o -name '*.inc' | wc -l) files)" "$fpcsrc/compiler"
+cores "big.pas, every page" "$big"
+
+echo "== Export with PRENTALO_JOBS workers"
+for jobs in 1 2 4 8 15; do
+  compiler_s=$(RUNS=3 median_ms "PRENTALO_JOBS=$jobs $prentalo --pdf $work/jobs.pdf $fpcsrc/compiler")
+  big_s=$(RUNS=3 median_ms "PRENTALO_JOBS=$jobs $prentalo --pdf $work/jobs.pdf $big")
+  echo "PRENTALO_JOBS=$jobs: compiler/ $compiler_s ms, big.pas $big_s ms   ($prentalo --pdf OUT DIR, median of 3)"
+done
+
+echo "== Peak memory: the whole fpc-source tree"
+tree_command="$prentalo --keep-going --pdf $work/tree.pdf $fpcsrc"
+/usr/bin/time -f "%e %M" $tree_command 2>"$work/tree.time" >/dev/null
+read -r tree_s tree_kb < <(tail -1 "$work/tree.time")
+echo "$tree_command"
+echo "  $tree_s s, peak resident $((tree_kb / 1024)) MB ($(pages "$work/tree.pdf") pages)   (target under 150 MB)"

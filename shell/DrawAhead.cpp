@@ -1,10 +1,23 @@
 #include "shell/DrawAhead.h"
 
+#include "page/Band.h"
+#include "page/PagePainter.h"
+#include "page/RecordedCanvas.h"
 #include "page/Routines.h"
-#include "platform/Exceptions.h"
 #include "platform/FileName.h"
+#include "pdf/PdfDocument.h"
+
+#include <algorithm>
 
 namespace {
+
+// Pages a run: a multiple of every count of pages a sheet, so that a run
+// starts a sheet; small enough that a large file keeps every worker busy.
+constexpr int RunPages = 8;
+// Runs drawn and not yet taken hold at most about this many bytes, and
+// texts laid out ahead this many: a page of dense tables takes 130 kB.
+constexpr std::size_t MaxBytesOut = 4 << 20;
+constexpr std::size_t MaxBytesLoaded = 16 << 20;
 
 // The routines on the pages drawn. A routine whose enclosing ones fall
 // before the first page goes up to the depth of the nearest one drawn.
@@ -41,56 +54,81 @@ std::vector<TAheadRoutine> RoutinesDrawn(const TSourceText& Text, TSyntax Syntax
   return Result;
 }
 
-} // namespace
-
-// The worker's printer: each job step and each page's recorded calls
-// become a step for the caller.
-class TPagesAhead::TRecordingPrinter : public TPrinter {
+// A printer of sheets that keeps each one drawn on a worker's canvas.
+class TRunPrinter : public TPrinter {
 public:
-  TRecordingPrinter(TPagesAhead& Owner, TCanvas& Measure)
-    : FOwner(Owner), FCanvas(Measure)
+  TRunPrinter(TPdfCanvas& Canvas, QSize Sheet, const QByteArray& Setup)
+    : FCanvas(Canvas), FSheet(Sheet), FSetup(Setup)
   {
   }
 
-  int PageWidth() override { return FOwner.FJob.PageWidth; }
-  int PageHeight() override { return FOwner.FJob.PageHeight; }
+  int PageWidth() override { return FSheet.width(); }
+  int PageHeight() override { return FSheet.height(); }
   TCanvas& Canvas() override { return FCanvas; }
-  bool Printing() const override { return FInJob; }
+  bool Printing() const override { return FCanvas.Drawing(); }
   bool ToFile() const override { return true; }
-  void BeginDoc() override
-  {
-    FCanvas.Take();
-    FOwner.Post(TAheadStep(TAheadStep::TKind::BeginDoc));
-    FInJob = true;
-  }
+  void BeginDoc() override { FCanvas.BeginPage(FSetup); }
   void NewPage() override
   {
-    PostPage();
-    FOwner.Post(TAheadStep(TAheadStep::TKind::NewPage));
+    EndDoc();
+    BeginDoc();
   }
-  void EndDoc() override
-  {
-    PostPage();
-    FInJob = false;
-    FOwner.Post(TAheadStep(TAheadStep::TKind::EndDoc));
-  }
-  // A job is given up only on an error, which ends the whole run.
-  void Abort() override { FInJob = false; }
+  void EndDoc() override { FSheets.push_back(FCanvas.EndPage()); }
+  void Abort() override { FCanvas.Reset(); }
+
+  std::vector<TPdfPage> Take() { return std::move(FSheets); }
 
 private:
-  void PostPage()
-  {
-    TAheadStep Step(TAheadStep::TKind::Page);
-    Step.Calls = FCanvas.Take();
-    FOwner.Post(std::move(Step));
-  }
-
-  TPagesAhead& FOwner;
-  TRecordedCanvas FCanvas;
-  bool FInJob = false;
+  TPdfCanvas& FCanvas;
+  QSize FSheet;
+  const QByteArray& FSetup;
+  std::vector<TPdfPage> FSheets;
 };
 
-TPagesAhead::TPagesAhead(TAheadJob Job) : FJob(std::move(Job)), FWorker([this] { Run(); }) {}
+} // namespace
+
+// A file laid out, shared by the workers that draw its runs.
+struct TPagesAhead::TLaidOutFile {
+  TSourceText Text;
+  TBand Header;
+  TPrintedPages Printed;
+};
+
+// A file's steps: the head once it is laid out, then one unit for each run
+// of pages and the last for its routines. The routines take longest, so
+// they are given out first.
+struct TPagesAhead::TFile {
+  bool Prepared = false;
+  std::vector<TAheadStep> Head;
+  std::exception_ptr Error;
+  std::shared_ptr<const TLaidOutFile> LaidOut;
+  int Units = 0;
+  int Given = 0;
+  std::vector<std::optional<TAheadStep>> Drawn;
+  std::vector<std::exception_ptr> Failed;
+  std::size_t HeadTaken = 0;
+  int Taken = 0;
+
+  int NextGiven() const { return Given == 0 ? Units - 1 : Given - 1; }
+};
+
+struct TPagesAhead::TTask {
+  enum class TKind { Deflate, Prepare, Unit };
+  TKind Kind;
+  std::size_t File = 0;
+  int Unit = 0;
+  // The document's first run of pages.
+  bool OpensDocument = false;
+  std::optional<TDeflating> Deflating = std::nullopt;
+};
+
+TPagesAhead::TPagesAhead(TAheadJob Job)
+  : FJob(std::move(Job)), FWorkerCount(static_cast<std::size_t>(std::max(1, FJob.Workers))), FFiles(FJob.Inputs.size())
+{
+  FWorkers.reserve(FWorkerCount);
+  for (std::size_t I = 0; I < FWorkerCount; ++I)
+    FWorkers.emplace_back([this] { Work(); });
+}
 
 TPagesAhead::~TPagesAhead()
 {
@@ -98,90 +136,298 @@ TPagesAhead::~TPagesAhead()
     const std::lock_guard Lock(FLock);
     FStop = true;
   }
-  FRoom.notify_all();
-  FWorker.join();
+  FWork.notify_all();
+  for (std::thread& Worker : FWorkers)
+    Worker.join();
 }
 
-void TPagesAhead::Post(TAheadStep Step)
+// Under the lock.
+void TPagesAhead::WakeWorker()
 {
-  const bool IsPage = Step.Kind == TAheadStep::TKind::Page;
-  bool Wake = false;
-  {
-    std::unique_lock Lock(FLock);
-    if (IsPage && FPagesWaiting >= MaxPagesWaiting && !FStop) {
-      FPosterWaits = true;
-      FRoom.wait(Lock, [&] { return FStop || FPagesWaiting < MaxPagesWaiting; });
-      FPosterWaits = false;
-    }
-    if (FStop)
-      throw TStopped();
-    FSteps.push_back(std::move(Step));
-    FPagesWaiting += IsPage;
-    Wake = FTakerWaits;
+  if (FIdle > 0)
+    FWork.notify_one();
+}
+
+// Under the lock: room that the caller made may let a worker go on.
+void TPagesAhead::WakeForRoom()
+{
+  if (FIdle > 0 && (UnitReady() || PrepareReady()))
+    FWork.notify_one();
+}
+
+std::future<std::vector<std::string>> TPagesAhead::Deflate(std::vector<std::string> Streams)
+{
+  std::future<std::vector<std::string>> Result;
+  const std::lock_guard Lock(FLock);
+  TDeflating& Deflating = FDeflating.emplace_back();
+  Deflating.Streams = std::move(Streams);
+  Result = Deflating.Done.get_future();
+  WakeWorker();
+  return Result;
+}
+
+// Under the lock: whether a unit may be given out, the next in document
+// order. Units are given in order, so the one the caller waits for is
+// always given before those that fill the room, and each worker's pages
+// reach the caller in the order it drew them, as its faces were met.
+bool TPagesAhead::UnitReady()
+{
+  while (FGiving < FFiles.size() && FFiles[FGiving].Prepared && FFiles[FGiving].Given == FFiles[FGiving].Units)
+    ++FGiving;
+  return FGiving < FFiles.size() && FFiles[FGiving].Prepared && FUnitsOut < 2 * FWorkerCount + 2 &&
+         FBytesOut < MaxBytesOut;
+}
+
+// Under the lock: whether the next file may be laid out, while few wait.
+bool TPagesAhead::PrepareReady() const
+{
+  const std::size_t Ahead = FWorkerCount + 2;
+  return FNextPrepared < FFiles.size() && FNextPrepared < FTaking + Ahead &&
+         (FNextPrepared == FTaking || FBytesLoaded + InputBytes(FNextPrepared) <= MaxBytesLoaded);
+}
+
+std::size_t TPagesAhead::InputBytes(std::size_t Index) const
+{
+  return static_cast<std::size_t>(std::max<std::int64_t>(0, FJob.Inputs[Index].Size));
+}
+
+// Under the lock: deflating first, since the caller waits for it; then the
+// next unit in document order; then the next file.
+std::optional<TPagesAhead::TTask> TPagesAhead::Take()
+{
+  std::optional<TTask> Task;
+  if (!FDeflating.empty()) {
+    Task.emplace(TTask{TTask::TKind::Deflate});
+    Task->Deflating = std::move(FDeflating.front());
+    FDeflating.pop_front();
+  } else if (UnitReady()) {
+    TFile& File = FFiles[FGiving];
+    const int Unit = File.NextGiven();
+    ++File.Given;
+    ++FUnitsOut;
+    const bool IsRun = Unit < File.Units - 1;
+    Task.emplace(TTask{TTask::TKind::Unit, FGiving, Unit, IsRun && !FPagesGiven});
+    FPagesGiven = FPagesGiven || IsRun;
+  } else if (PrepareReady()) {
+    FBytesLoaded += InputBytes(FNextPrepared);
+    Task.emplace(TTask{TTask::TKind::Prepare, FNextPrepared++});
+  } else {
+    return Task;
   }
-  if (Wake)
-    FPosted.notify_one();
+  // Each worker that finds work wakes one more while there is more: a wake
+  // of every worker a step would cost more than the step.
+  if (!FDeflating.empty() || UnitReady() || PrepareReady())
+    WakeWorker();
+  return Task;
 }
 
-// Takes every step posted so far at once: a wake for each would cost more
-// than the step.
-TAheadStep TPagesAhead::Next()
+void TPagesAhead::Work()
 {
-  if (FTaken.empty()) {
-    bool Wake = false;
+  const std::unique_ptr<TPdfCanvas> Canvas = FJob.NewCanvas();
+  for (;;) {
+    std::optional<TTask> Task;
     {
       std::unique_lock Lock(FLock);
-      if (FSteps.empty() && !FError) {
-        FTakerWaits = true;
-        FPosted.wait(Lock, [&] { return !FSteps.empty() || FError; });
-        FTakerWaits = false;
+      while (!FStop && !(Task = Take())) {
+        ++FIdle;
+        FWork.wait(Lock);
+        --FIdle;
       }
-      if (FSteps.empty())
-        std::rethrow_exception(FError);
-      FTaken.swap(FSteps);
-      FPagesWaiting = 0;
-      Wake = FPosterWaits;
+      if (FStop)
+        return;
     }
-    if (Wake)
-      FRoom.notify_one();
+    switch (Task->Kind) {
+    case TTask::TKind::Deflate:
+      try {
+        std::vector<std::string> Deflated;
+        for (const std::string& Stream : Task->Deflating->Streams)
+          Deflated.push_back(DeflateStream(Stream));
+        Task->Deflating->Done.set_value(std::move(Deflated));
+      } catch (...) {
+        Task->Deflating->Done.set_exception(std::current_exception());
+      }
+      break;
+    case TTask::TKind::Prepare:
+      Prepare(Task->File, *Canvas);
+      break;
+    case TTask::TKind::Unit:
+      DrawUnit(Task->File, Task->Unit, Task->OpensDocument, *Canvas);
+      break;
+    }
   }
-  TAheadStep Step = std::move(FTaken.front());
-  FTaken.pop_front();
+}
+
+// Loads and lays out a file, as a print run of it would, and says which of
+// its pages are drawn.
+void TPagesAhead::Prepare(std::size_t Index, TPdfCanvas& Canvas)
+{
+  const TInput& Input = FJob.Inputs[Index];
+  std::vector<TAheadStep> Head;
+  std::exception_ptr Error;
+  auto LaidOut = std::make_shared<TLaidOutFile>();
+  int Runs = 0;
+  try {
+    std::optional<TSourceText> Text = LoadOrSkip(Input.Path, FJob.KeepGoing, [&](const QString& Message) {
+      Head.emplace_back(TAheadStep::TKind::Warning, Message);
+    });
+    if (Text) {
+      LaidOut->Text = std::move(*Text);
+      LaidOut->Header = FJob.Page.Header;
+      LaidOut->Header.Text = VisibleText(Input.Path);
+      const int Width = FJob.PageSize.width();
+      TPrintedPages& Printed = LaidOut->Printed;
+      Printed.Layout = LayOutPages(LaidOut->Text, FJob.Page.Options, LaidOut->Header, FJob.Page.Footer,
+                                   {Width, FJob.PageSize.height(), Width}, Canvas);
+      const int PageCount = Printed.Layout.FPageCount;
+      Head.emplace_back(TAheadStep::TKind::StartFile, LaidOut->Header.Text, PageCount);
+      if (const std::optional<TPageRange> Chosen = FJob.Range(PageCount)) {
+        Printed.First = std::max(1, Chosen->First);
+        Printed.Last = std::min(PageCount, Chosen->Last);
+      } else {
+        Printed.Last = 0;
+      }
+      if (Printed.First <= Printed.Last) {
+        // Page after page may start inside a long wrapped line: without the
+        // points each would be lexed from the line's start.
+        if (FJob.Page.Options.Wrap)
+          LaidOut->Text.WaitForResumePoints();
+        Head.emplace_back(TAheadStep::TKind::BeginDoc);
+        Runs = (Printed.Last - Printed.First + RunPages) / RunPages;
+      }
+    }
+  } catch (...) {
+    Error = std::current_exception();
+    Runs = 0;
+  }
+  const std::lock_guard Lock(FLock);
+  TFile& File = FFiles[Index];
+  File.Head = std::move(Head);
+  File.Error = Error;
+  File.LaidOut = std::move(LaidOut);
+  // The routines follow the runs.
+  File.Units = Runs > 0 ? Runs + 1 : 0;
+  File.Drawn.resize(static_cast<std::size_t>(File.Units));
+  File.Failed.resize(static_cast<std::size_t>(File.Units));
+  File.Prepared = true;
+  // The worker takes the file's first unit itself, and wakes another for
+  // the next.
+  if (FCallerWaits && Index == FTaking)
+    FDone.notify_one();
+}
+
+void TPagesAhead::DrawUnit(std::size_t Index, int Unit, bool OpensDocument, TPdfCanvas& Canvas)
+{
+  std::shared_ptr<const TLaidOutFile> LaidOut;
+  int Units = 0;
+  {
+    const std::lock_guard Lock(FLock);
+    LaidOut = FFiles[Index].LaidOut;
+    Units = FFiles[Index].Units;
+  }
+  std::optional<TAheadStep> Step;
+  std::exception_ptr Error;
+  try {
+    const TPrintedPages& Printed = LaidOut->Printed;
+    if (Unit == Units - 1) {
+      Step.emplace(TAheadStep::TKind::Routines);
+      Step->Routines = RoutinesDrawn(LaidOut->Text, FJob.Page.Options.Syntax, Printed);
+    } else {
+      const int First = Printed.First + Unit * RunPages;
+      Step = DrawRun(*LaidOut, First, std::min(Printed.Last, First + RunPages - 1), OpensDocument, Canvas);
+    }
+  } catch (...) {
+    Canvas.Reset();
+    Error = std::current_exception();
+  }
+  const std::lock_guard Lock(FLock);
+  TFile& File = FFiles[Index];
+  if (Step)
+    FBytesOut += Step->Bytes;
+  File.Drawn[static_cast<std::size_t>(Unit)] = std::move(Step);
+  File.Failed[static_cast<std::size_t>(Unit)] = Error;
+  // The caller waits for one unit only.
+  if (FCallerWaits && Index == FTaking && Unit == File.Taken)
+    FDone.notify_one();
+}
+
+// The font, brush and pen a page leaves on Canvas: those its bands leave,
+// and its text's font.
+TCanvasState TPagesAhead::LeftByPage(const TLaidOutFile& File, TCanvas& Canvas) const
+{
+  TRecordedCanvas Probe(Canvas);
+  const TPageLayout& Layout = File.Printed.Layout;
+  const bool Monochrome = FJob.Page.Options.Monochrome;
+  TBand Footer = FJob.Page.Footer;
+  Footer.Text = PrintedNow();
+  DrawBand(Probe, File.Header, Layout.FHeaderTop, Layout.FPageWidth, 1, Layout.FPageCount, Monochrome);
+  DrawBand(Probe, Footer, Layout.FFooterTop, Layout.FPageWidth, 0, Layout.FPageCount, Monochrome);
+  return {FJob.Page.Options.SourceFont, Probe.Brush, Probe.Pen};
+}
+
+// Pages First to Last of a file, on sheets of their own as a print run of
+// the file puts them. The document's first page starts on a new canvas;
+// any other with what a page leaves on the canvas, the same for every page
+// of a document.
+TAheadStep TPagesAhead::DrawRun(const TLaidOutFile& File, int First, int Last, bool OpensDocument,
+                                TPdfCanvas& Canvas) const
+{
+  const TCanvasState Start = OpensDocument ? TCanvasState{} : LeftByPage(File, Canvas);
+  Canvas.Font = Start.Font;
+  Canvas.Brush = Start.Brush;
+  Canvas.Pen = Start.Pen;
+  TRunPrinter Run(Canvas, FJob.SheetSize, FJob.SheetSetup);
+  TSheetPrinter Sheets(Run, FJob.SheetOptions, FJob.PageSize);
+  const TPrintedPages& Printed = File.Printed;
+  TPagePainter Painter(Sheets.Canvas(), File.Text, FJob.Page.Options, File.Header, FJob.Page.Footer,
+                       Printed.Layout);
+  Sheets.BeginDoc();
+  for (int Page = First; Page <= Last; ++Page) {
+    if (Page > First)
+      Sheets.NewPage();
+    Painter.DrawPage(Page, {PrintedNow(), std::nullopt});
+  }
+  Sheets.EndDoc();
+  TAheadStep Step(TAheadStep::TKind::Sheets, {}, Last - First + 1);
+  Step.Sheets = Run.Take();
+  for (const TPdfPage& Sheet : Step.Sheets)
+    Step.Bytes += Sheet.Content.size();
+  Step.Left = {Canvas.Font, Canvas.Brush, Canvas.Pen};
   return Step;
 }
 
-void TPagesAhead::Run()
+TAheadStep TPagesAhead::Next()
 {
-  try {
-    TRecordingPrinter Printer(*this, *FJob.Measure);
-    for (const TInput& Input : FJob.Inputs)
-      DrawFile(Printer, Input);
-    Post(TAheadStep(TAheadStep::TKind::Finished));
-  } catch (const TStopped&) {
-  } catch (...) {
-    const std::lock_guard Lock(FLock);
-    FError = std::current_exception();
-    FPosted.notify_one();
+  std::unique_lock Lock(FLock);
+  const auto Wait = [&](const auto& Ready) {
+    FCallerWaits = true;
+    FDone.wait(Lock, Ready);
+    FCallerWaits = false;
+  };
+  for (;;) {
+    if (FTaking == FFiles.size())
+      return TAheadStep(TAheadStep::TKind::Finished);
+    TFile& File = FFiles[FTaking];
+    Wait([&] { return File.Prepared; });
+    if (File.HeadTaken < File.Head.size())
+      return std::move(File.Head[File.HeadTaken++]);
+    if (File.Error)
+      std::rethrow_exception(File.Error);
+    if (File.Taken < File.Units) {
+      const auto Unit = static_cast<std::size_t>(File.Taken);
+      Wait([&] { return File.Drawn[Unit] || File.Failed[Unit]; });
+      if (File.Failed[Unit])
+        std::rethrow_exception(File.Failed[Unit]);
+      ++File.Taken;
+      --FUnitsOut;
+      TAheadStep Step = std::move(*File.Drawn[Unit]);
+      File.Drawn[Unit].reset();
+      FBytesOut -= Step.Bytes;
+      WakeForRoom();
+      return Step;
+    }
+    File.LaidOut.reset();
+    FBytesLoaded -= InputBytes(FTaking);
+    ++FTaking;
+    WakeForRoom();
   }
-}
-
-void TPagesAhead::DrawFile(TRecordingPrinter& Printer, const TInput& Input)
-{
-  std::optional<TSourceText> Text = LoadOrSkip(Input.Path, FJob.KeepGoing, [this](const QString& Message) {
-    Post(TAheadStep(TAheadStep::TKind::Warning, Message));
-  });
-  if (!Text)
-    return;
-  TBand Header = FJob.Page.Header;
-  Header.Text = VisibleText(Input.Path);
-  const std::optional<TPrintedPages> Printed =
-    PrintPages(Printer, {*Text, FJob.Page.Options, Header, FJob.Page.Footer}, [&](int PageCount) {
-      Post(TAheadStep(TAheadStep::TKind::StartFile, Header.Text, PageCount));
-      return FJob.Range(PageCount);
-    });
-  if (!Printed)
-    return;
-  TAheadStep Step(TAheadStep::TKind::Routines);
-  Step.Routines = RoutinesDrawn(*Text, FJob.Page.Options.Syntax, *Printed);
-  Post(std::move(Step));
 }

@@ -1,18 +1,35 @@
 #pragma once
 
 #include "page/Printing.h"
-#include "page/RecordedCanvas.h"
+#include "page/Sheets.h"
+#include "pdf/PdfCanvas.h"
 #include "shell/Headless.h"
 #include "shell/SourceListDesign.h"
 
+#include <QByteArray>
+#include <QSize>
 #include <QString>
 #include <condition_variable>
 #include <deque>
 #include <exception>
+#include <functional>
+#include <future>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <thread>
 #include <vector>
+
+// The font, brush and pen a canvas is left with: a band draws its frame
+// with the pen it finds, so a run of pages starts with those one canvas
+// drawing every page in order would have had. Only the bands of a page
+// change the pen and brush.
+struct TCanvasState {
+  TFont Font;
+  TBrush Brush;
+  TPen Pen;
+};
 
 // A routine of a file, for the outline.
 struct TAheadRoutine {
@@ -23,10 +40,12 @@ struct TAheadRoutine {
   int Page = 0;
 };
 
-// What the worker that draws ahead hands over, in the order of a print run
-// on a single printer; the routines of a file follow its pages.
+// What the workers that draw ahead hand over, in the order of the
+// document: for each file its warnings, its start, the start of its pages
+// when any are drawn, its sheets a run of pages at a time, and its
+// routines.
 struct TAheadStep {
-  enum class TKind { StartFile, BeginDoc, Page, NewPage, EndDoc, Routines, Warning, Finished };
+  enum class TKind { StartFile, BeginDoc, Sheets, Routines, Warning, Finished };
 
   explicit TAheadStep(TKind Kind, QString Text = {}, int PageCount = 0)
     : Kind(Kind), Text(std::move(Text)), PageCount(PageCount)
@@ -36,29 +55,40 @@ struct TAheadStep {
   TKind Kind;
   // The file's title, or the warning.
   QString Text;
-  // The file's page count.
+  // The file's page count; for sheets, the pages on them.
   int PageCount = 0;
-  TRecordedCalls Calls;
+  std::vector<TPdfPage> Sheets;
+  // For sheets: the canvas as their last page left it, and the bytes of
+  // their content.
+  TCanvasState Left;
+  std::size_t Bytes = 0;
   std::vector<TAheadRoutine> Routines;
 };
 
-// What there is to draw.
+// What there is to draw, and how.
 struct TAheadJob {
   std::vector<TInput> Inputs;
   TPageDesign Page;
   bool KeepGoing = false;
   TPrintChooser Range;
-  // The page of the printer the steps are for, and a canvas that measures
-  // as its canvas does, for the worker's own use.
-  int PageWidth = 0;
-  int PageHeight = 0;
-  std::unique_ptr<TCanvas> Measure;
+  TSheetOptions SheetOptions;
+  // The page as laid out, the sheet's printable area (both in device
+  // pixels), and what each sheet's content begins with.
+  QSize PageSize;
+  QSize SheetSize;
+  QByteArray SheetSetup;
+  // A canvas for each worker, made on its thread.
+  std::function<std::unique_ptr<TPdfCanvas>()> NewCanvas;
+  int Workers = 1;
 };
 
-// Files loaded, laid out and drawn on a worker thread while the caller
-// writes the pages drawn before: the worker records each page's drawing
-// calls, and Next hands them over in order, to be made on the printer's
-// canvas. A few dozen pages at most wait; dropping it stops the worker.
+// Files loaded, laid out and drawn by a pool of workers while the caller
+// writes what was drawn before. Each file is laid out by one worker; its
+// routines are found by one worker while its pages go in runs to any
+// worker, each drawn on the worker's own canvas. Next hands the steps over
+// in document order; the workers also deflate what the caller gives them,
+// before drawing more. A few files and a few megabytes of runs at most
+// wait; dropping it stops the workers.
 class TPagesAhead {
 public:
   explicit TPagesAhead(TAheadJob Job);
@@ -66,32 +96,57 @@ public:
   TPagesAhead(const TPagesAhead&) = delete;
   TPagesAhead& operator=(const TPagesAhead&) = delete;
 
-  // The next step; raises what stopped the worker, once the steps before
-  // it are taken.
+  // The next step; raises what stopped a worker, once the steps before it
+  // are taken.
   TAheadStep Next();
+  // Streams deflated by DeflateStream, in order.
+  std::future<std::vector<std::string>> Deflate(std::vector<std::string> Streams);
 
 private:
-  class TStopped {};
-  class TRecordingPrinter;
+  struct TLaidOutFile;
+  struct TFile;
+  struct TTask;
+  struct TDeflating {
+    std::vector<std::string> Streams;
+    std::promise<std::vector<std::string>> Done;
+  };
 
-  void Run();
-  void DrawFile(TRecordingPrinter& Printer, const TInput& Input);
-  void Post(TAheadStep Step);
-
-  static constexpr int MaxPagesWaiting = 32;
+  void Work();
+  std::optional<TTask> Take();
+  bool UnitReady();
+  bool PrepareReady() const;
+  std::size_t InputBytes(std::size_t Index) const;
+  void WakeWorker();
+  void WakeForRoom();
+  void Prepare(std::size_t Index, TPdfCanvas& Canvas);
+  void DrawUnit(std::size_t Index, int Unit, bool OpensDocument, TPdfCanvas& Canvas);
+  TCanvasState LeftByPage(const TLaidOutFile& File, TCanvas& Canvas) const;
+  TAheadStep DrawRun(const TLaidOutFile& File, int First, int Last, bool OpensDocument, TPdfCanvas& Canvas) const;
 
   TAheadJob FJob;
+  // Fixed before the workers start, which read it.
+  const std::size_t FWorkerCount;
   std::mutex FLock;
-  std::condition_variable FPosted;
-  std::condition_variable FRoom;
-  std::deque<TAheadStep> FSteps;
-  int FPagesWaiting = 0;
-  // Who sleeps on a condition, so that the other wakes it only then.
-  bool FTakerWaits = false;
-  bool FPosterWaits = false;
+  std::condition_variable FWork;
+  std::condition_variable FDone;
+  std::vector<TFile> FFiles;
+  std::deque<TDeflating> FDeflating;
+  // The next file to lay out, the first whose units may not all be given
+  // out, and the one the caller takes steps of.
+  std::size_t FNextPrepared = 0;
+  std::size_t FGiving = 0;
+  std::size_t FTaking = 0;
+  // Units given out and not yet taken by the caller, and the bytes of
+  // those drawn; the bytes of the files given out to be laid out and not
+  // yet taken; whether
+  // a file with pages drawn was given out.
+  std::size_t FUnitsOut = 0;
+  std::size_t FBytesOut = 0;
+  std::size_t FBytesLoaded = 0;
+  bool FPagesGiven = false;
+  // Who sleeps, so that a wake goes only to a sleeper.
+  int FIdle = 0;
+  bool FCallerWaits = false;
   bool FStop = false;
-  // The caller's own: steps taken over at once, handed out one by one.
-  std::deque<TAheadStep> FTaken;
-  std::exception_ptr FError;
-  std::thread FWorker;
+  std::vector<std::thread> FWorkers;
 };

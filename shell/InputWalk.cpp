@@ -64,7 +64,7 @@ public:
     else if (!S_ISREG(St.st_mode))
       Problems << QStringLiteral("Cannot open file %1: not a regular file").arg(Shown(Path));
     else
-      Inputs.push_back({PathFromBytes(Path), {St.st_dev, St.st_ino}});
+      Inputs.push_back({PathFromBytes(Path), {St.st_dev, St.st_ino}, St.st_size});
   }
 
   // The units under a folder, sorted by path.

@@ -11,6 +11,8 @@
 struct TInput {
   QString Path;
   TFileId Id;
+  // Its bytes when it was checked: what reading it will take.
+  std::int64_t Size = 0;
 };
 
 struct TWalkedInputs {

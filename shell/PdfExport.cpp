@@ -15,6 +15,11 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLocale>
+#include <chrono>
+#include <cstdlib>
+#include <deque>
+#include <future>
+#include <sched.h>
 
 namespace {
 
@@ -26,15 +31,16 @@ struct TFileDrawn {
   int PageCount = 0;
 };
 
-// The jobs of the files as one document: each file's job begins on a new
-// sheet, with an outline entry when there are several and its routines
-// under it; the document ends after the last file.
-class TDocumentOfFiles : public TPrinter {
+// The files as one document, from the steps drawn ahead: each file begins
+// on a new sheet, on a front when both sides are printed, with an outline
+// entry when there are several and its routines under it. Pages drawn
+// ahead are numbered here in order and deflated by the workers; they are
+// written in order, a few runs behind.
+class TDocumentOfFiles {
 public:
-  TDocumentOfFiles(TPdfPrinter& Document, TSheetPrinter& Sheets, int PagesPerSheet, TProgress& Progress,
+  TDocumentOfFiles(TPdfPrinter& Document, TPagesAhead& Pages, const TSheetOptions& Sheets, TProgress& Progress,
                    bool FileEntries)
-    : FDocument(Document), FSheets(Sheets), FPagesPerSheet(PagesPerSheet), FProgress(Progress),
-      FFileEntries(FileEntries)
+    : FDocument(Document), FPages(Pages), FSheets(Sheets), FProgress(Progress), FFileEntries(FileEntries)
   {
   }
 
@@ -42,21 +48,27 @@ public:
   {
     FTitle = Title;
     FPageCount = PageCount;
+    FProgress.StartFile(PageCount);
   }
-  int PageWidth() override { return FSheets.PageWidth(); }
-  int PageHeight() override { return FSheets.PageHeight(); }
-  TCanvas& Canvas() override { return FSheets.Canvas(); }
-  bool Printing() const override { return FInJob; }
-  bool ToFile() const override { return true; }
-  void BeginDoc() override
+  void BeginDoc()
   {
-    FSheets.NextFile();
+    if (!FDocument.Printing())
+      FDocument.Open();
+    else if (FSheets.Duplex != TDuplex::None && FFileSheets % 2 == 1)
+      AddBlankSheet();
+    FFileSheets = 0;
     FFiles.push_back({FTitle, FDocument.PageIndex(), FPageCount});
     if (FFileEntries)
       FDocument.AddOutlineEntry(FTitle, 0, FFiles.back().FirstSheet);
-    FInJob = true;
   }
-  const std::vector<TFileDrawn>& Files() const { return FFiles; }
+  void AddSheets(const std::vector<TPdfPage>& Sheets, int PageCount, const TCanvasState& Left)
+  {
+    FLeft = Left;
+    FFileSheets += static_cast<int>(Sheets.size());
+    Add(Sheets);
+    for (int Page = 0; Page < PageCount; ++Page)
+      FProgress.PageDone();
+  }
   // The routines of the file drawn last, at the sheets that hold their
   // pages.
   void AddRoutines(const std::vector<TAheadRoutine>& Routines)
@@ -64,35 +76,99 @@ public:
     const int Under = FFileEntries ? 1 : 0;
     for (const TAheadRoutine& Routine : Routines)
       FDocument.AddOutlineEntry(Routine.Title, Under + Routine.Depth,
-                                FFiles.back().FirstSheet + static_cast<std::size_t>(Routine.Page / FPagesPerSheet));
+                                FFiles.back().FirstSheet + static_cast<std::size_t>(Routine.Page / FSheets.PagesPerSheet));
   }
-  void NewPage() override
+  // Writes every sheet added; the document's canvas goes on from the
+  // state the last page left, as if it had drawn every page.
+  void Flush()
   {
-    FProgress.PageDone();
-    FSheets.NewPage();
+    while (!FWaiting.empty())
+      WriteFirst();
+    FDocument.Canvas().Font = FLeft.Font;
+    FDocument.Canvas().Brush = FLeft.Brush;
+    FDocument.Canvas().Pen = FLeft.Pen;
   }
-  void EndDoc() override
-  {
-    FProgress.PageDone();
-    FInJob = false;
-  }
-  void Abort() override
-  {
-    FInJob = false;
-    FDocument.Abort();
-  }
+  const std::vector<TFileDrawn>& Files() const { return FFiles; }
 
 private:
+  void AddBlankSheet()
+  {
+    TPdfPage Blank;
+    Blank.Content = FDocument.PageSetup().toStdString();
+    Add({std::move(Blank)});
+  }
+
+  struct TWaiting {
+    std::vector<TPdfPrinter::TAddedPage> Sheets;
+    std::future<std::vector<std::string>> Deflated;
+    std::size_t Bytes = 0;
+  };
+  // Runs sent to be deflated and not yet written, and their bytes before.
+  static constexpr std::size_t MaxWaiting = 64;
+  static constexpr std::size_t MaxWaitingBytes = 4 << 20;
+
+  void Add(const std::vector<TPdfPage>& Sheets)
+  {
+    TWaiting Waiting;
+    std::vector<std::string> Data;
+    for (const TPdfPage& Sheet : Sheets) {
+      Waiting.Sheets.push_back(FDocument.AddPage(Sheet));
+      Waiting.Bytes += Waiting.Sheets.back().Data.size();
+      Data.push_back(std::move(Waiting.Sheets.back().Data));
+    }
+    Waiting.Deflated = FPages.Deflate(std::move(Data));
+    FWaitingBytes += Waiting.Bytes;
+    FWaiting.push_back(std::move(Waiting));
+    while (FWaiting.size() > MaxWaiting || FWaitingBytes > MaxWaitingBytes ||
+           (!FWaiting.empty() && FWaiting.front().Deflated.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
+      WriteFirst();
+  }
+  void WriteFirst()
+  {
+    TWaiting& First = FWaiting.front();
+    std::vector<std::string> Deflated = First.Deflated.get();
+    for (std::size_t I = 0; I < Deflated.size(); ++I)
+      FDocument.WritePage(First.Sheets[I], std::move(Deflated[I]));
+    FWaitingBytes -= First.Bytes;
+    FWaiting.pop_front();
+  }
+
   TPdfPrinter& FDocument;
-  TSheetPrinter& FSheets;
-  int FPagesPerSheet;
+  TPagesAhead& FPages;
+  const TSheetOptions& FSheets;
   TProgress& FProgress;
   bool FFileEntries;
   QString FTitle;
   int FPageCount = 0;
+  int FFileSheets = 0;
+  TCanvasState FLeft;
   std::vector<TFileDrawn> FFiles;
-  bool FInJob = false;
+  std::deque<TWaiting> FWaiting;
+  std::size_t FWaitingBytes = 0;
 };
+
+// The workers that draw: one for each processor the process may run on,
+// unless PRENTALO_JOBS says how many; a value that is not a count from 1
+// to 64 is warned of and left aside.
+int ExportWorkers()
+{
+  constexpr int MaxWorkers = 64;
+  cpu_set_t Set;
+  CPU_ZERO(&Set);
+  const int Allowed = sched_getaffinity(0, sizeof Set, &Set) == 0 ? std::clamp(CPU_COUNT(&Set), 1, MaxWorkers) : 1;
+  const QByteArray Asked = qgetenv("PRENTALO_JOBS");
+  if (Asked.isEmpty())
+    return Allowed;
+  bool Number = false;
+  const int Jobs = Asked.toInt(&Number);
+  if (Number && Jobs >= 1 && Jobs <= MaxWorkers)
+    return Jobs;
+  Warn(QStringLiteral("PRENTALO_JOBS must be a number from 1 to %1, not \"%2\"; using %3")
+         .arg(MaxWorkers)
+         .arg(VisibleText(QString::fromLocal8Bit(Asked)))
+         .arg(Allowed));
+  return Allowed;
+}
 
 // A reader prints the document on both sides as the export laid it out.
 QByteArray DuplexPreference(TDuplex Duplex)
@@ -194,33 +270,34 @@ void ExportPdf(const TPdfExportOptions& Options)
   const QSize PageSize(Printer.PageWidth(), Printer.PageHeight());
   Printer.SetOrientation(SheetOrientation(Options.Sheets));
   Printer.SetDuplexPreference(DuplexPreference(Options.Sheets.Duplex));
-  TSheetPrinter Sheets(Printer, Options.Sheets, PageSize);
+  const QSize SheetSize(Printer.PageWidth(), Printer.PageHeight());
   TProgress Progress(static_cast<int>(Inputs.size()), Options.Watcher);
-  TDocumentOfFiles Document(Printer, Sheets, Options.Sheets.PagesPerSheet, Progress, !Alone || Options.Contents);
-  TAheadJob Job{Inputs, Page, Options.KeepGoing && !Alone, FixedPages(Alone ? Options.Pages : std::nullopt),
-                Sheets.PageWidth(), Sheets.PageHeight(), Printer.MeasuringCanvas()};
+  TAheadJob Job{Inputs,
+                Page,
+                Options.KeepGoing && !Alone,
+                FixedPages(Alone ? Options.Pages : std::nullopt),
+                Options.Sheets,
+                PageSize,
+                SheetSize,
+                Printer.PageSetup(),
+                [&Printer] { return Printer.NewCanvas(); },
+                ExportWorkers()};
   TPagesAhead Pages(std::move(Job));
-  // Reading the faces here overlaps the worker's first page.
+  TDocumentOfFiles Document(Printer, Pages, Options.Sheets, Progress, !Alone || Options.Contents);
+  // Reading the faces here overlaps the workers' first pages.
   Printer.PrepareFonts(PageFonts(Page.Options, Page.Header, Page.Footer));
   int Exported = 0;
   for (TAheadStep Step = Pages.Next(); Step.Kind != TAheadStep::TKind::Finished; Step = Pages.Next()) {
     switch (Step.Kind) {
     case TAheadStep::TKind::StartFile:
       Document.StartFile(Step.Text, Step.PageCount);
-      Progress.StartFile(Step.PageCount);
       ++Exported;
       break;
     case TAheadStep::TKind::BeginDoc:
       Document.BeginDoc();
       break;
-    case TAheadStep::TKind::Page:
-      Step.Calls.Replay(Document.Canvas());
-      break;
-    case TAheadStep::TKind::NewPage:
-      Document.NewPage();
-      break;
-    case TAheadStep::TKind::EndDoc:
-      Document.EndDoc();
+    case TAheadStep::TKind::Sheets:
+      Document.AddSheets(Step.Sheets, Step.PageCount, Step.Left);
       break;
     case TAheadStep::TKind::Routines:
       Document.AddRoutines(Step.Routines);
@@ -232,6 +309,7 @@ void ExportPdf(const TPdfExportOptions& Options)
       break;
     }
   }
+  Document.Flush();
   if (Exported == 0)
     throw Exception(QStringLiteral("None of the files could be exported"));
   if (Options.Contents)

@@ -1,3 +1,4 @@
+#include "platform/DateTime.h"
 #include "platform/Exceptions.h"
 #include "shell/CommandLine.h"
 #include "shell/PdfExport.h"
@@ -699,3 +700,72 @@ TEST(ExportCommand, RunsHeadlessAndReportsErrors)
 }
 
 } // namespace
+
+// The document is the same, byte for byte but its date, whatever the
+// number of workers: faces, glyphs and objects are numbered in document
+// order, and a long file's runs of pages join where one worker would have
+// put them.
+struct TWorkersCase {
+  const char* Name;
+  int PagesPerSheet;
+  TDuplex Duplex;
+  bool Contents;
+  bool Wrap;
+  bool Monochrome;
+  TSyntax Syntax;
+};
+
+class ExportWorkers : public ::testing::TestWithParam<TWorkersCase> {};
+
+QByteArray WithoutDate(QByteArray Document)
+{
+  static const QRegularExpression Date(QStringLiteral("/CreationDate \\(D:[0-9]+Z\\)"));
+  return QString::fromLatin1(Document).replace(Date, QStringLiteral("/CreationDate ()")).toLatin1();
+}
+
+TEST_P(ExportWorkers, MakeTheSameDocumentWhateverTheirNumber)
+{
+  const TWorkersCase& Case = GetParam();
+  TTempDir Dir;
+  // 140 pages: runs of pages on several workers; a comment across page
+  // breaks; text in other scripts and a character no face draws.
+  QByteArray Long = "{ a comment\n";
+  for (int I = 1; I <= 12000; ++I)
+    Long += (I % 500 == 0 ? "} procedure P" + QByteArray::number(I) + "; begin end; {\n" : "x := " + QByteArray::number(I) + "; // Ωμέγα\n");
+  Long += "} \xe4\xb8\xad\xe6\x96\x87 \xf3\xa0\x80\x80 end.\n";
+  TPdfExportOptions Options;
+  Options.Inputs = {Dir.Write("short.pas", "begin\n  s := 'x';\nend.\n"), Dir.Write("long.pas", Long),
+                    Dir.Write("empty.pas", ""), Dir.Write("odd.pas", FivePages())};
+  Options.Sheets.PagesPerSheet = Case.PagesPerSheet;
+  Options.Sheets.Duplex = Case.Duplex;
+  Options.Contents = Case.Contents;
+  Options.Wrap = Case.Wrap;
+  Options.Monochrome = Case.Monochrome;
+  Options.Syntax = Case.Syntax;
+  SetClock([] { return QDateTime(QDate(2024, 5, 1), QTime(10, 0)); });
+  std::vector<QByteArray> Documents;
+  for (const char* Jobs : {"1", "2", "8"}) {
+    qputenv("PRENTALO_JOBS", Jobs);
+    Options.Output = Dir.Path(QStringLiteral("out%1.pdf").arg(Jobs));
+    ExportPdf(Options);
+    QFile File(Options.Output);
+    ASSERT_TRUE(File.open(QIODevice::ReadOnly));
+    Documents.push_back(WithoutDate(File.readAll()));
+  }
+  qunsetenv("PRENTALO_JOBS");
+  SetClock({});
+  // Several runs of pages, whatever goes on a sheet.
+  EXPECT_GT(ReadPdf(Dir.Path("out1.pdf")).Pages * Case.PagesPerSheet, 140);
+  EXPECT_EQ(Documents[0], Documents[1]) << "2 workers";
+  EXPECT_EQ(Documents[0], Documents[2]) << "8 workers";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ExportWorkers,
+                         ::testing::Values(TWorkersCase{"plain", 1, TDuplex::None, false, false, false, TSyntax::Classic},
+                                           TWorkersCase{"two_up_both_sides_contents", 2, TDuplex::LongEdge, true, false,
+                                                        false, TSyntax::Classic},
+                                           TWorkersCase{"four_up_wrapped", 4, TDuplex::None, false, true, false,
+                                                        TSyntax::Classic},
+                                           TWorkersCase{"black_and_white_modern", 1, TDuplex::ShortEdge, true, false,
+                                                        true, TSyntax::Modern}),
+                         [](const auto& Info) { return std::string(Info.param.Name); });

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "pdf/PdfBoxFonts.h"
+#include "pdf/PdfFont.h"
+#include "pdf/PdfPage.h"
+
+#include <QByteArray>
+#include <QRawFont>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class TPdfCanvas;
+class TPdfDocument;
+
+// The fonts of one document: its faces, numbered in the order the pages
+// first use them, with the glyphs every page used, and its box fonts. Pages
+// drawn on any canvas, given in document order, come out as one canvas
+// drawing them all would have written them.
+class TPdfResources {
+public:
+  // Faces are found again from their sources on Canvas, of the thread
+  // that resolves the pages.
+  explicit TPdfResources(TPdfCanvas& Canvas) : FCanvas(Canvas) {}
+
+  // Reads the face that draws Raw ahead of its first use, which still
+  // numbers it.
+  void Prepare(const QRawFont& Raw);
+  // Page's content with the document's names in it; faces and box fonts
+  // it uses first reserve their objects in Document, in drawing order.
+  std::string Resolve(const TPdfPage& Page, TPdfDocument& Document);
+  // Writes the subsets; returns the font resource dictionary.
+  QByteArray Write(TPdfDocument& Document) const;
+  // Forgets the document; faces read ahead stay.
+  void Clear();
+
+private:
+  TPdfFont* Meet(const TFaceSource& Source, TPdfDocument& Document);
+  THbFace TakePrepared(const QRawFont& Raw);
+
+  TPdfCanvas& FCanvas;
+  std::vector<std::unique_ptr<TPdfFont>> FFaces;
+  // The document's face for each face of a canvas met so far.
+  std::unordered_map<const TPdfFont*, TPdfFont*> FOfCanvasFace;
+  struct TPrepared {
+    QRawFont Raw;
+    THbFace Face;
+  };
+  std::vector<TPrepared> FPrepared;
+  TPdfBoxFonts FBoxes;
+};
