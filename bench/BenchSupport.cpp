@@ -1,6 +1,6 @@
 #include "bench/BenchSupport.h"
 
-#include "shell/Headless.h"
+#include "export/Run.h"
 #include "shell/DesignedList.h"
 
 #include <QFile>

@@ -5,7 +5,7 @@
 // compressor, as the writer thread does.
 #include "bench/BenchSupport.h"
 
-#include "shell/PdfExport.h"
+#include "export/PdfExport.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,7 +1,7 @@
 // Exporting pages to PDF in process, as `prentalo --pdf` does.
 #include "bench/BenchSupport.h"
 
-#include "shell/PdfExport.h"
+#include "export/PdfExport.h"
 
 #include <QApplication>
 

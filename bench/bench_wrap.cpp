@@ -5,7 +5,7 @@
 // one comment: a line that is one token, which runs on over every page.
 #include "bench/BenchSupport.h"
 
-#include "shell/PdfExport.h"
+#include "export/PdfExport.h"
 
 #include <QApplication>
 #include <algorithm>

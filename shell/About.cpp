@@ -2,7 +2,7 @@
 
 #include "page/PagePainter.h"
 #include "platform/QtCanvas.h"
-#include "shell/SourceListDesign.h"
+#include "export/SourceListDesign.h"
 
 #include <QFrame>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #include "shell/DesignedList.h"
 
-#include "shell/SourceListDesign.h"
+#include "export/SourceListDesign.h"
 #include "view/SourceList.h"
 
 void ApplySourceListDesign(TSourceList& List)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/PdfExport.h"
+#include "export/PdfExport.h"
 
 #include <QDialog>
 

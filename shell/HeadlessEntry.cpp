@@ -1,4 +1,4 @@
-#include "shell/HeadlessMain.h"
+#include "cli/HeadlessMain.h"
 
 // The commands without a window, in libprentalo-headless.so: it needs
 // neither Qt Widgets nor Qt Print Support, so an export or a print job

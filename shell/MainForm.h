@@ -2,7 +2,7 @@
 
 #include "platform/Font.h"
 #include "shell/PagesRun.h"
-#include "shell/PdfExport.h"
+#include "export/PdfExport.h"
 #include "shell/ViewSettings.h"
 
 #include <QMainWindow>

@@ -1,6 +1,6 @@
 #include "shell/PagesRun.h"
 
-#include "shell/Headless.h"
+#include "export/Run.h"
 
 #include <QLabel>
 #include <QMetaObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/Progress.h"
+#include "export/Progress.h"
 
 #include <QObject>
 #include <QStringList>

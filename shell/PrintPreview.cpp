@@ -2,7 +2,7 @@
 
 #include "page/PagePainter.h"
 #include "page/Sheets.h"
-#include "shell/Headless.h"
+#include "export/Run.h"
 #include "platform/QtPrinter.h"
 #include "platform/QtCanvas.h"
 #include "view/SourceList.h"

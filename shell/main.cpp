@@ -2,7 +2,7 @@
 #include "platform/Application.h"
 #include "platform/FontSetup.h"
 #include "platform/TextFile.h"
-#include "shell/HeadlessMain.h"
+#include "cli/HeadlessMain.h"
 #include "shell/MainForm.h"
 
 #include <cstdio>

@@ -25,7 +25,7 @@ QT_QPA_PLATFORM=offscreen "$build/shell/prentalo" --pdf "$scratch/sample.pdf" ex
 cmake --build "$build" >"$scratch/again.log" 2>&1 || fail "second build"
 ! grep -E 'Building|Linking|Generating' "$scratch/again.log" || fail "a second build did work again"
 # The launcher's --help text is generated from the command line's source.
-touch shell/CommandLine.cpp
+touch cli/CommandLine.cpp
 cmake --build "$build" --parallel >"$scratch/touched.log" 2>&1 || fail "build after a change"
 grep -q 'Generating launcher/HelpText.h' "$scratch/touched.log" || fail "a changed command line did not regenerate --help"
 

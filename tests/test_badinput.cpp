@@ -1,7 +1,7 @@
 // Whatever a user points the program at ends in a clear message or a sound
 // result: no crash, no hang, nothing half-changed.
 #include "platform/Exceptions.h"
-#include "shell/PdfExport.h"
+#include "export/PdfExport.h"
 #include "shell/ReposApp.h"
 #include "tests/support/SettingsDir.h"
 #include "tests/support/TestSourceList.h"

@@ -1,6 +1,6 @@
 // The headless commands as a user runs them: the built program, real files,
 // the exit status, what standard error says, and what must stay as it was.
-#include "shell/CommandLine.h"
+#include "cli/CommandLine.h"
 #include "tests/support/PdfText.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
-#include "shell/CommandLine.h"
-#include "shell/PdfExport.h"
+#include "cli/CommandLine.h"
+#include "export/PdfExport.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/TempDir.h"
 

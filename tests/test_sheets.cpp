@@ -1,6 +1,6 @@
 #include "page/Sheets.h"
-#include "shell/CommandLine.h"
-#include "shell/PdfExport.h"
+#include "cli/CommandLine.h"
+#include "export/PdfExport.h"
 #include "tests/support/PdfText.h"
 #include "tests/support/TempDir.h"
 

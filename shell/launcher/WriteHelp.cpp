@@ -2,7 +2,7 @@
 // --version, taken from the program's own command line so that the text is
 // written once, and printed the same whoever answers.
 // Usage: prentalo_write_help HEADER
-#include "shell/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "shell/InputWalk.h"
+#include "export/InputWalk.h"
 
 #include "platform/FileName.h"
 

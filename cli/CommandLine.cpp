@@ -1,4 +1,4 @@
-#include "shell/CommandLine.h"
+#include "cli/CommandLine.h"
 
 #include "platform/FileName.h"
 #include "platform/PrintQueue.h"

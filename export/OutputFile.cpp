@@ -1,9 +1,9 @@
-#include "shell/OutputFile.h"
+#include "export/OutputFile.h"
 
 #include "platform/Exceptions.h"
 #include "platform/FileName.h"
 #include "platform/ScopeExit.h"
-#include "shell/Headless.h"
+#include "export/Run.h"
 
 #include <algorithm>
 #include <cerrno>

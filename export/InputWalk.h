@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/OutputFile.h"
+#include "export/OutputFile.h"
 
 #include <QString>
 #include <QStringList>

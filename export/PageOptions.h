@@ -2,7 +2,7 @@
 
 #include "page/Sheets.h"
 #include "platform/Printer.h"
-#include "shell/SourceListDesign.h"
+#include "export/SourceListDesign.h"
 
 #include <QPageSize>
 #include <QString>

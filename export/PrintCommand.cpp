@@ -1,12 +1,12 @@
-#include "shell/PrintCommand.h"
+#include "export/PrintCommand.h"
 
 #include "platform/Exceptions.h"
 #include "platform/FileName.h"
 #include "platform/PrintQueue.h"
 #include "platform/ScopeExit.h"
-#include "shell/Headless.h"
-#include "shell/PdfExport.h"
-#include "shell/QueuePrinter.h"
+#include "export/Run.h"
+#include "export/PdfExport.h"
+#include "export/QueuePrinter.h"
 
 #include <QDir>
 #include <QFile>

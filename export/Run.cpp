@@ -1,4 +1,4 @@
-#include "shell/Headless.h"
+#include "export/Run.h"
 
 #include "page/SourceFile.h"
 #include "platform/Exceptions.h"

@@ -1,4 +1,4 @@
-#include "shell/DrawAhead.h"
+#include "export/DrawAhead.h"
 
 #include "page/Band.h"
 #include "page/PagePainter.h"

@@ -1,14 +1,14 @@
-#include "shell/HeadlessMain.h"
+#include "cli/HeadlessMain.h"
 
 #include "platform/Exceptions.h"
 #include "platform/FileName.h"
 #include "platform/FontSetup.h"
 #include "platform/Memory.h"
 #include "platform/TemporaryFile.h"
-#include "shell/CommandLine.h"
-#include "shell/Headless.h"
-#include "shell/PdfExport.h"
-#include "shell/PrintCommand.h"
+#include "cli/CommandLine.h"
+#include "export/Run.h"
+#include "export/PdfExport.h"
+#include "export/PrintCommand.h"
 #include <QGuiApplication>
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/InputWalk.h"
-#include "shell/OutputFile.h"
+#include "export/InputWalk.h"
+#include "export/OutputFile.h"
 #include "page/Printing.h"
 #include "page/SourceText.h"
 

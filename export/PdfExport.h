@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/PageOptions.h"
-#include "shell/Progress.h"
+#include "export/PageOptions.h"
+#include "export/Progress.h"
 
 #include <QString>
 #include <QStringList>

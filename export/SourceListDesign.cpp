@@ -1,4 +1,4 @@
-#include "shell/SourceListDesign.h"
+#include "export/SourceListDesign.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include "page/Printing.h"
 #include "page/Sheets.h"
 #include "pdf/PdfCanvas.h"
-#include "shell/Headless.h"
-#include "shell/SourceListDesign.h"
+#include "export/Run.h"
+#include "export/SourceListDesign.h"
 
 #include <QByteArray>
 #include <QSize>

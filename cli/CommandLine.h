@@ -1,7 +1,7 @@
 #pragma once
 
-#include "shell/PdfExport.h"
-#include "shell/PrintCommand.h"
+#include "export/PdfExport.h"
+#include "export/PrintCommand.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "shell/PageOptions.h"
+#include "export/PageOptions.h"
 
-#include "shell/Headless.h"
+#include "export/Run.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>

@@ -1,4 +1,4 @@
-#include "shell/QueuePrinter.h"
+#include "export/QueuePrinter.h"
 
 #include "platform/Exceptions.h"
 #include "platform/FileName.h"

@@ -1,6 +1,6 @@
-#include "shell/Progress.h"
+#include "export/Progress.h"
 
-#include "shell/Headless.h"
+#include "export/Run.h"
 
 #include <algorithm>
 #include <cstdio>

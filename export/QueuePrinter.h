@@ -4,7 +4,7 @@
 #include "pdf/PdfPrinter.h"
 #include "platform/PrintQueue.h"
 #include "platform/TemporaryFile.h"
-#include "shell/Progress.h"
+#include "export/Progress.h"
 
 // The IPP "sides" keyword for Duplex; empty for the queue's own.
 const char* SidesKeyword(TDuplex Duplex);

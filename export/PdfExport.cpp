@@ -1,4 +1,4 @@
-#include "shell/PdfExport.h"
+#include "export/PdfExport.h"
 
 #include "page/Contents.h"
 #include "page/PagePainter.h"
@@ -7,10 +7,10 @@
 #include "platform/Exceptions.h"
 #include "platform/FileName.h"
 #include "pdf/PdfPrinter.h"
-#include "shell/DrawAhead.h"
-#include "shell/Headless.h"
-#include "shell/OutputFile.h"
-#include "shell/Progress.h"
+#include "export/DrawAhead.h"
+#include "export/Run.h"
+#include "export/OutputFile.h"
+#include "export/Progress.h"
 
 #include <QDir>
 #include <QFileInfo>
