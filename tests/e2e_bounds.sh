@@ -20,7 +20,7 @@ start() {
 stop() {
   wmctrl -c MainForm
   for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  wait "$pid" || fail "scale $scale: the program ended with an error: $(cat "$work/program.log")"
+  ended_well "$pid" "$work/program.log" || fail "scale $scale: the program ended with an error: $(cat "$work/program.log")"
   pid=
 }
 store() {

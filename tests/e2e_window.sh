@@ -26,7 +26,7 @@ stop() {
   wmctrl -c MainForm
   for _ in $(seq 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
   ! kill -0 "$pid" 2>/dev/null || fail "the program did not end on close"
-  wait "$pid" || fail "the program ended with an error: $(cat "$work/program.log")"
+  ended_well "$pid" "$work/program.log" || fail "the program ended with an error: $(cat "$work/program.log")"
   pid=
   # A normal start and close say nothing.
   [[ ! -s $work/program.log ]] || fail "the program printed: $(cat "$work/program.log")"
