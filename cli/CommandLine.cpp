@@ -110,8 +110,21 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
                                                  "sheet, after a blank page where needed. With --nup 2 or 4 "
                                                  "or --duplex, --print sends each file as one job."),
                                   QStringLiteral("long|short"));
+  const QCommandLineOption Margins(QStringLiteral("margins"),
+                                   QStringLiteral("Margins of each sheet in millimetres, 0 to %1 each (default "
+                                                  "10,10,10,10). Inside is the left of a sheet and outside its "
+                                                  "right; with --duplex they swap on the back. --print keeps "
+                                                  "at least the edges the printer cannot print on.")
+                                     .arg(MaxMargin),
+                                   QStringLiteral("TOP,BOTTOM,INSIDE,OUTSIDE"));
+  const QCommandLineOption HeaderPath(QStringLiteral("header-path"),
+                                      QStringLiteral("What the header names each file by: its path as given (the "
+                                                     "default), its path from the folder of the project, or its "
+                                                     "name alone."),
+                                      QStringLiteral("full|relative|name"));
   Parser.addOptions({Help, Version, Pdf, Print, PrinterName, Copies, KeepGoing, Paper, Pages, NoLineNumbers, Font,
-                     FontSize, TabWidth, Wrap, Monochrome, Syntax, Contents, PagesPerSheet, Duplex});
+                     FontSize, TabWidth, Wrap, Monochrome, Syntax, Contents, PagesPerSheet, Duplex, Margins,
+                     HeaderPath});
   Parser.addPositionalArgument(QStringLiteral("FILE"),
                                QStringLiteral("One or more Pascal source files or folders (a folder stands for "
                                               "the units under it: *.pas, *.pp, *.lpr, *.dpr, *.inc); the window "
@@ -154,7 +167,7 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
   if (!ToPdf && !ToPrinter) {
     for (const QCommandLineOption& Option :
          {PrinterName, Copies, KeepGoing, Paper, Pages, NoLineNumbers, Font, FontSize, TabWidth, Wrap, Monochrome,
-          Syntax, PagesPerSheet, Duplex})
+          Syntax, PagesPerSheet, Duplex, Margins, HeaderPath})
       if (Parser.isSet(Option))
         return Usage(QStringLiteral("--%1 applies to --pdf and --print; the window keeps its own settings.")
                        .arg(Option.names().constLast()));
@@ -219,6 +232,20 @@ TCommandLine ParseCommandLine(const QStringList& Arguments)
       PageOptions.Sheets.Duplex = TDuplex::ShortEdge;
     else
       return Usage(QStringLiteral("--duplex takes long or short."));
+  }
+  if (Parser.isSet(Margins)) {
+    const std::optional<TMargins> Asked = ParseMargins(Parser.value(Margins));
+    if (!Asked)
+      return Usage(QStringLiteral("--margins takes TOP,BOTTOM,INSIDE,OUTSIDE in millimetres, each from 0 to %1, "
+                                  "for example 15,15,20,10.")
+                     .arg(MaxMargin));
+    PageOptions.Margins = *Asked;
+  }
+  if (Parser.isSet(HeaderPath)) {
+    const std::optional<THeaderPath> Asked = ParseHeaderPath(Parser.value(HeaderPath));
+    if (!Asked)
+      return Usage(QStringLiteral("--header-path takes full, relative or name."));
+    PageOptions.HeaderPath = *Asked;
   }
   std::optional<TPageRange> Range;
   if (Parser.isSet(Pages)) {

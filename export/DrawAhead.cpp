@@ -273,13 +273,13 @@ void TPagesAhead::Prepare(std::size_t Index, TPdfCanvas& Canvas)
     if (Text) {
       LaidOut->Text = std::move(*Text);
       LaidOut->Header = FJob.Page.Header;
-      LaidOut->Header.Text = VisibleText(Input.Path);
+      LaidOut->Header.Text = HeaderText(FJob.HeaderPath, Input.Path, FJob.ProjectFolder);
       const int Width = FJob.PageSize.width();
       TPrintedPages& Printed = LaidOut->Printed;
       Printed.Layout = LayOutPages(LaidOut->Text, FJob.Page.Options, LaidOut->Header, FJob.Page.Footer,
                                    {Width, FJob.PageSize.height(), Width}, Canvas);
       const int PageCount = Printed.Layout.FPageCount;
-      Head.emplace_back(TAheadStep::TKind::StartFile, LaidOut->Header.Text, PageCount);
+      Head.emplace_back(TAheadStep::TKind::StartFile, VisibleText(Input.Path), PageCount);
       if (const std::optional<TPageRange> Chosen = FJob.Range(PageCount)) {
         Printed.First = std::max(1, Chosen->First);
         Printed.Last = std::min(PageCount, Chosen->Last);

@@ -3,6 +3,7 @@
 #include "page/Printing.h"
 #include "page/Sheets.h"
 #include "pdf/PdfCanvas.h"
+#include "export/HeaderPath.h"
 #include "export/Run.h"
 #include "export/SourceListDesign.h"
 
@@ -80,6 +81,9 @@ struct TAheadJob {
   // A canvas for each worker, made on its thread.
   std::function<std::unique_ptr<TPdfCanvas>()> NewCanvas;
   int Workers = 1;
+  // What each file's header names it by.
+  THeaderPath HeaderPath = THeaderPath::Full;
+  QString ProjectFolder;
 };
 
 // Files loaded, laid out and drawn by a pool of workers while the caller

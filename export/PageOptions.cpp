@@ -27,6 +27,13 @@ std::optional<QPageSize> AskedPaper(const TPageChoices& Options)
   return Paper;
 }
 
+void CheckMargins(const TPageChoices& Options, const QPageSize& Paper)
+{
+  const QString Problem = MarginsProblem(Options.Margins, Paper);
+  if (!Problem.isEmpty())
+    throw ERefused(Problem);
+}
+
 TPageDesign ChosenPage(const TPageChoices& Choices)
 {
   TPageDesign Design = DesignedPage();

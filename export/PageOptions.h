@@ -1,6 +1,8 @@
 #pragma once
 
+#include "page/Margins.h"
 #include "page/Sheets.h"
+#include "export/HeaderPath.h"
 #include "platform/Printer.h"
 #include "export/SourceListDesign.h"
 
@@ -21,6 +23,8 @@ struct TPageChoices {
   bool Monochrome = false;
   TSyntax Syntax = TSyntax::Classic;
   TSheetOptions Sheets;
+  TMargins Margins;
+  THeaderPath HeaderPath = THeaderPath::Full;
 };
 
 // The paper a name gives, or nothing for a name we do not know.
@@ -29,6 +33,9 @@ std::optional<QPageSize> PaperSize(const QString& Name);
 // The paper Options ask for; nothing when they leave it to the command.
 // Raises ERefused for a name we do not know.
 std::optional<QPageSize> AskedPaper(const TPageChoices& Options);
+
+// Raises ERefused when the margins leave too little of Paper to print on.
+void CheckMargins(const TPageChoices& Options, const QPageSize& Paper);
 
 // The designed look of the window's list, then the choices over it.
 TPageDesign ChosenPage(const TPageChoices& Choices);

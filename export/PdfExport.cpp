@@ -197,19 +197,7 @@ QString DocumentTitle(const std::vector<TInput>& Inputs)
 // The folder that holds every input: the title of a project.
 QString CommonFolder(const std::vector<TInput>& Inputs)
 {
-  const auto FolderOf = [](const TInput& Input) {
-    return QDir::cleanPath(QFileInfo(Input.Path).absolutePath()).split(u'/');
-  };
-  QStringList Common = FolderOf(Inputs.front());
-  for (const TInput& Input : Inputs) {
-    const QStringList Parts = FolderOf(Input);
-    qsizetype Same = 0;
-    while (Same < Common.size() && Same < Parts.size() && Common[Same] == Parts[Same])
-      ++Same;
-    Common.resize(Same);
-  }
-  const QString Folder = Common.join(u'/');
-  return VisibleText(Folder.isEmpty() ? QStringLiteral("/") : Folder);
+  return VisibleText(InputsFolder(Inputs));
 }
 
 // A file's path as the contents list it: from the folder in their title,
@@ -226,8 +214,9 @@ void WriteContents(TPdfPrinter& Printer, const TSheetOptions& Options, QSize Pag
                    const QString& Title, const std::vector<TFileDrawn>& Files)
 {
   TSheetPrinter Sheets(Printer, Options, PageSize);
-  Sheets.NextFile();
+  // Before its first page begins, which is then a front.
   Printer.BeginFrontMatter();
+  Sheets.NextFile();
   TContentsPages Contents(Sheets.Canvas(), Page.Header, Page.Footer, Sheets.PageWidth(), Sheets.PageHeight(),
                           Page.Options.Monochrome, Options.PagesPerSheet > 1);
   const int Pages = Contents.PageCount(static_cast<int>(Files.size()));
@@ -254,6 +243,7 @@ void WriteContents(TPdfPrinter& Printer, const TSheetOptions& Options, QSize Pag
 void ExportPdf(const TPdfExportOptions& Options)
 {
   const QPageSize Paper = AskedPaper(Options).value_or(QPageSize(QPageSize::A4));
+  CheckMargins(Options, Paper);
   std::vector<TInput> Inputs = ExpandInputs(Options.Inputs, Options.KeepGoing);
   if (Inputs.empty())
     throw Exception(QStringLiteral("None of the files could be exported"));
@@ -265,6 +255,7 @@ void ExportPdf(const TPdfExportOptions& Options)
 
   const TPageDesign Page = ChosenPage(Options);
   TPdfPrinter Printer(Output.Fd(), Output.ShownName(), Paper, DocumentTitle(Inputs));
+  Printer.SetMargins(FrontMargins(Options.Margins), Options.Sheets.Duplex != TDuplex::None);
   // Pages are laid out as on an upright sheet of their own, then put on
   // the sheets.
   const QSize PageSize(Printer.PageWidth(), Printer.PageHeight());
@@ -281,7 +272,9 @@ void ExportPdf(const TPdfExportOptions& Options)
                 SheetSize,
                 Printer.PageSetup(),
                 [&Printer] { return Printer.NewCanvas(); },
-                ExportWorkers()};
+                ExportWorkers(),
+                Options.HeaderPath,
+                ProjectFolder(Options.Inputs, Inputs)};
   TPagesAhead Pages(std::move(Job));
   TDocumentOfFiles Document(Printer, Pages, Options.Sheets, Progress, !Alone || Options.Contents);
   // Reading the faces here overlaps the workers' first pages.

@@ -43,6 +43,12 @@ void PrintLoaded(const TPrintSource& Source, TQueuePrinter& Printer, TProgress& 
   SayPrinted();
 }
 
+// The user's margins, kept clear of what the queue cannot print on.
+TMargins QueueMargins(const TPageChoices& Options, const TPrintQueue& Queue)
+{
+  return AtLeast(Options.Margins, Queue.Unprintable.value_or(QMarginsF()), Options.Sheets.Duplex != TDuplex::None);
+}
+
 } // namespace
 
 void PrintFile(const TPrintOptions& Options)
@@ -55,22 +61,26 @@ void PrintFile(const TPrintOptions& Options)
   if (!Queue.Problem.isEmpty())
     throw EPrinter(Queue.Problem);
   const QPageSize Paper = Asked.value_or(Queue.Paper.value_or(QPageSize(QPageSize::A4)));
+  TPageChoices Chosen = Options;
+  Chosen.Margins = QueueMargins(Options, Queue);
+  CheckMargins(Chosen, Paper);
   WarnOfStandInFont(Options);
   // Several files go out as a job each, so that a queue is not flooded
   // with a job for every page; so does a file whose pages share sheets or
   // sides of a sheet.
   const bool JobPerFile = !NamedAlone(Options.Inputs, Inputs) || Options.Sheets.NeedOneJob();
   TProgress Progress(static_cast<int>(Inputs.size()), Options.Watcher);
-  TQueuePrinter Printer(Server, Queue.Name, Paper, Options.Copies, Options.Sheets, Progress);
+  TQueuePrinter Printer(Server, Queue.Name, Paper, Chosen.Margins, Options.Copies, Options.Sheets, Progress);
   const TPrintChooser Pages = FixedPages(Options.Pages);
   const TPageDesign Page = ChosenPage(Options);
+  const QString Folder = ProjectFolder(Options.Inputs, Inputs);
   int Printed = 0;
   for (const TInput& Input : Inputs) {
     std::optional<TSourceText> Text = LoadOrSkip(Input.Path, Options.KeepGoing);
     if (!Text)
       continue;
     TBand Header = Page.Header;
-    Header.Text = VisibleText(Input.Path);
+    Header.Text = HeaderText(Options.HeaderPath, Input.Path, Folder);
     PrintLoaded({*Text, Page.Options, Header, Page.Footer}, Printer, Progress, Input.Path, Pages, JobPerFile);
     ++Printed;
   }
@@ -91,6 +101,7 @@ void PrintAsOneJob(const TPrintOptions& Options, const QString& JobName)
                         .arg(QDir::tempPath(), Folder.errorString()));
   TPdfExportOptions Export;
   static_cast<TPageChoices&>(Export) = Options;
+  Export.Margins = QueueMargins(Options, Queue);
   // The queue's own paper, where it is one Qt names.
   if (Export.Paper.isEmpty())
     Export.Paper = Queue.Paper && Queue.Paper->id() != QPageSize::Custom ? QPageSize::key(Queue.Paper->id())

@@ -16,10 +16,11 @@ QString PageSpan(int First, int Last)
 }
 
 
-// The page as it lies upright on a sheet of its own; the PDF's sheets are
-// then turned as Sheets say.
-QSize UprightPage(TPdfPrinter& Pdf, const TSheetOptions& Sheets)
+// The page as it lies upright on a sheet of its own within Margins; the
+// PDF's sheets are then turned as Sheets say.
+QSize UprightPage(TPdfPrinter& Pdf, const TMargins& Margins, const TSheetOptions& Sheets)
 {
+  Pdf.SetMargins(FrontMargins(Margins), Sheets.Duplex != TDuplex::None);
   const QSize Page(Pdf.PageWidth(), Pdf.PageHeight());
   Pdf.SetOrientation(SheetOrientation(Sheets));
   return Page;
@@ -40,15 +41,15 @@ const char* SidesKeyword(TDuplex Duplex)
   return "";
 }
 
-TQueuePrinter::TQueuePrinter(TPrintServer& Server, const QString& Queue, const QPageSize& Paper, int Copies,
-                             const TSheetOptions& Sheets, TProgress& Progress)
+TQueuePrinter::TQueuePrinter(TPrintServer& Server, const QString& Queue, const QPageSize& Paper,
+                             const TMargins& Margins, int Copies, const TSheetOptions& Sheets, TProgress& Progress)
   : FServer(Server),
     FQueue(Queue),
     FTicket{QString(), Copies, Paper, SidesKeyword(Sheets.Duplex)},
     FProgress(Progress),
     FJob(PathToBytes(QDir::tempPath()), QStringLiteral("the print job")),
     FPdf(FJob.Fd(), QStringLiteral("the print job"), Paper, QString()),
-    FSheets(FPdf, Sheets, UprightPage(FPdf, Sheets))
+    FSheets(FPdf, Sheets, UprightPage(FPdf, Margins, Sheets))
 {
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "page/Margins.h"
 #include "page/Sheets.h"
 #include "pdf/PdfPrinter.h"
 #include "platform/PrintQueue.h"
@@ -16,8 +17,8 @@ const char* SidesKeyword(TDuplex Duplex);
 // server once its pages are all drawn. Pages go on sheets as Sheets say.
 class TQueuePrinter : public TPrinter {
 public:
-  TQueuePrinter(TPrintServer& Server, const QString& Queue, const QPageSize& Paper, int Copies,
-                const TSheetOptions& Sheets, TProgress& Progress);
+  TQueuePrinter(TPrintServer& Server, const QString& Queue, const QPageSize& Paper, const TMargins& Margins,
+                int Copies, const TSheetOptions& Sheets, TProgress& Progress);
 
   // The file whose jobs follow; messages name it Path.
   void StartFile(const QString& Path);

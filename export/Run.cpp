@@ -5,6 +5,8 @@
 #include "platform/FileName.h"
 #include "platform/TextFile.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <cstdio>
 
 namespace {
@@ -31,6 +33,30 @@ std::vector<TInput> ExpandInputs(const QStringList& Arguments, bool KeepGoing)
 bool NamedAlone(const QStringList& Arguments, const std::vector<TInput>& Inputs)
 {
   return Arguments.size() == 1 && Inputs.size() == 1 && Inputs[0].Path == Arguments[0];
+}
+
+QString InputsFolder(const std::vector<TInput>& Inputs)
+{
+  const auto FolderOf = [](const TInput& Input) {
+    return QDir::cleanPath(QFileInfo(Input.Path).absolutePath()).split(u'/');
+  };
+  QStringList Common = FolderOf(Inputs.front());
+  for (const TInput& Input : Inputs) {
+    const QStringList Parts = FolderOf(Input);
+    qsizetype Same = 0;
+    while (Same < Common.size() && Same < Parts.size() && Common[Same] == Parts[Same])
+      ++Same;
+    Common.resize(Same);
+  }
+  const QString Folder = Common.join(u'/');
+  return Folder.isEmpty() ? QStringLiteral("/") : Folder;
+}
+
+QString ProjectFolder(const QStringList& Arguments, const std::vector<TInput>& Inputs)
+{
+  if (Arguments.size() == 1 && QFileInfo(Arguments[0]).isDir())
+    return QDir::cleanPath(QFileInfo(Arguments[0]).absoluteFilePath());
+  return Inputs.empty() ? QString() : InputsFolder(Inputs);
 }
 
 std::vector<TFileId> InputIds(const std::vector<TInput>& Inputs)

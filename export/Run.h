@@ -26,6 +26,13 @@ bool NamedAlone(const QStringList& Arguments, const std::vector<TInput>& Inputs)
 
 std::vector<TFileId> InputIds(const std::vector<TInput>& Inputs);
 
+// The folder that holds every one of Inputs, of which there is one at
+// least.
+QString InputsFolder(const std::vector<TInput>& Inputs);
+// The project's folder, from which its headers may name each file: the
+// folder named alone, or else the one that holds every input.
+QString ProjectFolder(const QStringList& Arguments, const std::vector<TInput>& Inputs);
+
 // Where a command's warnings go: standard error, or a thread's steps.
 using TSay = std::function<void(const QString& Message)>;
 

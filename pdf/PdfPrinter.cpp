@@ -12,8 +12,8 @@ namespace {
 // Printer pixels per inch, as Qt's PDF writer has them.
 constexpr int Resolution = 1200;
 
-// The margins Qt's PDF writer keeps, in points.
-constexpr qreal Margin = 10;
+// The margins Qt's PDF writer keeps, in device pixels: 10 points.
+constexpr int Margin = (10 * Resolution + 36) / 72;
 
 QByteArray PdfDate(const QDateTime& Time)
 {
@@ -63,7 +63,8 @@ TOutlineTree ArrangeOutline(const std::vector<int>& Depths)
 TPdfPrinter::TPdfPrinter(const QString& FileName, const QPageSize& Paper, const QString& Title)
   : FFileName(FileName),
     FTitle(Title),
-    FLayout(Paper, QPageLayout::Portrait, QMarginsF(Margin, Margin, Margin, Margin), QPageLayout::Point),
+    FLayout(Paper, QPageLayout::Portrait, QMarginsF(), QPageLayout::Point),
+    FMargins(Margin, Margin, Margin, Margin),
     FCanvas(Resolution, QStringLiteral("Printer is not currently printing"))
 {
 }
@@ -79,6 +80,35 @@ std::unique_ptr<TPdfCanvas> TPdfPrinter::NewCanvas() const
   return std::make_unique<TPdfCanvas>(Resolution, QStringLiteral("Printer is not currently printing"));
 }
 
+// Kept in device pixels: Qt's page layout rounds margins to whole points.
+void TPdfPrinter::SetMargins(const QMarginsF& Front, bool MirrorBacks)
+{
+  const auto Pixels = [](double Millimetres) { return qRound(Millimetres * Resolution / 25.4); };
+  const QMargins Margins(Pixels(Front.left()), Pixels(Front.top()), Pixels(Front.right()), Pixels(Front.bottom()));
+  const QSize Paper = FLayout.fullRectPixels(Resolution).size();
+  const int Across = std::min(Paper.width(), Paper.height());
+  if (Front.left() < 0 || Front.top() < 0 || Front.right() < 0 || Front.bottom() < 0 ||
+      Margins.left() + Margins.right() >= Across || Margins.top() + Margins.bottom() >= Across)
+    throw EPrinter(QStringLiteral("The margins leave no room on the paper"));
+  FMargins = Margins;
+  FMirrorBacks = MirrorBacks;
+}
+
+QRect TPdfPrinter::Printable() const
+{
+  return FLayout.fullRectPixels(Resolution).marginsRemoved(FMargins);
+}
+
+bool TPdfPrinter::IsBack(std::size_t Index) const
+{
+  return FMirrorBacks && (Index - (Index >= FFrontPage ? FFrontPage : 0)) % 2 == 1;
+}
+
+QPoint TPdfPrinter::Origin(bool Back) const
+{
+  return {Back ? FMargins.right() : FMargins.left(), FMargins.top()};
+}
+
 void TPdfPrinter::PrepareFonts(const std::vector<TFont>& Fonts)
 {
   for (const TFont& Font : Fonts)
@@ -92,12 +122,12 @@ TPdfPrinter::~TPdfPrinter()
 
 int TPdfPrinter::PageWidth()
 {
-  return FLayout.paintRectPixels(Resolution).width();
+  return Printable().width();
 }
 
 int TPdfPrinter::PageHeight()
 {
-  return FLayout.paintRectPixels(Resolution).height();
+  return Printable().height();
 }
 
 void TPdfPrinter::CheckPrinting() const
@@ -125,6 +155,7 @@ void TPdfPrinter::Open()
   FFrontEntry = 0;
   FPageLinks.clear();
   FLinks.clear();
+  FShiftObject = 0;
 }
 
 void TPdfPrinter::AddOutlineEntry(const QString& Title, int Depth, std::size_t Page)
@@ -229,6 +260,7 @@ TPdfPrinter::TAddedPage TPdfPrinter::AddPage(const TPdfPage& Page)
   CheckPrinting();
   FinishPage();
   TAddedPage Added;
+  Added.Back = IsBack(FPages.size());
   Added.Data = FResources.Resolve(Page, *FDocument);
   Added.Content = FDocument->Reserve();
   Added.Page = FDocument->Reserve();
@@ -240,38 +272,50 @@ void TPdfPrinter::WritePage(const TAddedPage& Page, std::string&& Deflated)
 {
   CheckPrinting();
   FDocument->WriteDeflated(Page.Content, {}, std::move(Deflated));
-  FDocument->WriteObject(Page.Page, PageObject(Page.Content, {}));
+  FDocument->WriteObject(Page.Page, PageObject(Page.Content, {}, Page.Back));
 }
 
 QPointF TPdfPrinter::ToPoints(const QPoint& Pixel) const
 {
   const double Scale = 72.0 / Resolution;
-  const QPoint Origin = FLayout.paintRectPixels(Resolution).topLeft();
-  return {(Origin.x() + Pixel.x()) * Scale, FLayout.fullRectPoints().height() - (Origin.y() + Pixel.y()) * Scale};
+  const QPoint From = Origin(FPageBack);
+  return {(From.x() + Pixel.x()) * Scale, FLayout.fullRectPoints().height() - (From.y() + Pixel.y()) * Scale};
 }
 
 // Device pixels, origin at the top left of the printable area, become
 // points from the bottom left of the sheet.
-QByteArray TPdfPrinter::PageSetup() const
+QByteArray TPdfPrinter::PageSetup(bool Back) const
 {
   const double Scale = 72.0 / Resolution;
-  const QPoint Origin = FLayout.paintRectPixels(Resolution).topLeft();
-  return PdfNumber(Scale) + " 0 0 " + PdfNumber(-Scale) + ' ' + PdfNumber(Origin.x() * Scale) + ' ' +
-         PdfNumber(FLayout.fullRectPoints().height() - Origin.y() * Scale) + " cm\n";
+  const QPoint From = Origin(Back);
+  return PdfNumber(Scale) + " 0 0 " + PdfNumber(-Scale) + ' ' + PdfNumber(From.x() * Scale) + ' ' +
+         PdfNumber(FLayout.fullRectPoints().height() - From.y() * Scale) + " cm\n";
 }
 
 void TPdfPrinter::StartPage()
 {
-  FCanvas.BeginPage(PageSetup(), FDocument->SpareBuffer());
+  FPageBack = IsBack(FPages.size());
+  FCanvas.BeginPage(PageSetup(FPageBack), FDocument->SpareBuffer());
   FPageOpen = true;
 }
 
-QByteArray TPdfPrinter::PageObject(int Content, const QByteArray& Annotations) const
+// A back drawn elsewhere was set up as a front: a stream put before its
+// own moves it.
+QByteArray TPdfPrinter::PageObject(int Content, const QByteArray& Annotations, bool Back)
 {
+  QByteArray Contents = QByteArray::number(Content) + " 0 R";
+  if (Back && Origin(true) != Origin(false)) {
+    if (FShiftObject == 0) {
+      FShiftObject = FDocument->Reserve();
+      const double Shift = (Origin(true).x() - Origin(false).x()) * 72.0 / Resolution;
+      FDocument->WriteStream(FShiftObject, {}, "1 0 0 1 " + PdfNumber(Shift).toStdString() + " 0 cm\n");
+    }
+    Contents = '[' + QByteArray::number(FShiftObject) + " 0 R " + Contents + ']';
+  }
   const QRect Sheet = FLayout.fullRectPoints();
   return "<< /Type /Page\n/Parent " + QByteArray::number(FPagesObject) + " 0 R /MediaBox [0 0 " +
          QByteArray::number(Sheet.width()) + " " + QByteArray::number(Sheet.height()) + "] /Resources " +
-         QByteArray::number(FResourcesObject) + " 0 R /Contents " + QByteArray::number(Content) + " 0 R" +
+         QByteArray::number(FResourcesObject) + " 0 R /Contents " + Contents +
          (Annotations.isEmpty() ? QByteArray() : " /Annots [" + Annotations + "]") + " >>";
 }
 
@@ -292,7 +336,7 @@ void TPdfPrinter::FinishPage()
     FLinks.push_back(Link);
   }
   FPageLinks.clear();
-  FDocument->WriteObject(Page, PageObject(Content, Annotations));
+  FDocument->WriteObject(Page, PageObject(Content, Annotations, false));
   FPages.push_back(Page);
 }
 

@@ -34,7 +34,7 @@ public:
   // for pages drawn elsewhere, on any one thread; each page begins with
   // PageSetup.
   std::unique_ptr<TPdfCanvas> NewCanvas() const;
-  QByteArray PageSetup() const;
+  QByteArray PageSetup(bool Back = false) const;
 
   // Starts the document with no page begun, for pages drawn elsewhere: the
   // next NewPage begins one on this printer's canvas.
@@ -46,6 +46,8 @@ public:
   struct TAddedPage {
     int Content = 0;
     int Page = 0;
+    // The back of a sheet, whose margins are the front's mirrored.
+    bool Back = false;
     std::string Data;
   };
   TAddedPage AddPage(const TPdfPage& Page);
@@ -54,6 +56,11 @@ public:
   void PrepareFonts(const std::vector<TFont>& Fonts);
   // Turns the paper of the documents to come; the page size follows.
   void SetOrientation(QPageLayout::Orientation Orientation) { FLayout.setOrientation(Orientation); }
+  // The margins of the documents to come, in millimetres, as they lie on
+  // the front of a sheet; with MirrorBacks, every second page is a back, whose
+  // left and right margins swap (the pages of front matter count from
+  // its start). Raises EPrinter when they leave no room on the paper.
+  void SetMargins(const QMarginsF& Front, bool MirrorBacks);
   // How a reader prints the documents to come by default: the PDF name of
   // a viewer preference Duplex (DuplexFlipLongEdge, DuplexFlipShortEdge);
   // empty, none.
@@ -70,7 +77,8 @@ public:
   // Makes Area of the page being drawn (in device pixels) a link to page
   // Page of the document (from 0), which may be drawn later.
   void AddLink(const QRect& Area, int Page);
-  // The page being drawn and those after it, with the outline entries
+  // The page being drawn (or, with none, the next begun) and those after
+  // it, with the outline entries
   // added from now on, open the document: they go before what was drawn
   // earlier. Pages keep their numbers as drawn, for entries and links.
   void BeginFrontMatter();
@@ -79,19 +87,33 @@ private:
   void CheckPrinting() const;
   void StartPage();
   void FinishPage();
-  QByteArray PageObject(int Content, const QByteArray& Annotations) const;
+  QByteArray PageObject(int Content, const QByteArray& Annotations, bool Back);
   QPointF ToPoints(const QPoint& Pixel) const;
+  // Whether the page at Index of the document is the back of a sheet.
+  bool IsBack(std::size_t Index) const;
+  // Where the printable area of a front or a back begins, in device
+  // pixels: a back's left margin is the front's right one.
+  QPoint Origin(bool Back) const;
+  QRect Printable() const;
 
   QString FFileName;
   int FFd = -1;
   QString FTitle;
   QByteArray FDuplex;
+  // The paper and its orientation; the margins, on the front of a sheet.
   QPageLayout FLayout;
+  QMargins FMargins;
   TPdfCanvas FCanvas;
   TPdfResources FResources{FCanvas};
   std::unique_ptr<TPdfDocument> FDocument;
-  // Whether a page is begun on this printer's canvas.
+  bool FMirrorBacks = false;
+  // Whether a page is begun on this printer's canvas, and whether it is a
+  // back.
   bool FPageOpen = false;
+  bool FPageBack = false;
+  // The stream that moves a page drawn as a front to where a back's
+  // printable area lies, once a back needs it.
+  int FShiftObject = 0;
   int FPagesObject = 0;
   int FResourcesObject = 0;
   std::vector<int> FPages;

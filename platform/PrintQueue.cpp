@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 
 #include <QSizeF>
+#include <algorithm>
 #include <QUrl>
 #include <cerrno>
 #include <cstring>
@@ -139,6 +140,21 @@ std::optional<QPageSize> DefaultPaper(ipp_t* Printer)
   return PaperOfSize(Named->width, Named->length);
 }
 
+std::optional<QMarginsF> DefaultUnprintable(ipp_t* Printer)
+{
+  const TCups& Cups = Api();
+  double Edges[4];
+  const char* const Names[] = {"media-col-default/media-left-margin", "media-col-default/media-top-margin",
+                               "media-col-default/media-right-margin", "media-col-default/media-bottom-margin"};
+  for (std::size_t I = 0; I < std::size(Names); ++I) {
+    ipp_attribute_t* Edge = Cups.FindAttribute(Printer, Names[I], IPP_TAG_INTEGER);
+    if (!Edge)
+      return std::nullopt;
+    Edges[I] = std::max(Cups.GetInteger(Edge, 0), 0) / 100.0;
+  }
+  return QMarginsF(Edges[0], Edges[1], Edges[2], Edges[3]);
+}
+
 QByteArray MediaName(const QPageSize& Paper)
 {
   const QSizeF Size = Paper.size(QPageSize::Millimeter);
@@ -257,6 +273,7 @@ TPrintQueue TPrintServer::Queue(const QString& Name)
   else if (Accepting && !Cups.GetBoolean(Accepting, 0))
     Queue.Problem = QStringLiteral("The printer %1 is not accepting jobs").arg(Queue.Name);
   Queue.Paper = DefaultPaper(Response.Message);
+  Queue.Unprintable = DefaultUnprintable(Response.Message);
   return Queue;
 }
 

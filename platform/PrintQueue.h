@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMarginsF>
 #include <QPageSize>
 #include <QString>
 #include <optional>
@@ -17,6 +18,9 @@ struct TPrintQueue {
   QString Problem;
   // Its default paper, when it names one we know.
   std::optional<QPageSize> Paper;
+  // The edges of that paper it cannot print on, in millimetres, when it
+  // says.
+  std::optional<QMarginsF> Unprintable;
 };
 
 // What a job asks of the queue besides its document.

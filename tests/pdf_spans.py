@@ -1,6 +1,7 @@
 """Prints every text span of a PDF, one per line:
-page<TAB>font<TAB>#RRGGBB<TAB>flags<TAB>x<TAB>text  (flags: 16 bold, 2 italic;
-x: where the span starts, in points).
+page<TAB>font<TAB>#RRGGBB<TAB>flags<TAB>x<TAB>y<TAB>text  (flags: 16 bold, 2
+italic; x, y: where the span starts, its baseline, in points from the top
+left).
 The first line is "pages<TAB>N<TAB>WIDTHxHEIGHT" (points, first page); then
 "outline<TAB>page<TAB>title<TAB>level" for each outline entry (level from 1),
 and "link<TAB>page<TAB>target page<TAB>text under the link" for each link to
@@ -25,4 +26,4 @@ for number, page in enumerate(doc, start=1):
             for span in line["spans"]:
                 text = " ".join(span["text"].split())
                 if text:
-                    print(f"{number}\t{span['font']}\t#{span['color']:06X}\t{span['flags']}\t{span['origin'][0]:.2f}\t{text}")
+                    print(f"{number}\t{span['font']}\t#{span['color']:06X}\t{span['flags']}\t{span['origin'][0]:.2f}\t{span['origin'][1]:.2f}\t{text}")

@@ -17,7 +17,7 @@
 
 namespace {
 
-// 86 rows fit an A4 page with the designed fonts, so 354 lines make five
+// 82 rows fit an A4 page with the designed fonts, so 354 lines make five
 // pages.
 QByteArray FivePages()
 {
@@ -269,9 +269,9 @@ QStringList PageSpans(const TPdfText& Pdf, int Page)
 TEST_F(Export, SeveralFilesMakeOneDocumentEachFileLaidOutAsAlone)
 {
   // A short file, one whose brace comment runs over its first page break
-  // (86 rows a page), and an empty one.
+  // (82 rows a page), and an empty one.
   QByteArray Long;
-  for (int I = 1; I <= 84; ++I)
+  for (int I = 1; I <= 80; ++I)
     Long += "x := " + QByteArray::number(I) + ";\n";
   Long += "{ a comment\n  that runs\n  over the break }\nbegin end.\n";
   const QStringList Files{Dir.Write("short.pas", "begin\n  s := 'x';\nend.\n"), Dir.Write("long.pas", Long),
@@ -384,11 +384,11 @@ TEST_F(Export, BlackAndWhiteLeavesNoColourAndKeepsTheStyles)
   }
 }
 
-// A file of Pages pages: 86 rows fit an A4 page.
+// A file of Pages pages: 82 rows fit an A4 page.
 QByteArray PagesOf(int Pages)
 {
   QByteArray Text;
-  for (int Line = 1; Line <= 86 * (Pages - 1) + 10; ++Line)
+  for (int Line = 1; Line <= 82 * (Pages - 1) + 10; ++Line)
     Text += "x := " + QByteArray::number(Line) + ";\n";
   return Text;
 }
@@ -541,6 +541,10 @@ TEST_F(Export, TheOutlineHoldsEachRoutineAtThePageThatShowsItsHeading)
   // A line that wraps to many rows.
   const QString Unit = Dir.Write("routines.pas", "{" + QByteArray(3000, 'x') + "}\n" + Fixture.readAll());
   const QString Five = Options.Inputs[0];
+  // Margins of 10 pt on A4 start the second page at Fresh, nested in a
+  // routine of the first.
+  constexpr double TenPoints = 10 * 25.4 / 72;
+  Options.Margins = {TenPoints, TenPoints, TenPoints, TenPoints};
   const struct {
     const char* Name;
     bool Wrap;

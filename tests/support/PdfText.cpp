@@ -60,8 +60,8 @@ TPdfText ReadPdf(const QString& Path)
       Result.OutlineLevels.push_back(F[3].toInt());
     } else if (F[0] == QStringLiteral("link") && F.size() == 4) {
       Result.Links.push_back({F[1].toInt(), F[2].toInt(), F[3]});
-    } else if (F.size() == 6) {
-      Result.Spans.push_back({F[0].toInt(), F[1], F[2], F[3].toInt(), F[5], F[4].toDouble()});
+    } else if (F.size() == 7) {
+      Result.Spans.push_back({F[0].toInt(), F[1], F[2], F[3].toInt(), F[6], F[4].toDouble(), F[5].toDouble()});
     }
   }
   return Result;

@@ -11,6 +11,7 @@ struct TPdfSpan {
   int Flags = 0; // 16 bold, 2 italic
   QString Text;
   double X = 0; // where the span starts, in points
+  double Y = 0; // its baseline, in points from the top
 };
 
 // A link to a page of the document.
