@@ -274,7 +274,7 @@ void ExportPdf(const TPdfExportOptions& Options)
                 [&Printer] { return Printer.NewCanvas(); },
                 ExportWorkers(),
                 Options.HeaderPath,
-                ProjectFolder(Options.Inputs, Inputs)};
+                ProjectFolder(Options.Inputs)};
   TPagesAhead Pages(std::move(Job));
   TDocumentOfFiles Document(Printer, Pages, Options.Sheets, Progress, !Alone || Options.Contents);
   // Reading the faces here overlaps the workers' first pages.

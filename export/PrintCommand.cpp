@@ -73,7 +73,7 @@ void PrintFile(const TPrintOptions& Options)
   TQueuePrinter Printer(Server, Queue.Name, Paper, Chosen.Margins, Options.Copies, Options.Sheets, Progress);
   const TPrintChooser Pages = FixedPages(Options.Pages);
   const TPageDesign Page = ChosenPage(Options);
-  const QString Folder = ProjectFolder(Options.Inputs, Inputs);
+  const QString Folder = ProjectFolder(Options.Inputs);
   int Printed = 0;
   for (const TInput& Input : Inputs) {
     std::optional<TSourceText> Text = LoadOrSkip(Input.Path, Options.KeepGoing);

@@ -52,11 +52,25 @@ QString InputsFolder(const std::vector<TInput>& Inputs)
   return Folder.isEmpty() ? QStringLiteral("/") : Folder;
 }
 
-QString ProjectFolder(const QStringList& Arguments, const std::vector<TInput>& Inputs)
+QString ProjectFolder(const QStringList& Arguments)
 {
-  if (Arguments.size() == 1 && QFileInfo(Arguments[0]).isDir())
-    return QDir::cleanPath(QFileInfo(Arguments[0]).absoluteFilePath());
-  return Inputs.empty() ? QString() : InputsFolder(Inputs);
+  QStringList Common;
+  bool First = true;
+  for (const QString& Argument : Arguments) {
+    const QString Path = QDir::cleanPath(QFileInfo(Argument).absoluteFilePath());
+    const QString Folder = QFileInfo(Path).isDir() ? Path : QFileInfo(Path).path();
+    const QStringList Names = Folder.split(u'/', Qt::SkipEmptyParts);
+    if (First) {
+      Common = Names;
+      First = false;
+      continue;
+    }
+    qsizetype Same = 0;
+    while (Same < Common.size() && Same < Names.size() && Common[Same] == Names[Same])
+      ++Same;
+    Common.resize(Same);
+  }
+  return u'/' + Common.join(u'/');
 }
 
 std::vector<TFileId> InputIds(const std::vector<TInput>& Inputs)

@@ -30,8 +30,9 @@ std::vector<TFileId> InputIds(const std::vector<TInput>& Inputs);
 // least.
 QString InputsFolder(const std::vector<TInput>& Inputs);
 // The project's folder, from which its headers may name each file: the
-// folder named alone, or else the one that holds every input.
-QString ProjectFolder(const QStringList& Arguments, const std::vector<TInput>& Inputs);
+// folder that holds every argument (a folder itself, a file its folder);
+// absolute, without "." or "..".
+QString ProjectFolder(const QStringList& Arguments);
 
 // Where a command's warnings go: standard error, or a thread's steps.
 using TSay = std::function<void(const QString& Message)>;

@@ -566,7 +566,7 @@ void TMainForm::OpenProject(const QStringList& Arguments)
   setCursor(Qt::BusyCursor);
   using TWalked = std::pair<QString, TWalkedInputs>;
   FProjectWalk->Start(
-    [Arguments](const std::atomic<bool>& Stop) { return TWalked{CommonFolder(Arguments), WalkInputs(Arguments, &Stop)}; },
+    [Arguments](const std::atomic<bool>& Stop) { return TWalked{ProjectFolder(Arguments), WalkInputs(Arguments, &Stop)}; },
     [this, Arguments](TWalked Walked) { ProjectWalked(Arguments, Walked.first, std::move(Walked.second)); });
 }
 

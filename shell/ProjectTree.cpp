@@ -191,24 +191,3 @@ QVariant TProjectTree::data(const QModelIndex& Index, int Role) const
     return {};
   }
 }
-
-QString CommonFolder(const QStringList& Arguments)
-{
-  QStringList Common;
-  bool First = true;
-  for (const QString& Argument : Arguments) {
-    const QString Path = Absolute(Argument);
-    const QString Folder = QFileInfo(Path).isDir() ? Path : QFileInfo(Path).path();
-    const QStringList Names = Folder.split(u'/', Qt::SkipEmptyParts);
-    if (First) {
-      Common = Names;
-      First = false;
-      continue;
-    }
-    qsizetype Same = 0;
-    while (Same < Common.size() && Same < Names.size() && Common[Same] == Names[Same])
-      ++Same;
-    Common.resize(Same);
-  }
-  return u'/' + Common.join(u'/');
-}

@@ -64,6 +64,3 @@ private:
   int FShown = -1;
 };
 
-// The folder that holds every argument: a folder itself, a file its
-// folder; absolute, without "." or "..".
-QString CommonFolder(const QStringList& Arguments);

@@ -1,4 +1,5 @@
 #include "shell/ProjectTree.h"
+#include "export/Run.h"
 
 #include <QAbstractItemModelTester>
 #include <QDir>
@@ -89,7 +90,7 @@ TEST(ProjectTree, MarksTheFileShownInBold)
   EXPECT_EQ(Tree.Shown(), -1) << "new files: none is shown yet";
 }
 
-TEST(ProjectTree, CommonFolderHoldsEveryArgument)
+TEST(ProjectTree, ProjectFolderHoldsEveryArgument)
 {
   const QString Here = QDir::currentPath();
   const struct {
@@ -106,7 +107,7 @@ TEST(ProjectTree, CommonFolderHoldsEveryArgument)
     {{"/nowhere/x/../a.pas"}, "/nowhere"},
   };
   for (const auto& [Arguments, Folder] : Cases)
-    EXPECT_EQ(CommonFolder(Arguments), Folder) << Arguments.join(' ').toStdString();
+    EXPECT_EQ(ProjectFolder(Arguments), Folder) << Arguments.join(' ').toStdString();
 }
 
 } // namespace
