@@ -80,15 +80,17 @@ std::unique_ptr<TPdfCanvas> TPdfPrinter::NewCanvas() const
   return std::make_unique<TPdfCanvas>(Resolution, QStringLiteral("Printer is not currently printing"));
 }
 
-// Kept in device pixels: Qt's page layout rounds margins to whole points.
+// Laid out as Qt's printer lays out the same margins, in whole points, so
+// that its preview shows these pages.
 void TPdfPrinter::SetMargins(const QMarginsF& Front, bool MirrorBacks)
 {
-  const auto Pixels = [](double Millimetres) { return qRound(Millimetres * Resolution / 25.4); };
-  const QMargins Margins(Pixels(Front.left()), Pixels(Front.top()), Pixels(Front.right()), Pixels(Front.bottom()));
-  const QSize Paper = FLayout.fullRectPixels(Resolution).size();
-  const int Across = std::min(Paper.width(), Paper.height());
-  if (Front.left() < 0 || Front.top() < 0 || Front.right() < 0 || Front.bottom() < 0 ||
-      Margins.left() + Margins.right() >= Across || Margins.top() + Margins.bottom() >= Across)
+  const QPageLayout Layout(FLayout.pageSize(), QPageLayout::Portrait, Front, QPageLayout::Millimeter);
+  const QRect Full = Layout.fullRectPixels(Resolution);
+  const QRect Paint = Layout.paintRectPixels(Resolution);
+  const QMargins Margins(Paint.left(), Paint.top(), Full.right() - Paint.right(), Full.bottom() - Paint.bottom());
+  const int Across = std::min(Full.width(), Full.height());
+  if (Layout.margins() != Front || Margins.left() + Margins.right() >= Across ||
+      Margins.top() + Margins.bottom() >= Across)
     throw EPrinter(QStringLiteral("The margins leave no room on the paper"));
   FMargins = Margins;
   FMirrorBacks = MirrorBacks;

@@ -1,5 +1,7 @@
 #include "shell/ExportDialog.h"
 
+#include "shell/PageSetupDialog.h"
+
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -85,8 +87,6 @@ TExportDialog::TExportDialog(const TExportScope& Scope, const TPdfExportOptions&
   FMonochrome->setChecked(Start.Monochrome);
   FSyntax = ChoiceBox(this, {QStringLiteral("Classic"), QStringLiteral("Free Pascal and Delphi")},
                     Start.Syntax == TSyntax::Modern ? 1 : 0);
-  FPaper = ChoiceBox(this, {QStringLiteral("A4"), QStringLiteral("Letter")},
-                   Start.Paper.compare(QLatin1String("Letter"), Qt::CaseInsensitive) == 0 ? 1 : 0);
 
   FOutput = new QLineEdit(Start.Output, this);
   FOutput->setMinimumWidth(fontMetrics().averageCharWidth() * 48);
@@ -103,7 +103,8 @@ TExportDialog::TExportDialog(const TExportScope& Scope, const TPdfExportOptions&
   Form->addRow(QStringLiteral("Two-si&ded:"), FTwoSided);
   Form->addRow(QString(), FMonochrome);
   Form->addRow(QStringLiteral("S&yntax:"), FSyntax);
-  Form->addRow(QStringLiteral("Pap&er:"), FPaper);
+  FPaper = std::make_unique<TPaperSetupFields>(TPaperSetup{Start.Paper, Start.Margins, Start.HeaderPath}, false,
+                                               *Form, this);
   auto* OutputLabel = new QLabel(QStringLiteral("&File:"), this);
   OutputLabel->setBuddy(FOutput);
   Form->addRow(OutputLabel, Output);
@@ -124,6 +125,8 @@ TExportDialog::TExportDialog(const TExportScope& Scope, const TPdfExportOptions&
   UpdateEnabled();
   FOutput->setFocus();
 }
+
+TExportDialog::~TExportDialog() = default;
 
 bool TExportDialog::WholeProject() const
 {
@@ -155,7 +158,10 @@ TPdfExportOptions TExportDialog::Choices() const
   Options.Sheets.Duplex = static_cast<TDuplex>(FTwoSided->currentIndex());
   Options.Monochrome = FMonochrome->isChecked();
   Options.Syntax = FSyntax->currentIndex() == 1 ? TSyntax::Modern : TSyntax::Classic;
-  Options.Paper = FPaper->currentText();
+  const TPaperSetup Paper = FPaper->Setup();
+  Options.Paper = Paper.Paper;
+  Options.Margins = Paper.Margins;
+  Options.HeaderPath = Paper.HeaderPath;
   // A project's files go on where one cannot be read; the run names them.
   Options.KeepGoing = WholeProject();
   return Options;

@@ -3,12 +3,14 @@
 #include "export/PdfExport.h"
 
 #include <QDialog>
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QRadioButton;
 class QSpinBox;
+class TPaperSetupFields;
 
 // What Export PDF may export: the file shown, and the project's inputs
 // when a project is open.
@@ -26,6 +28,7 @@ class TExportDialog : public QDialog {
 
 public:
   TExportDialog(const TExportScope& Scope, const TPdfExportOptions& Start, QWidget* Owner = nullptr);
+  ~TExportDialog() override;
 
   TPdfExportOptions Choices() const;
   // Whether the whole project is chosen, rather than the file shown.
@@ -53,6 +56,6 @@ private:
   QComboBox* FTwoSided;
   QCheckBox* FMonochrome;
   QComboBox* FSyntax;
-  QComboBox* FPaper;
+  std::unique_ptr<TPaperSetupFields> FPaper;
   QLineEdit* FOutput;
 };

@@ -19,6 +19,7 @@
 #include "shell/RoutineChooser.h"
 #include "shell/DesignedList.h"
 #include "shell/ExportDialog.h"
+#include "shell/PageSetupDialog.h"
 #include "shell/PagesRun.h"
 #include "export/PrintCommand.h"
 #include "export/SourceListDesign.h"
@@ -323,6 +324,12 @@ TMainForm::TMainForm(TAboutBox* AboutBox, const QString& SettingsKey)
   FolderDialog = [this] { return ExecuteFolderDialog(this, FOpenFolder); };
   FontDialog = [this](const TFont& Current) { return ExecuteFontDialog(Current, this); };
   LineDialog = [this](int LineCount, int Current) { return ExecuteLineDialog(LineCount, Current, this); };
+  PaperDialog = [this](const TPaperSetup& Current) -> std::optional<TPaperSetup> {
+    TPageSetupDialog Dialog(Current, this);
+    if (Dialog.exec() != QDialog::Accepted)
+      return std::nullopt;
+    return Dialog.Setup();
+  };
 
   // A change on disk is taken once the writing has settled.
   FWatcher = new QFileSystemWatcher(this);
@@ -404,6 +411,8 @@ void TMainForm::BuildMenus()
   connect(OpenFolderAction, &QAction::triggered, this, &TMainForm::OpenFolder);
   RecentMenu = File->addMenu(QStringLiteral("&Recent"));
   File->addSeparator();
+  PageSetupAction = File->addAction(QStringLiteral("Page Set&up..."));
+  connect(PageSetupAction, &QAction::triggered, this, &TMainForm::PageSetup);
   PreviewAction = File->addAction(QStringLiteral("Print Pre&view..."));
   PreviewAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+P")));
   connect(PreviewAction, &QAction::triggered, this, &TMainForm::PrintPreview);
@@ -803,12 +812,33 @@ void TMainForm::PrintPreview()
   // Qt's printer waits minutes on a silent print server: it is kept off it.
   const TServerWord Server = AskPrintServer();
   ::Printer().KeepToFiles(!Server.Answers);
+  SourceList1->PreparePrinter(::Printer());
   TPrintPreview Dialog(*SourceList1, ::Printer(), this);
+  Dialog.SetHeaderText(PaperHeaderText());
   Dialog.SetNotice(FileOnlyNotice(Server));
   Dialog.exec();
   MonochromeAction->setChecked(Dialog.Monochrome());
   if (Dialog.PrintChosen())
     SpeedButton2Click();
+}
+
+void TMainForm::PageSetup()
+{
+  if (const std::optional<TPaperSetup> Chosen = PaperDialog(FPaperSetup))
+    SetPaperSetup(*Chosen);
+}
+
+void TMainForm::SetPaperSetup(const TPaperSetup& Setup)
+{
+  FPaperSetup = Setup;
+  SourceList1->SetPrintPaper(PaperSize(Setup.Paper), Setup.Margins);
+}
+
+QString TMainForm::PaperHeaderText() const
+{
+  const QString Shown = SourceList1->ShownFileName();
+  return HeaderText(FPaperSetup.HeaderPath, Shown,
+                    FProjectArguments.isEmpty() ? QFileInfo(Shown).absolutePath() : ProjectFiles->Root());
 }
 
 // The window's page as the command line would ask for it. The designed
@@ -827,6 +857,9 @@ TPageChoices TMainForm::WindowPage() const
   Choices.Monochrome = SourceList1->PrintMonochrome();
   Choices.Syntax = Page.Syntax;
   Choices.Sheets.PagesPerSheet = SourceList1->PrintPagesPerSheet();
+  Choices.Paper = FPaperSetup.Paper;
+  Choices.Margins = FPaperSetup.Margins;
+  Choices.HeaderPath = FPaperSetup.HeaderPath;
   return Choices;
 }
 
@@ -843,6 +876,9 @@ TPdfExportOptions TMainForm::ExportStart() const
   Start.LineNumbers = Page.LineNumbers;
   Start.TabWidth = Page.TabWidth;
   Start.Wrap = Page.Wrap;
+  Start.Paper = Page.Paper;
+  Start.Margins = Page.Margins;
+  Start.HeaderPath = Page.HeaderPath;
   const QFileInfo Source(SourceList1->ShownFileName());
   const QString Folder = FLastExport ? QFileInfo(FLastExport->Output).absolutePath() : Source.absolutePath();
   Start.Output = QDir(Folder).absoluteFilePath(Source.completeBaseName() + QStringLiteral(".pdf"));
@@ -860,6 +896,12 @@ void TMainForm::ExportPdfFile()
     return;
   FLastExport = Dialog.Choices();
   TPdfExportOptions Options = *FLastExport;
+  // One paper setup serves export and printing; an export's A4 stands for
+  // the printer's own.
+  TPaperSetup Setup{FPaperSetup.Paper, Options.Margins, Options.HeaderPath};
+  if (!Setup.Paper.isEmpty() || Options.Paper != SetupPapers().constFirst())
+    Setup.Paper = Options.Paper;
+  SetPaperSetup(Setup);
   StartRun({QStringLiteral("Exporting..."), QStringLiteral("Exported %1"), Options.Output, false,
             Dialog.WholeProject()},
            [Options](TProgressWatcher& Watcher) mutable {
@@ -1002,6 +1044,7 @@ TViewSettings TMainForm::CurrentView() const
   View.OpenFolder = FOpenFolder;
   View.Recent = FRecent;
   View.ProjectPanel = !ProjectPanel1->isHidden();
+  View.Paper = FPaperSetup;
   return View;
 }
 
@@ -1020,6 +1063,7 @@ void TMainForm::LoadViewSettings()
   FRecent = View.Recent;
   UpdateRecentMenu();
   ProjectPanel1->setVisible(View.ProjectPanel);
+  SetPaperSetup(View.Paper);
 }
 
 void TMainForm::SetPagesPerSheet(int Count)

@@ -97,6 +97,8 @@ public:
   // Asks for a line number from 1 to LineCount, offering Current, and
   // gives the number typed, whatever it is: the form keeps to the lines.
   std::function<std::optional<int>(int LineCount, int Current)> LineDialog;
+  // Page Setup's dialog: the setup chosen, or none when it was cancelled.
+  std::function<std::optional<TPaperSetup>(const TPaperSetup& Current)> PaperDialog;
 
   void SpeedButton1Click();
   void SpeedButton2Click();
@@ -104,6 +106,10 @@ public:
   void SpeedButton4Click();
   void About1Click();
   void PrintPreview();
+  // File > Page Setup...: the paper, margins and header path of printing
+  // and export, kept with the settings.
+  void PageSetup();
+  const TPaperSetup& PaperSetup() const { return FPaperSetup; }
   // File > Export PDF...: the dialog, then the export on a thread of its
   // own, with its progress in the status bar.
   void ExportPdfFile();
@@ -182,6 +188,10 @@ private:
     bool Project = false;
   };
   TPageChoices WindowPage() const;
+  // Printing, the preview and export lay out the paper so.
+  void SetPaperSetup(const TPaperSetup& Setup);
+  // The header's text on paper for the file shown.
+  QString PaperHeaderText() const;
   void PrintFromWindow();
   void PrintProject();
   void PrintChosen(const TPrintChoice& Choice, const QStringList& Inputs, bool Project);
@@ -210,4 +220,6 @@ private:
   TRunSaying FRun;
   // The choices of the last export, offered again.
   std::optional<TPdfExportOptions> FLastExport;
+  TPaperSetup FPaperSetup;
+  QAction* PageSetupAction;
 };

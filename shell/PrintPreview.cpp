@@ -186,6 +186,12 @@ void TPrintPreview::SetMonochrome(bool Value)
   ShowPage();
 }
 
+void TPrintPreview::SetHeaderText(const QString& Text)
+{
+  FHeader.Text = Text;
+  ShowPage();
+}
+
 void TPrintPreview::keyPressEvent(QKeyEvent* Event)
 {
   // Ctrl with + whether Shift makes it or not, and with the = under it.

@@ -51,6 +51,8 @@ public:
   // the choice made here.
   bool Monochrome() const { return FOptions.Monochrome; }
   void SetMonochrome(bool Value);
+  // The header's text, as the paper names the file.
+  void SetHeaderText(const QString& Text);
   // Whether Print was chosen: the caller then prints as the window does.
   bool PrintChosen() const { return FPrintChosen; }
   // The page shown, as drawn.

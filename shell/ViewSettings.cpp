@@ -86,7 +86,23 @@ TSyntax ReadSyntax(const TRegIniFile& Settings)
   return Text && Text->trimmed().compare(ModernName, Qt::CaseInsensitive) == 0 ? TSyntax::Modern : TSyntax::Classic;
 }
 
+// A paper Page Setup offers, spelled as it offers it; anything else is the
+// printer's own.
+QString PaperNamed(const QString& Text)
+{
+  for (const QString& Paper : SetupPapers())
+    if (Text.trimmed().compare(Paper, Qt::CaseInsensitive) == 0)
+      return Paper;
+  return {};
+}
+
 } // namespace
+
+const QStringList& SetupPapers()
+{
+  static const QStringList Papers{QStringLiteral("A4"), QStringLiteral("Letter")};
+  return Papers;
+}
 
 TViewSettings ReadViewSettings(const QString& Key, const TViewSettings& Defaults)
 {
@@ -111,6 +127,12 @@ TViewSettings ReadViewSettings(const QString& Key, const TViewSettings& Defaults
     Result.PagesPerSheet = Defaults.PagesPerSheet;
   Result.OpenFolder = Read(Settings, QStringLiteral("OpenFolder")).value_or(Defaults.OpenFolder);
   Result.ProjectPanel = ReadBoolean(Settings, QStringLiteral("ProjectPanel"), Defaults.ProjectPanel);
+  if (const std::optional<QString> Paper = Read(Settings, QStringLiteral("Paper")))
+    Result.Paper.Paper = PaperNamed(*Paper);
+  Result.Paper.Margins =
+    ParseMargins(Read(Settings, QStringLiteral("Margins")).value_or(QString())).value_or(Defaults.Paper.Margins);
+  Result.Paper.HeaderPath =
+    ParseHeaderPath(Read(Settings, QStringLiteral("HeaderPath")).value_or(QString())).value_or(Defaults.Paper.HeaderPath);
   Result.Recent.clear();
   for (int I = TViewSettings::MaxRecent; I >= 1; --I) {
     const std::optional<QString> File = Read(Settings, QStringLiteral("Recent%1").arg(I));
@@ -135,6 +157,9 @@ void WriteViewSettings(const QString& Key, const TViewSettings& View)
   Settings.WriteString(Section, QStringLiteral("PagesPerSheet"), QString::number(View.PagesPerSheet));
   Settings.WriteString(Section, QStringLiteral("OpenFolder"), View.OpenFolder);
   Settings.WriteString(Section, QStringLiteral("ProjectPanel"), BooleanText(View.ProjectPanel));
+  Settings.WriteString(Section, QStringLiteral("Paper"), View.Paper.Paper);
+  Settings.WriteString(Section, QStringLiteral("Margins"), MarginsText(View.Paper.Margins));
+  Settings.WriteString(Section, QStringLiteral("HeaderPath"), HeaderPathText(View.Paper.HeaderPath));
   for (int I = 1; I <= TViewSettings::MaxRecent; ++I)
     Settings.WriteString(Section, QStringLiteral("Recent%1").arg(I), View.Recent.value(I - 1));
   Settings.Flush();

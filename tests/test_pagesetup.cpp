@@ -175,7 +175,8 @@ TEST(PageSetupRules, CommandLineTakesMarginsAndHeaderPath)
 }
 
 // Where the header's text starts tells where the printable area lies: its
-// left edge, and its top.
+// left edge, and its top. Margins go to whole points, as Qt's printer
+// lays them out.
 TEST(PageSetup, ExportKeepsTheMarginsAndMirrorsThemOnBacks)
 {
   TTempDir Dir;
@@ -200,11 +201,11 @@ TEST(PageSetup, ExportKeepsTheMarginsAndMirrorsThemOnBacks)
   const double Drop = SpanOn(Plain, 1, Unit).Y - 10 * PointsPerMillimetre;
   for (int Page = 1; Page <= 3; ++Page) {
     SCOPED_TRACE(Page);
-    EXPECT_NEAR(SpanOn(Plain, Page, Unit).X, 10 * PointsPerMillimetre + Pad, 0.1);
-    EXPECT_NEAR(SpanOn(OneSided, Page, Unit).X, 25 * PointsPerMillimetre + Pad, 0.1);
-    EXPECT_NEAR(SpanOn(OneSided, Page, Unit).Y, 30 * PointsPerMillimetre + Drop, 0.1);
+    EXPECT_NEAR(SpanOn(Plain, Page, Unit).X, 10 * PointsPerMillimetre + Pad, 0.5);
+    EXPECT_NEAR(SpanOn(OneSided, Page, Unit).X, 25 * PointsPerMillimetre + Pad, 0.5);
+    EXPECT_NEAR(SpanOn(OneSided, Page, Unit).Y, 30 * PointsPerMillimetre + Drop, 0.5);
     const double Inside = Page % 2 == 1 ? 25 : 10;
-    EXPECT_NEAR(SpanOn(TwoSided, Page, Unit).X, Inside * PointsPerMillimetre + Pad, 0.1);
+    EXPECT_NEAR(SpanOn(TwoSided, Page, Unit).X, Inside * PointsPerMillimetre + Pad, 0.5);
   }
   // Room goes from the text: fewer rows, more pages.
   EXPECT_GT(OneSided.Pages, Plain.Pages);

@@ -302,6 +302,7 @@ TEST_F(Printing, OnePageASheetAfterSeveralIsPrintedAsFromAFreshPrinter)
   TQtPrinter Fresh;
   const QString FreshPdf = Dir.Path("fresh.pdf");
   Fresh.Device().setOutputFileName(FreshPdf);
+  List.PreparePrinter(Fresh);
   List.PrintPages(Fresh, [](int) { return std::optional<TPageRange>(TPageRange::All()); }, true);
   const QStringList Expected = Placed(FreshPdf);
   ASSERT_GT(Expected.size(), 10);

@@ -320,6 +320,8 @@ std::pair<int, int> BandRows(const QImage& Picture, const QColor& Colour)
 TEST_F(Viewer, PreviewShowsThePrintersPagesFromItsOwnCopy)
 {
   int PrinterPages = 0;
+  // The paper as the window sets the printer up for it.
+  Form.SourceList1->PreparePrinter(::Printer());
   Form.SourceList1->PrintPages(::Printer(), [&](int Count) {
     PrinterPages = Count;
     return std::optional<TPageRange>();
@@ -571,8 +573,12 @@ TEST(ViewSettings, UnreadableValuesFallBackToTheDefaults)
     Raw.setValue("View/Recent1", "/a.pas");
     Raw.setValue("View/Recent2", "/a.pas");
     Raw.setValue("View/Recent3", "/b.pas");
+    Raw.setValue("View/Paper", "A3");
+    Raw.setValue("View/Margins", "10,10,60,10");
+    Raw.setValue("View/HeaderPath", "sideways");
   }
   TViewSettings Defaults;
+  Defaults.Paper = {QStringLiteral("Letter"), {12, 12, 20, 8}, THeaderPath::Name};
   Defaults.Page.SourceFont.Name = "Courier New";
   Defaults.Page.SourceFont.Size = 8;
   Defaults.Page.SourceFont.Style = fsItalic;
@@ -585,6 +591,8 @@ TEST(ViewSettings, UnreadableValuesFallBackToTheDefaults)
   EXPECT_EQ(Read.Page.TabWidth, 4);
   EXPECT_TRUE(Read.Page.Wrap);
   EXPECT_EQ(Read.Recent, (QStringList{"/a.pas", "/b.pas"}));
+  // A paper Page Setup does not offer is the printer's own.
+  EXPECT_EQ(Read.Paper, (TPaperSetup{QString(), Defaults.Paper.Margins, THeaderPath::Name}));
 
   // A family that is not installed gives the default; one that is stays.
   for (const auto& [Stored, Expected] : {std::pair{"No Such Face 7", "Courier New"},

@@ -3,7 +3,9 @@
 // cancelled or fail without leaving a file behind.
 #include "shell/About.h"
 #include "shell/ExportDialog.h"
+#include "shell/PageSetupDialog.h"
 #include "shell/PagesRun.h"
+#include "shell/PrintPreview.h"
 #include "shell/MainForm.h"
 #include "view/SourceList.h"
 #include "platform/QtPrinter.h"
@@ -14,6 +16,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPrintDialog>
@@ -88,13 +91,15 @@ TWidget* Child(const QObject& Owner, const QString& Text)
 }
 
 // The dialog offers the last export's choices again: each case starts
-// from the first of every choice.
+// from the first of every choice, and the designed margins.
 void FirstChoices(TExportDialog& Dialog)
 {
   for (QComboBox* Box : Dialog.findChildren<QComboBox*>())
     Box->setCurrentIndex(0);
   for (QCheckBox* Box : Dialog.findChildren<QCheckBox*>())
     Box->setChecked(false);
+  for (QDoubleSpinBox* Margin : Dialog.findChildren<QDoubleSpinBox*>())
+    Margin->setValue(TMargins{}.Top);
   Child<QRadioButton>(Dialog, "&All")->setChecked(true);
 }
 
@@ -157,7 +162,18 @@ void Pick(TExportDialog& Dialog, int Box, int Index)
 }
 
 // The boxes in the dialog's order.
-enum { PagesPerSheetBox, TwoSidedBox, SyntaxBox, PaperBox };
+enum { PagesPerSheetBox, TwoSidedBox, SyntaxBox, PaperBox, HeaderPathBox };
+
+// Top, bottom, inside and outside, in millimetres.
+void SetMargins(QWidget& Dialog, const TMargins& Margins)
+{
+  const QList<QDoubleSpinBox*> Boxes = Dialog.findChildren<QDoubleSpinBox*>();
+  ASSERT_EQ(Boxes.size(), 4);
+  Boxes[0]->setValue(Margins.Top);
+  Boxes[1]->setValue(Margins.Bottom);
+  Boxes[2]->setValue(Margins.Inside);
+  Boxes[3]->setValue(Margins.Outside);
+}
 
 TEST_F(WindowExport, ChoicesGiveWhatTheCommandLineGives)
 {
@@ -191,12 +207,25 @@ TEST_F(WindowExport, ChoicesGiveWhatTheCommandLineGives)
      {"--syntax", "modern", "--nup", "4", "--duplex", "short", "{F}"}},
     {"with a contents page", [](TExportDialog& D) { Child<QCheckBox>(D, "A &contents page first")->setChecked(true); },
      {"--toc", "{F}"}},
+    {"margins mirrored on the backs, the file's name alone",
+     [](TExportDialog& D) {
+       Pick(D, TwoSidedBox, 1);
+       Pick(D, HeaderPathBox, 2);
+       SetMargins(D, {25, 15, 30, 5});
+     },
+     {"--duplex", "long", "--margins", "25,15,30,5", "--header-path", "name", "{F}"}},
     {"the project folder with a contents page",
      [](TExportDialog& D) {
        Child<QRadioButton>(D, "The whole &project")->setChecked(true);
        Child<QCheckBox>(D, "A &contents page first")->setChecked(true);
      },
      {"--toc", "{P}"}},
+    {"the project with paths from its folder",
+     [](TExportDialog& D) {
+       Child<QRadioButton>(D, "The whole &project")->setChecked(true);
+       Pick(D, HeaderPathBox, 1);
+     },
+     {"--header-path", "relative", "{P}"}},
   };
   int Number = 0;
   for (const auto& Case : Cases) {
@@ -281,6 +310,73 @@ TEST_F(WindowExport, DialogStartsFromTheWindowsChoices)
   To->setValue(To->maximum());
   EXPECT_EQ(Dialog.Choices().Pages->First, 3);
   EXPECT_EQ(Dialog.Choices().Pages->Last, TPageRange::All().Last);
+}
+
+// Page Setup serves the preview, printing and export, and is kept: the
+// preview lays out as many pages as the export of the same setup, and the
+// export dialog starts from it.
+TEST_F(WindowExport, PageSetupLaysOutThePreviewAsThePaperAndIsKept)
+{
+  const TPaperSetup Setup{QStringLiteral("Letter"), {40, 35, 30, 25}, THeaderPath::Name};
+  Form.PaperDialog = [&](const TPaperSetup& Current) {
+    EXPECT_EQ(Current, TPaperSetup{});
+    return std::optional<TPaperSetup>(Setup);
+  };
+  Form.PageSetup();
+  EXPECT_EQ(Form.PaperSetup(), Setup);
+  const TPdfExportOptions Start = Form.ExportStart();
+  EXPECT_EQ(Start.Paper, "Letter");
+  EXPECT_EQ(Start.Margins, Setup.Margins);
+  EXPECT_EQ(Start.HeaderPath, THeaderPath::Name);
+
+  const auto Export = [&](const QString& Name, const QStringList& Options) {
+    const QString Exported = Settings.Path(Name);
+    QProcess Program;
+    Program.start(QStringLiteral(PRENTALO_BINARY), QStringList{"--pdf", Exported, "--paper", "Letter"} + Options + QStringList{Shown});
+    EXPECT_TRUE(Program.waitForFinished(60000));
+    EXPECT_EQ(Program.exitCode(), 0) << Program.readAllStandardError().toStdString();
+    return ReadPdf(Exported);
+  };
+  const TPdfText Paper = Export("set-up.pdf", {"--margins", "40,35,30,25", "--header-path", "name"});
+  EXPECT_TRUE(Paper.PageText(1).startsWith("shapes.pas ")) << Paper.PageText(1).toStdString();
+  int Previewed = 0;
+  {
+    QPrinter& Device = ::Printer().Device();
+    const QPageSize Paper = Device.pageLayout().pageSize();
+    const QMarginsF Margins = Device.pageLayout().margins(QPageLayout::Millimeter);
+    const TModalAnswerer<TPrintPreview> Answerer([&](TPrintPreview& Preview) {
+      Previewed = Preview.PageCount();
+      Preview.reject();
+    });
+    Form.PrintPreview();
+    Device.setPageSize(Paper);
+    Device.setPageMargins(Margins, QPageLayout::Millimeter);
+  }
+  EXPECT_EQ(Previewed, Paper.Pages);
+  // Wider margins than the designed ones: more pages than at 10 mm.
+  EXPECT_GT(Paper.Pages, Export("designed.pdf", {}).Pages);
+
+  Form.close();
+  TMainForm Again(&AboutBox, "window-export-test");
+  Again.show();
+  QApplication::processEvents();
+  EXPECT_EQ(Again.PaperSetup(), Setup);
+  Again.close();
+}
+
+TEST(PageSetupDialog, GivesWhatItWasGivenAndOffersThePrintersOwnPaper)
+{
+  for (const TPaperSetup& Start : {TPaperSetup{}, TPaperSetup{QStringLiteral("letter"), {1, 2, 3.5, 50}, THeaderPath::Relative}}) {
+    const TPageSetupDialog Dialog(Start);
+    TPaperSetup Expected = Start;
+    Expected.Paper = Start.Paper.isEmpty() ? QString() : QStringLiteral("Letter");
+    EXPECT_EQ(Dialog.Setup(), Expected) << Start.Paper.toStdString();
+  }
+  const TPageSetupDialog Dialog(TPaperSetup{});
+  auto* Paper = Dialog.findChildren<QComboBox*>().at(0);
+  EXPECT_EQ(Paper->currentText(), "The printer's own");
+  Paper->setCurrentIndex(0);
+  EXPECT_EQ(Dialog.Setup().Paper, "A4");
 }
 
 // Esc stops the run: the file that was there keeps its bytes, and nothing

@@ -417,6 +417,7 @@ std::optional<TPageRange> TSourceList::ExecutePrintDialogHere(int* PageCount, bo
   const TServerWord Server = AskPrintServer();
   TQtPrinter& Device = ::Printer();
   Device.KeepToFiles(!Server.Answers);
+  PreparePrinter(Device);
   QPrinter& Qt = Device.Device();
   Qt.setDocName(QFileInfo(FShownFileName).fileName());
   // One row a page is the most pages any paper can give.
@@ -468,6 +469,23 @@ bool TSourceList::Print()
   TSheetPrinter SheetPrinter(Device, Sheets, Page);
   PrintPages(SheetPrinter, [&](int) { return Range; }, Sheets.NeedOneJob());
   return true;
+}
+
+void TSourceList::SetPrintPaper(const std::optional<QPageSize>& Paper, const TMargins& Margins)
+{
+  FPrintPaper = Paper;
+  FPrintMargins = Margins;
+}
+
+void TSourceList::PreparePrinter(TQtPrinter& Printer) const
+{
+  QPrinter& Qt = Printer.Device();
+  if (FPrintPaper)
+    Qt.setPageSize(*FPrintPaper);
+  QPageLayout Layout = Qt.pageLayout();
+  Layout.setUnits(QPageLayout::Millimeter);
+  const TMargins Margins = AtLeast(FPrintMargins, Layout.minimumMargins(), Qt.duplex() != QPrinter::DuplexNone);
+  Qt.setPageMargins(FrontMargins(Margins), QPageLayout::Millimeter);
 }
 
 TPageOptions TSourceList::PrintOptions() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "page/Margins.h"
 #include "page/PageLayout.h"
 #include "page/PageOptions.h"
 #include "page/PagePainter.h"
@@ -38,6 +39,8 @@ struct TPrintChoice {
 // A panel that shows one source file a page at a time, highlighted, with a
 // scroll bar on its right edge that selects the page. The page engine does
 // the work: the panel holds the text, the options and the screen layout.
+class TQtPrinter;
+
 class TSourceList : public QFrame, protected TPageLayout {
   Q_OBJECT
 
@@ -79,6 +82,12 @@ public:
   // Pages a sheet of paper for printing and the preview: 1, 2 or 4.
   int PrintPagesPerSheet() const { return FPrintPagesPerSheet; }
   void SetPrintPagesPerSheet(int Value);
+  // The paper printing asks of the printer: its size, or none for the
+  // printer's own, and its margins.
+  void SetPrintPaper(const std::optional<QPageSize>& Paper, const TMargins& Margins);
+  // Gives Printer that paper before it lays out pages, the margins kept at
+  // least as wide as the edges it cannot print on.
+  void PreparePrinter(TQtPrinter& Printer) const;
   // The options as the printer gets them.
   TPageOptions PrintOptions() const;
   TColor Color() const { return FColor; }
@@ -171,6 +180,8 @@ protected:
   bool FPrinting = false;
   bool FPrintMonochrome = false;
   int FPrintPagesPerSheet = 1;
+  std::optional<QPageSize> FPrintPaper;
+  TMargins FPrintMargins;
   bool FLayoutValid = false;
   TColor FColor;
   TLineLimits FLineLimits;
