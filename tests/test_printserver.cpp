@@ -418,6 +418,55 @@ TEST_F(PrintServer, PageOptionsReachThePrintedJobAsTheyReachAnExport)
   }
 }
 
+// A queue that cannot print within 57 points (20.11 mm) of the paper's
+// edges keeps the user's margins out of them: the job is laid out as an
+// export with the wider of each.
+TEST_F(PrintServer, MarginsKeepClearOfTheEdgesAQueueCannotPrint)
+{
+  QFile Stock(QStringLiteral("/usr/share/ppd/cups-pdf/CUPS-PDF_opt.ppd"));
+  ASSERT_TRUE(Stock.open(QIODevice::ReadOnly));
+  QByteArray Ppd = Stock.readAll();
+  Ppd.replace("*ImageableArea A4/A4: \"0 0 595 842\"", "*ImageableArea A4/A4: \"57 57 538 785\"");
+  const QString Narrow = QStringLiteral("prentalo-narrow");
+  RunTool("lpadmin", {"-p", Narrow, "-E", "-v", "cups-pdf:/", "-P", Dir.Write("narrow.ppd", Ppd), "-o",
+                      "PageSize=A4", "-o", "pdftops-renderer-default=pdftocairo"});
+  const TScopeExit Remove([&] { RunTool("lpadmin", {"-x", Narrow}); });
+  constexpr double Edge = 20.11;
+  const struct {
+    const char* Name;
+    TMargins Asked;
+    TMargins Kept;
+  } Cases[] = {
+    {"designed-margins", {}, {Edge, Edge, Edge, Edge}},
+    {"wide-inside", {30, 10, 25, 10}, {30, Edge, 25, Edge}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TPrintOptions Options;
+    Options.Inputs = {Dir.Write(QStringLiteral("%1.pas").arg(Case.Name), FivePages())};
+    Options.PrinterName = Narrow;
+    Options.Pages = TPageRange{1, 1};
+    Options.Margins = Case.Asked;
+    PrintFile(Options);
+
+    TPdfExportOptions Export;
+    Export.Inputs = Options.Inputs;
+    Export.Pages = Options.Pages;
+    Export.Margins = Case.Kept;
+    Export.Output = Dir.Path(QStringLiteral("%1.pdf").arg(Case.Name));
+    ExportPdf(Export);
+    const TPdfSpan* Exported = ReadPdf(Export.Output).Find(1, Options.Inputs[0]);
+
+    const std::vector<TJob> Jobs = JobsNamed(QStringLiteral("%1.pas").arg(Case.Name), 1);
+    ASSERT_EQ(Jobs.size(), 1u);
+    const TPdfText Printed = Output(Jobs[0]);
+    const TPdfSpan* Header = Printed.Find(1, Options.Inputs[0]);
+    ASSERT_TRUE(Header && Exported);
+    EXPECT_NEAR(Header->X, Exported->X, 0.5);
+    EXPECT_NEAR(Header->Y, Exported->Y, 0.5);
+  }
+}
+
 // A second private server, killed once the first file is printed: the run
 // fails naming the file whose job was lost, after saying what went out.
 TEST_F(PrintServer, ServerGoneMidRunFailsNamingTheFileNotPrinted)
