@@ -54,7 +54,7 @@ TPaperSetupFields::TPaperSetupFields(const TPaperSetup& Start, bool OfferPrinter
     Margins->addWidget(Box, Row, Column * 2 + 1);
   };
   AddMargin(0, 0, QStringLiteral("&Top:"), FTop);
-  AddMargin(0, 1, QStringLiteral("&Bottom:"), FBottom);
+  AddMargin(0, 1, QStringLiteral("Botto&m:"), FBottom);
   AddMargin(1, 0, QStringLiteral("&Inside:"), FInside);
   AddMargin(1, 1, QStringLiteral("O&utside:"), FOutside);
   auto* Note = new QLabel(QStringLiteral("Inside is at the left of a sheet; printed on both sides, it is at the "
