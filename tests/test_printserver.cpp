@@ -455,7 +455,8 @@ TEST_F(PrintServer, MarginsKeepClearOfTheEdgesAQueueCannotPrint)
     Export.Margins = Case.Kept;
     Export.Output = Dir.Path(QStringLiteral("%1.pdf").arg(Case.Name));
     ExportPdf(Export);
-    const TPdfSpan* Exported = ReadPdf(Export.Output).Find(1, Options.Inputs[0]);
+    const TPdfText ExportedPdf = ReadPdf(Export.Output);
+    const TPdfSpan* Exported = ExportedPdf.Find(1, Options.Inputs[0]);
 
     const std::vector<TJob> Jobs = JobsNamed(QStringLiteral("%1.pas").arg(Case.Name), 1);
     ASSERT_EQ(Jobs.size(), 1u);
