@@ -112,6 +112,8 @@ private:
   };
 
   void Work();
+  void TakeReady();
+  void Release(TFile& File, std::size_t Index);
   std::optional<TTask> Take();
   bool UnitReady();
   bool PrepareReady() const;
@@ -149,4 +151,6 @@ private:
   bool FCallerWaits = false;
   bool FStop = false;
   std::vector<std::thread> FWorkers;
+  // Steps taken and not yet handed over: the caller's own.
+  std::deque<TAheadStep> FReady;
 };
