@@ -160,7 +160,7 @@ void TPagesAhead::WakeForRoom()
     FWork.notify_one();
 }
 
-std::future<std::vector<std::string>> TPagesAhead::Deflate(std::vector<std::string> Streams)
+std::future<std::vector<std::string>> TPagesAhead::Deflate(std::vector<TPageToDeflate> Pages)
 {
   std::future<std::vector<std::string>> Result;
   const std::lock_guard Lock(FLock);
@@ -169,7 +169,7 @@ std::future<std::vector<std::string>> TPagesAhead::Deflate(std::vector<std::stri
   if (FDeflating.empty())
     WakeWorker();
   TDeflating& Deflating = FDeflating.emplace_back();
-  Deflating.Streams = std::move(Streams);
+  Deflating.Pages = std::move(Pages);
   Result = Deflating.Done.get_future();
   return Result;
 }
@@ -248,8 +248,9 @@ void TPagesAhead::Work()
     case TTask::TKind::Deflate:
       try {
         std::vector<std::string> Deflated;
-        for (const std::string& Stream : Task->Deflating->Streams)
-          Deflated.push_back(DeflateStream(Stream));
+        for (const TPageToDeflate& Page : Task->Deflating->Pages)
+          Deflated.push_back(DeflateStream(FilledContent(Page.Page, Page.Fills)));
+        Task->Deflating->Pages.clear();
         Task->Deflating->Done.set_value(std::move(Deflated));
       } catch (...) {
         Task->Deflating->Done.set_exception(std::current_exception());

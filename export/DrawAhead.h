@@ -3,6 +3,7 @@
 #include "page/Printing.h"
 #include "page/Sheets.h"
 #include "pdf/PdfCanvas.h"
+#include "pdf/PdfResources.h"
 #include "export/Run.h"
 #include "export/SourceListDesign.h"
 
@@ -99,15 +100,24 @@ public:
   // The next step; raises what stopped a worker, once the steps before it
   // are taken.
   TAheadStep Next();
-  // Streams deflated by DeflateStream, in order.
-  std::future<std::vector<std::string>> Deflate(std::vector<std::string> Streams);
+  // Whether Next has a step at hand, taken from the workers before: if
+  // not, it may wait for them.
+  bool Holding() const { return !FReady.empty(); }
+  // A page whose content is filled in and deflated by a worker.
+  struct TPageToDeflate {
+    TPdfPage Page;
+    std::vector<TPdfFill> Fills;
+  };
+  // Their contents filled in and deflated by DeflateStream, in order; the
+  // pages are dropped on the worker.
+  std::future<std::vector<std::string>> Deflate(std::vector<TPageToDeflate> Pages);
 
 private:
   struct TLaidOutFile;
   struct TFile;
   struct TTask;
   struct TDeflating {
-    std::vector<std::string> Streams;
+    std::vector<TPageToDeflate> Pages;
     std::promise<std::vector<std::string>> Done;
   };
 

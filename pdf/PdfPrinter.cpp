@@ -229,7 +229,7 @@ TPdfPrinter::TAddedPage TPdfPrinter::AddPage(const TPdfPage& Page)
   CheckPrinting();
   FinishPage();
   TAddedPage Added;
-  Added.Data = FResources.Resolve(Page, *FDocument);
+  Added.Fills = FResources.Number(Page, *FDocument);
   Added.Content = FDocument->Reserve();
   Added.Page = FDocument->Reserve();
   FPages.push_back(Added.Page);
