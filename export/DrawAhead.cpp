@@ -137,13 +137,18 @@ TPagesAhead::TPagesAhead(TAheadJob Job)
 
 TPagesAhead::~TPagesAhead()
 {
+  Stop();
+  for (std::thread& Worker : FWorkers)
+    Worker.join();
+}
+
+void TPagesAhead::Stop()
+{
   {
     const std::lock_guard Lock(FLock);
     FStop = true;
   }
   FWork.notify_all();
-  for (std::thread& Worker : FWorkers)
-    Worker.join();
 }
 
 // Under the lock.

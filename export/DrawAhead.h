@@ -100,6 +100,9 @@ public:
   // The next step; raises what stopped a worker, once the steps before it
   // are taken.
   TAheadStep Next();
+  // Lets the workers end, once the caller needs no more of them: what
+  // they hold (their fonts above all) goes while the caller finishes.
+  void Stop();
   // Whether Next has a step at hand, taken from the workers before: if
   // not, it may wait for them.
   bool Holding() const { return !FReady.empty(); }

@@ -6,6 +6,7 @@
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
 #include "platform/FileName.h"
+#include "platform/Memory.h"
 #include "pdf/PdfPrinter.h"
 #include "export/DrawAhead.h"
 #include "export/Run.h"
@@ -89,6 +90,11 @@ public:
     Waiting.Sheets = std::move(FBatchSheets);
     Waiting.Bytes = FBatchBytes;
     Waiting.Deflated = FPages.Deflate(std::move(FBatch));
+    FSentSinceRelease += FBatchBytes;
+    if (FSentSinceRelease >= ReleaseEvery) {
+      FSentSinceRelease = 0;
+      ReleaseFreedMemory();
+    }
     FBatch.clear();
     FBatchSheets.clear();
     FBatchBytes = 0;
@@ -130,6 +136,9 @@ private:
   static constexpr std::size_t MaxWaiting = 64;
   static constexpr std::size_t MaxWaitingBytes = 4 << 20;
   static constexpr std::size_t BatchBytes = 256 << 10;
+  // Every worker frees into a heap of its own, where it stays: the heaps'
+  // peaks would add up over a long export.
+  static constexpr std::size_t ReleaseEvery = 32 << 20;
 
   void Add(std::vector<TPdfPage>&& Sheets)
   {
@@ -167,6 +176,7 @@ private:
   std::vector<TPagesAhead::TPageToDeflate> FBatch;
   std::vector<TPdfPrinter::TAddedPage> FBatchSheets;
   std::size_t FBatchBytes = 0;
+  std::size_t FSentSinceRelease = 0;
 };
 
 // The workers that draw: one for each processor the process may run on,
@@ -337,6 +347,7 @@ void ExportPdf(const TPdfExportOptions& Options)
     }
   }
   Document.Flush();
+  Pages.Stop();
   if (Exported == 0)
     throw Exception(QStringLiteral("None of the files could be exported"));
   if (Options.Contents)

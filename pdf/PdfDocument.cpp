@@ -252,21 +252,24 @@ void TPdfDocument::WriteDeflated(int Number, const QByteArray& Dictionary, std::
   Queue({Number, Dictionary, std::move(Deflated), true, true});
 }
 
+// The result takes only its own size: it waits to be written with many
+// others, and room for the bound would hold several times the data.
 std::string DeflateStream(std::string_view Data)
 {
   struct TCompressor {
     libdeflate_compressor* Compressor = libdeflate_alloc_compressor(CompressionLevel);
+    std::string Out;
     ~TCompressor() { libdeflate_free_compressor(Compressor); }
   };
   thread_local TCompressor Kept;
   if (!Kept.Compressor)
     throw std::bad_alloc();
-  std::string Out(libdeflate_zlib_compress_bound(Kept.Compressor, Data.size()), '\0');
-  const std::size_t Size = libdeflate_zlib_compress(Kept.Compressor, Data.data(), Data.size(), Out.data(), Out.size());
+  Kept.Out.resize(libdeflate_zlib_compress_bound(Kept.Compressor, Data.size()));
+  const std::size_t Size =
+    libdeflate_zlib_compress(Kept.Compressor, Data.data(), Data.size(), Kept.Out.data(), Kept.Out.size());
   if (Size == 0)
     throw std::bad_alloc();
-  Out.resize(Size);
-  return Out;
+  return Kept.Out.substr(0, Size);
 }
 
 std::string TPdfDocument::SpareBuffer()
