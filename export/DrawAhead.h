@@ -88,8 +88,8 @@ struct TAheadJob {
 // routines are found by one worker while its pages go in runs to any
 // worker, each drawn on the worker's own canvas. Next hands the steps over
 // in document order; the workers also deflate what the caller gives them,
-// before drawing more. A few files and a few megabytes of runs at most
-// wait; dropping it stops the workers.
+// before drawing more. What waits is bounded in bytes: a few megabytes of
+// runs drawn, and of texts laid out; dropping it stops the workers.
 class TPagesAhead {
 public:
   explicit TPagesAhead(TAheadJob Job);
