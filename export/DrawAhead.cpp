@@ -18,6 +18,10 @@ constexpr int RunPages = 8;
 // texts laid out ahead this many: a page of dense tables takes 130 kB.
 constexpr std::size_t MaxBytesOut = 4 << 20;
 constexpr std::size_t MaxBytesLoaded = 16 << 20;
+// Units and files ahead a worker: far enough that a file slow to lay out
+// leaves the workers drawing those after it, while the bytes bound memory.
+constexpr std::size_t UnitsAheadPerWorker = 32;
+constexpr std::size_t FilesAheadPerWorker = 16;
 
 // The routines on the pages drawn. A routine whose enclosing ones fall
 // before the first page goes up to the depth of the nearest one drawn.
@@ -106,6 +110,7 @@ struct TPagesAhead::TFile {
   int Given = 0;
   std::vector<std::optional<TAheadStep>> Drawn;
   std::vector<std::exception_ptr> Failed;
+  int Finished = 0;
   std::size_t HeadTaken = 0;
   int Taken = 0;
 
@@ -132,13 +137,18 @@ TPagesAhead::TPagesAhead(TAheadJob Job)
 
 TPagesAhead::~TPagesAhead()
 {
+  Stop();
+  for (std::thread& Worker : FWorkers)
+    Worker.join();
+}
+
+void TPagesAhead::Stop()
+{
   {
     const std::lock_guard Lock(FLock);
     FStop = true;
   }
   FWork.notify_all();
-  for (std::thread& Worker : FWorkers)
-    Worker.join();
 }
 
 // Under the lock.
@@ -155,14 +165,17 @@ void TPagesAhead::WakeForRoom()
     FWork.notify_one();
 }
 
-std::future<std::vector<std::string>> TPagesAhead::Deflate(std::vector<std::string> Streams)
+std::future<std::vector<std::string>> TPagesAhead::Deflate(std::vector<TPageToDeflate> Pages)
 {
   std::future<std::vector<std::string>> Result;
   const std::lock_guard Lock(FLock);
+  // A worker woken for the first waits takes the rest, and wakes another
+  // while more wait.
+  if (FDeflating.empty())
+    WakeWorker();
   TDeflating& Deflating = FDeflating.emplace_back();
-  Deflating.Streams = std::move(Streams);
+  Deflating.Pages = std::move(Pages);
   Result = Deflating.Done.get_future();
-  WakeWorker();
   return Result;
 }
 
@@ -174,14 +187,14 @@ bool TPagesAhead::UnitReady()
 {
   while (FGiving < FFiles.size() && FFiles[FGiving].Prepared && FFiles[FGiving].Given == FFiles[FGiving].Units)
     ++FGiving;
-  return FGiving < FFiles.size() && FFiles[FGiving].Prepared && FUnitsOut < 2 * FWorkerCount + 2 &&
+  return FGiving < FFiles.size() && FFiles[FGiving].Prepared && FUnitsOut < UnitsAheadPerWorker * FWorkerCount &&
          FBytesOut < MaxBytesOut;
 }
 
 // Under the lock: whether the next file may be laid out, while few wait.
 bool TPagesAhead::PrepareReady() const
 {
-  const std::size_t Ahead = FWorkerCount + 2;
+  const std::size_t Ahead = FilesAheadPerWorker * FWorkerCount;
   return FNextPrepared < FFiles.size() && FNextPrepared < FTaking + Ahead &&
          (FNextPrepared == FTaking || FBytesLoaded + InputBytes(FNextPrepared) <= MaxBytesLoaded);
 }
@@ -240,8 +253,9 @@ void TPagesAhead::Work()
     case TTask::TKind::Deflate:
       try {
         std::vector<std::string> Deflated;
-        for (const std::string& Stream : Task->Deflating->Streams)
-          Deflated.push_back(DeflateStream(Stream));
+        for (const TPageToDeflate& Page : Task->Deflating->Pages)
+          Deflated.push_back(DeflateStream(FilledContent(Page.Page, Page.Fills)));
+        Task->Deflating->Pages.clear();
         Task->Deflating->Done.set_value(std::move(Deflated));
       } catch (...) {
         Task->Deflating->Done.set_exception(std::current_exception());
@@ -309,6 +323,8 @@ void TPagesAhead::Prepare(std::size_t Index, TPdfCanvas& Canvas)
   File.Drawn.resize(static_cast<std::size_t>(File.Units));
   File.Failed.resize(static_cast<std::size_t>(File.Units));
   File.Prepared = true;
+  if (File.Units == 0)
+    Release(File, Index);
   // The worker takes the file's first unit itself, and wakes another for
   // the next.
   if (FCallerWaits && Index == FTaking)
@@ -345,6 +361,8 @@ void TPagesAhead::DrawUnit(std::size_t Index, int Unit, bool OpensDocument, TPdf
     FBytesOut += Step->Bytes;
   File.Drawn[static_cast<std::size_t>(Unit)] = std::move(Step);
   File.Failed[static_cast<std::size_t>(Unit)] = Error;
+  if (++File.Finished == File.Units)
+    Release(File, Index);
   // The caller waits for one unit only.
   if (FCallerWaits && Index == FTaking && Unit == File.Taken)
     FDone.notify_one();
@@ -397,37 +415,79 @@ TAheadStep TPagesAhead::DrawRun(const TLaidOutFile& File, int First, int Last, b
 
 TAheadStep TPagesAhead::Next()
 {
+  if (FReady.empty())
+    TakeReady();
+  TAheadStep Step = std::move(FReady.front());
+  FReady.pop_front();
+  return Step;
+}
+
+// The steps ready in document order, up to about MaxBytesTaken of runs,
+// in one hold of the lock: each hold and wake of the caller costs more than
+// a small file's step. Waits for the first step only.
+void TPagesAhead::TakeReady()
+{
+  constexpr std::size_t MaxBytesTaken = 1 << 20;
   std::unique_lock Lock(FLock);
   const auto Wait = [&](const auto& Ready) {
     FCallerWaits = true;
     FDone.wait(Lock, Ready);
     FCallerWaits = false;
   };
-  for (;;) {
-    if (FTaking == FFiles.size())
-      return TAheadStep(TAheadStep::TKind::Finished);
-    TFile& File = FFiles[FTaking];
-    Wait([&] { return File.Prepared; });
-    if (File.HeadTaken < File.Head.size())
-      return std::move(File.Head[File.HeadTaken++]);
-    if (File.Error)
-      std::rethrow_exception(File.Error);
-    if (File.Taken < File.Units) {
-      const auto Unit = static_cast<std::size_t>(File.Taken);
-      Wait([&] { return File.Drawn[Unit] || File.Failed[Unit]; });
-      if (File.Failed[Unit])
-        std::rethrow_exception(File.Failed[Unit]);
-      ++File.Taken;
-      --FUnitsOut;
-      TAheadStep Step = std::move(*File.Drawn[Unit]);
-      File.Drawn[Unit].reset();
-      FBytesOut -= Step.Bytes;
-      WakeForRoom();
-      return Step;
+  // What stopped a worker is raised once the steps before it are taken.
+  const auto Raise = [&](const std::exception_ptr& Error) {
+    if (FReady.empty())
+      std::rethrow_exception(Error);
+  };
+  std::size_t Bytes = 0;
+  while (Bytes < MaxBytesTaken) {
+    if (FTaking == FFiles.size()) {
+      FReady.emplace_back(TAheadStep::TKind::Finished);
+      break;
     }
-    File.LaidOut.reset();
-    FBytesLoaded -= InputBytes(FTaking);
-    ++FTaking;
-    WakeForRoom();
+    TFile& File = FFiles[FTaking];
+    if (!File.Prepared) {
+      if (!FReady.empty())
+        break;
+      Wait([&] { return File.Prepared; });
+    }
+    if (File.HeadTaken < File.Head.size()) {
+      FReady.push_back(std::move(File.Head[File.HeadTaken++]));
+      continue;
+    }
+    if (File.Error) {
+      Raise(File.Error);
+      break;
+    }
+    if (File.Taken == File.Units) {
+      ++FTaking;
+      continue;
+    }
+    const auto Unit = static_cast<std::size_t>(File.Taken);
+    const auto Done = [&] { return File.Drawn[Unit] || File.Failed[Unit]; };
+    if (!Done()) {
+      if (!FReady.empty())
+        break;
+      Wait(Done);
+    }
+    if (File.Failed[Unit]) {
+      Raise(File.Failed[Unit]);
+      break;
+    }
+    ++File.Taken;
+    --FUnitsOut;
+    FBytesOut -= File.Drawn[Unit]->Bytes;
+    Bytes += File.Drawn[Unit]->Bytes;
+    FReady.push_back(std::move(*File.Drawn[Unit]));
+    File.Drawn[Unit].reset();
   }
+  WakeForRoom();
+}
+
+// Under the lock: a file whose units are all drawn, or that has none,
+// needs its text no more.
+void TPagesAhead::Release(TFile& File, std::size_t Index)
+{
+  File.LaidOut.reset();
+  FBytesLoaded -= InputBytes(Index);
 }

@@ -3,6 +3,7 @@
 #include "page/Printing.h"
 #include "page/Sheets.h"
 #include "pdf/PdfCanvas.h"
+#include "pdf/PdfResources.h"
 #include "export/HeaderPath.h"
 #include "export/Run.h"
 #include "export/SourceListDesign.h"
@@ -91,8 +92,8 @@ struct TAheadJob {
 // routines are found by one worker while its pages go in runs to any
 // worker, each drawn on the worker's own canvas. Next hands the steps over
 // in document order; the workers also deflate what the caller gives them,
-// before drawing more. A few files and a few megabytes of runs at most
-// wait; dropping it stops the workers.
+// before drawing more. What waits is bounded in bytes: a few megabytes of
+// runs drawn, and of texts laid out; dropping it stops the workers.
 class TPagesAhead {
 public:
   explicit TPagesAhead(TAheadJob Job);
@@ -103,19 +104,33 @@ public:
   // The next step; raises what stopped a worker, once the steps before it
   // are taken.
   TAheadStep Next();
-  // Streams deflated by DeflateStream, in order.
-  std::future<std::vector<std::string>> Deflate(std::vector<std::string> Streams);
+  // Lets the workers end, once the caller needs no more of them: what
+  // they hold (their fonts above all) goes while the caller finishes.
+  void Stop();
+  // Whether Next has a step at hand, taken from the workers before: if
+  // not, it may wait for them.
+  bool Holding() const { return !FReady.empty(); }
+  // A page whose content is filled in and deflated by a worker.
+  struct TPageToDeflate {
+    TPdfPage Page;
+    std::vector<TPdfFill> Fills;
+  };
+  // Their contents filled in and deflated by DeflateStream, in order; the
+  // pages are dropped on the worker.
+  std::future<std::vector<std::string>> Deflate(std::vector<TPageToDeflate> Pages);
 
 private:
   struct TLaidOutFile;
   struct TFile;
   struct TTask;
   struct TDeflating {
-    std::vector<std::string> Streams;
+    std::vector<TPageToDeflate> Pages;
     std::promise<std::vector<std::string>> Done;
   };
 
   void Work();
+  void TakeReady();
+  void Release(TFile& File, std::size_t Index);
   std::optional<TTask> Take();
   bool UnitReady();
   bool PrepareReady() const;
@@ -153,4 +168,6 @@ private:
   bool FCallerWaits = false;
   bool FStop = false;
   std::vector<std::thread> FWorkers;
+  // Steps taken and not yet handed over: the caller's own.
+  std::deque<TAheadStep> FReady;
 };

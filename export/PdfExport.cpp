@@ -6,6 +6,7 @@
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
 #include "platform/FileName.h"
+#include "platform/Memory.h"
 #include "pdf/PdfPrinter.h"
 #include "export/DrawAhead.h"
 #include "export/Run.h"
@@ -61,11 +62,11 @@ public:
     if (FFileEntries)
       FDocument.AddOutlineEntry(FTitle, 0, FFiles.back().FirstSheet);
   }
-  void AddSheets(const std::vector<TPdfPage>& Sheets, int PageCount, const TCanvasState& Left)
+  void AddSheets(std::vector<TPdfPage>&& Sheets, int PageCount, const TCanvasState& Left)
   {
     FLeft = Left;
     FFileSheets += static_cast<int>(Sheets.size());
-    Add(Sheets);
+    Add(std::move(Sheets));
     for (int Page = 0; Page < PageCount; ++Page)
       FProgress.PageDone();
   }
@@ -78,10 +79,36 @@ public:
       FDocument.AddOutlineEntry(Routine.Title, Under + Routine.Depth,
                                 FFiles.back().FirstSheet + static_cast<std::size_t>(Routine.Page / FSheets.PagesPerSheet));
   }
+  // Sends the sheets added since the last time to be deflated, and writes
+  // those deflated: before the caller waits for the workers, which may be
+  // waiting for room.
+  void Send()
+  {
+    if (FBatch.empty())
+      return;
+    TWaiting Waiting;
+    Waiting.Sheets = std::move(FBatchSheets);
+    Waiting.Bytes = FBatchBytes;
+    Waiting.Deflated = FPages.Deflate(std::move(FBatch));
+    FSentSinceRelease += FBatchBytes;
+    if (FSentSinceRelease >= ReleaseEvery) {
+      FSentSinceRelease = 0;
+      ReleaseFreedMemory();
+    }
+    FBatch.clear();
+    FBatchSheets.clear();
+    FBatchBytes = 0;
+    FWaitingBytes += Waiting.Bytes;
+    FWaiting.push_back(std::move(Waiting));
+    while (FWaiting.size() > MaxWaiting || FWaitingBytes > MaxWaitingBytes ||
+           (!FWaiting.empty() && FWaiting.front().Deflated.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
+      WriteFirst();
+  }
   // Writes every sheet added; the document's canvas goes on from the
   // state the last page left, as if it had drawn every page.
   void Flush()
   {
+    Send();
     while (!FWaiting.empty())
       WriteFirst();
     FDocument.Canvas().Font = FLeft.Font;
@@ -93,9 +120,9 @@ public:
 private:
   void AddBlankSheet()
   {
-    TPdfPage Blank;
-    Blank.Content = FDocument.PageSetup().toStdString();
-    Add({std::move(Blank)});
+    std::vector<TPdfPage> Blank(1);
+    Blank[0].Content = FDocument.PageSetup().toStdString();
+    Add(std::move(Blank));
   }
 
   struct TWaiting {
@@ -103,25 +130,26 @@ private:
     std::future<std::vector<std::string>> Deflated;
     std::size_t Bytes = 0;
   };
-  // Runs sent to be deflated and not yet written, and their bytes before.
+  // Runs sent to be deflated and not yet written, and their bytes before;
+  // sheets are sent in batches of about BatchBytes, since each sending may
+  // wake a worker.
   static constexpr std::size_t MaxWaiting = 64;
   static constexpr std::size_t MaxWaitingBytes = 4 << 20;
+  static constexpr std::size_t BatchBytes = 256 << 10;
+  // Every worker frees into a heap of its own, where it stays: the heaps'
+  // peaks would add up over a long export.
+  static constexpr std::size_t ReleaseEvery = 32 << 20;
 
-  void Add(const std::vector<TPdfPage>& Sheets)
+  void Add(std::vector<TPdfPage>&& Sheets)
   {
-    TWaiting Waiting;
-    std::vector<std::string> Data;
-    for (const TPdfPage& Sheet : Sheets) {
-      Waiting.Sheets.push_back(FDocument.AddPage(Sheet));
-      Waiting.Bytes += Waiting.Sheets.back().Data.size();
-      Data.push_back(std::move(Waiting.Sheets.back().Data));
+    for (TPdfPage& Sheet : Sheets) {
+      TPdfPrinter::TAddedPage Added = FDocument.AddPage(Sheet);
+      FBatchBytes += Sheet.Content.size();
+      FBatch.push_back({std::move(Sheet), std::move(Added.Fills)});
+      FBatchSheets.push_back(std::move(Added));
     }
-    Waiting.Deflated = FPages.Deflate(std::move(Data));
-    FWaitingBytes += Waiting.Bytes;
-    FWaiting.push_back(std::move(Waiting));
-    while (FWaiting.size() > MaxWaiting || FWaitingBytes > MaxWaitingBytes ||
-           (!FWaiting.empty() && FWaiting.front().Deflated.wait_for(std::chrono::seconds(0)) == std::future_status::ready))
-      WriteFirst();
+    if (FBatchBytes >= BatchBytes)
+      Send();
   }
   void WriteFirst()
   {
@@ -145,6 +173,10 @@ private:
   std::vector<TFileDrawn> FFiles;
   std::deque<TWaiting> FWaiting;
   std::size_t FWaitingBytes = 0;
+  std::vector<TPagesAhead::TPageToDeflate> FBatch;
+  std::vector<TPdfPrinter::TAddedPage> FBatchSheets;
+  std::size_t FBatchBytes = 0;
+  std::size_t FSentSinceRelease = 0;
 };
 
 // The workers that draw: one for each processor the process may run on,
@@ -280,7 +312,12 @@ void ExportPdf(const TPdfExportOptions& Options)
   // Reading the faces here overlaps the workers' first pages.
   Printer.PrepareFonts(PageFonts(Page.Options, Page.Header, Page.Footer));
   int Exported = 0;
-  for (TAheadStep Step = Pages.Next(); Step.Kind != TAheadStep::TKind::Finished; Step = Pages.Next()) {
+  const auto NextStep = [&] {
+    if (!Pages.Holding())
+      Document.Send();
+    return Pages.Next();
+  };
+  for (TAheadStep Step = NextStep(); Step.Kind != TAheadStep::TKind::Finished; Step = NextStep()) {
     switch (Step.Kind) {
     case TAheadStep::TKind::StartFile:
       Document.StartFile(Step.Text, Step.PageCount);
@@ -290,7 +327,7 @@ void ExportPdf(const TPdfExportOptions& Options)
       Document.BeginDoc();
       break;
     case TAheadStep::TKind::Sheets:
-      Document.AddSheets(Step.Sheets, Step.PageCount, Step.Left);
+      Document.AddSheets(std::move(Step.Sheets), Step.PageCount, Step.Left);
       break;
     case TAheadStep::TKind::Routines:
       Document.AddRoutines(Step.Routines);
@@ -303,6 +340,7 @@ void ExportPdf(const TPdfExportOptions& Options)
     }
   }
   Document.Flush();
+  Pages.Stop();
   if (Exported == 0)
     throw Exception(QStringLiteral("None of the files could be exported"));
   if (Options.Contents)

@@ -98,7 +98,7 @@ int TPdfCanvas::TextWidth(QStringView Text)
 
 int TPdfCanvas::TextHeight(QStringView)
 {
-  return CurrentFont().Metrics.height();
+  return CurrentFont().Height;
 }
 
 void TPdfCanvas::TextOut(int X, int Y, QStringView Text)

@@ -39,7 +39,9 @@ void TPdfContent::Begin(const QByteArray& Setup, std::string Buffer)
 {
   FPage = {};
   FContent = std::move(Buffer);
+  FContent.reserve(FLastContent + FLastContent / 8);
   FContent.assign(Setup.constData(), static_cast<std::size_t>(Setup.size()));
+  FPage.Marks.reserve(FLastMarks + FLastMarks / 8);
   FInText = false;
   FPlaced = false;
   ForgetGraphicsState();
@@ -66,6 +68,8 @@ TPdfPage TPdfContent::Finish()
   if (FPlaced)
     FContent += "Q\n";
   FPlaced = false;
+  FLastContent = FContent.size();
+  FLastMarks = FPage.Marks.size();
   TPdfPage Page = std::move(FPage);
   FPage = {};
   return Page;

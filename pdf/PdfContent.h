@@ -81,6 +81,10 @@ private:
 
   TPdfPage FPage;
   std::string& FContent = FPage.Content;
+  // The last page's sizes: pages of a file are much alike, and room grown
+  // by doubling leaves up to half of each page in flight unused.
+  std::size_t FLastContent = 0;
+  std::size_t FLastMarks = 0;
   bool FInText = false;
   // Where the text line starts when FLinePlaced, for moves relative to it.
   bool FLinePlaced = false;

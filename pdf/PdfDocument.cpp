@@ -114,29 +114,40 @@ void TPdfDocument::Queue(TObject Object)
 }
 
 // The writer thread: takes the objects in order until told to stop and
-// none are left, or a write fails.
+// none are left, or a write fails. It takes every object queued at once:
+// a hold of the lock for each would meet the caller's for the next.
 void TPdfDocument::WriteObjects()
 {
+  std::deque<TObject> Taken;
   std::unique_lock Lock(FLock);
   for (;;) {
     FQueued.wait(Lock, [&] { return FStop || !FQueue.empty(); });
     if (FQueue.empty())
       return;
-    TObject Object = std::move(FQueue.front());
-    FQueue.pop_front();
+    Taken.swap(FQueue);
     Lock.unlock();
     QString Error;
+    std::size_t Bytes = 0;
+    std::vector<std::string> Spare;
     try {
-      WriteOne(Object);
+      for (; !Taken.empty(); Taken.pop_front()) {
+        TObject& Object = Taken.front();
+        WriteOne(Object);
+        Bytes += static_cast<std::size_t>(Object.Head.size()) + Object.Stream.size();
+        if (Object.IsStream && Spare.size() < SpareBuffersKept && Object.Stream.capacity() <= SpareBufferLimit)
+          Spare.push_back(std::move(Object.Stream));
+      }
     } catch (const Exception& Failure) {
       Error = Failure.Message();
     } catch (const std::bad_alloc&) {
       Error = QStringLiteral("Cannot write %1: out of memory").arg(FFileName);
     }
+    Taken.clear();
     Lock.lock();
-    FQueuedBytes -= static_cast<std::size_t>(Object.Head.size()) + Object.Stream.size();
-    if (Object.IsStream && FSpare.size() < SpareBuffersKept && Object.Stream.capacity() <= SpareBufferLimit)
-      FSpare.push_back(std::move(Object.Stream));
+    FQueuedBytes -= Bytes;
+    for (std::string& Buffer : Spare)
+      if (FSpare.size() < SpareBuffersKept)
+        FSpare.push_back(std::move(Buffer));
     if (!Error.isEmpty()) {
       FError = Error;
       FQueue.clear();
@@ -241,21 +252,24 @@ void TPdfDocument::WriteDeflated(int Number, const QByteArray& Dictionary, std::
   Queue({Number, Dictionary, std::move(Deflated), true, true});
 }
 
+// The result takes only its own size: it waits to be written with many
+// others, and room for the bound would hold several times the data.
 std::string DeflateStream(std::string_view Data)
 {
   struct TCompressor {
     libdeflate_compressor* Compressor = libdeflate_alloc_compressor(CompressionLevel);
+    std::string Out;
     ~TCompressor() { libdeflate_free_compressor(Compressor); }
   };
   thread_local TCompressor Kept;
   if (!Kept.Compressor)
     throw std::bad_alloc();
-  std::string Out(libdeflate_zlib_compress_bound(Kept.Compressor, Data.size()), '\0');
-  const std::size_t Size = libdeflate_zlib_compress(Kept.Compressor, Data.data(), Data.size(), Out.data(), Out.size());
+  Kept.Out.resize(libdeflate_zlib_compress_bound(Kept.Compressor, Data.size()));
+  const std::size_t Size =
+    libdeflate_zlib_compress(Kept.Compressor, Data.data(), Data.size(), Kept.Out.data(), Kept.Out.size());
   if (Size == 0)
     throw std::bad_alloc();
-  Out.resize(Size);
-  return Out;
+  return Kept.Out.substr(0, Size);
 }
 
 std::string TPdfDocument::SpareBuffer()

@@ -263,7 +263,7 @@ TPdfPrinter::TAddedPage TPdfPrinter::AddPage(const TPdfPage& Page)
   FinishPage();
   TAddedPage Added;
   Added.Back = IsBack(FPages.size());
-  Added.Data = FResources.Resolve(Page, *FDocument);
+  Added.Fills = FResources.Number(Page, *FDocument);
   Added.Content = FDocument->Reserve();
   Added.Page = FDocument->Reserve();
   FPages.push_back(Added.Page);

@@ -40,15 +40,16 @@ public:
   // next NewPage begins one on this printer's canvas.
   void Open();
   // A page drawn elsewhere, put after the pages so far (after the one
-  // being drawn, which ends here): its names filled in and its objects
-  // numbered now, its content deflated by the caller (DeflateStream), on
-  // any thread, and then written by WritePage, in the order added.
+  // being drawn, which ends here): its names and objects numbered now, its
+  // content filled in and deflated by the caller (FilledContent,
+  // DeflateStream) on any thread, and then written by WritePage, in the
+  // order added.
   struct TAddedPage {
     int Content = 0;
     int Page = 0;
     // The back of a sheet, whose margins are the front's mirrored.
     bool Back = false;
-    std::string Data;
+    std::vector<TPdfFill> Fills;
   };
   TAddedPage AddPage(const TPdfPage& Page);
   void WritePage(const TAddedPage& Page, std::string&& Deflated);

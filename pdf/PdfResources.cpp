@@ -45,7 +45,32 @@ TPdfFont* TPdfResources::Meet(const TFaceSource& Source, TPdfDocument& Document)
   return FFaces.back().get();
 }
 
-std::string TPdfResources::Resolve(const TPdfPage& Page, TPdfDocument& Document)
+std::vector<TPdfFill> TPdfResources::Number(const TPdfPage& Page, TPdfDocument& Document)
+{
+  std::vector<TPdfFill> Fills;
+  Fills.reserve(Page.Marks.size());
+  for (const TPdfMark& Mark : Page.Marks) {
+    switch (Mark.Kind) {
+    case TPdfMark::TKind::FaceMet:
+      FOfCanvasFace[Mark.Face] = Meet(Page.Sources[Mark.Source], Document);
+      Fills.push_back({});
+      break;
+    case TPdfMark::TKind::FaceName:
+      Fills.push_back({&FOfCanvasFace.at(Mark.Face)->Name()});
+      break;
+    case TPdfMark::TKind::Box: {
+      const TPdfBoxFonts::TGlyph Glyph = FBoxes.Find(Document, Page.Shapes[Mark.Source], Mark.Code);
+      Fills.push_back({&Glyph.Font, Glyph.Code});
+      break;
+    }
+    }
+  }
+  for (const auto& [Face, Uses] : Page.Uses)
+    FOfCanvasFace.at(Face)->MergeUses(Uses);
+  return Fills;
+}
+
+std::string FilledContent(const TPdfPage& Page, const std::vector<TPdfFill>& Fills)
 {
   static constexpr char Hex[] = "0123456789ABCDEF";
   const std::string& Content = Page.Content;
@@ -56,38 +81,41 @@ std::string TPdfResources::Resolve(const TPdfPage& Page, TPdfDocument& Document)
     Out.append(Content, From, To - From);
     From = To;
   };
+  const auto Append = [&](const QByteArray& Bytes) {
+    Out.append(Bytes.constData(), static_cast<std::size_t>(Bytes.size()));
+  };
   const QByteArray* BoxFont = nullptr;
-  for (const TPdfMark& Mark : Page.Marks) {
+  for (std::size_t I = 0; I < Page.Marks.size(); ++I) {
+    const TPdfMark& Mark = Page.Marks[I];
+    const TPdfFill& Fill = Fills[I];
     switch (Mark.Kind) {
     case TPdfMark::TKind::FaceMet:
-      FOfCanvasFace[Mark.Face] = Meet(Page.Sources[Mark.Source], Document);
       break;
-    case TPdfMark::TKind::FaceName: {
+    case TPdfMark::TKind::FaceName:
       CopyTo(Mark.At);
-      const QByteArray& Name = FOfCanvasFace.at(Mark.Face)->Name();
-      Out.append(Name.constData(), static_cast<std::size_t>(Name.size()));
+      Append(*Fill.Name);
       break;
-    }
-    case TPdfMark::TKind::Box: {
-      const TPdfBoxFonts::TGlyph Glyph = FBoxes.Find(Document, Page.Shapes[Mark.Source], Mark.Code);
+    case TPdfMark::TKind::Box:
       CopyTo(Mark.At);
-      if (!Mark.Continues || BoxFont != &Glyph.Font) {
-        Out.append(Glyph.Font.constData(), static_cast<std::size_t>(Glyph.Font.size()));
+      if (!Mark.Continues || BoxFont != Fill.Name) {
+        Append(*Fill.Name);
         Out += " 1 Tf\n";
       }
-      BoxFont = &Glyph.Font;
+      BoxFont = Fill.Name;
       CopyTo(Mark.CodeAt);
-      Out += Hex[Glyph.Code >> 4];
-      Out += Hex[Glyph.Code & 15];
+      Out += Hex[Fill.Code >> 4];
+      Out += Hex[Fill.Code & 15];
       From += 2;
       break;
     }
-    }
   }
   CopyTo(Content.size());
-  for (const auto& [Face, Uses] : Page.Uses)
-    FOfCanvasFace.at(Face)->MergeUses(Uses);
   return Out;
+}
+
+std::string TPdfResources::Resolve(const TPdfPage& Page, TPdfDocument& Document)
+{
+  return FilledContent(Page, Number(Page, Document));
 }
 
 QByteArray TPdfResources::Write(TPdfDocument& Document) const

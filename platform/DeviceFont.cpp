@@ -34,7 +34,8 @@ TDeviceFont::TDeviceFont(const TFont& Source, QPaintDevice* Device)
     Dpi(Device->logicalDpiY()),
     Font(DeviceQFont(Source, Device)),
     Metrics(Font, Device),
-    Ascent(Metrics.ascent())
+    Ascent(Metrics.ascent()),
+    Height(Metrics.height())
 {
   FCharWidths.fill(-1);
   FCellGlyphs.fill(0);
@@ -54,12 +55,27 @@ TDeviceFont::TDeviceFont(const TFont& Source, QPaintDevice* Device)
 
 int TDeviceFont::Width(QStringView Text) const
 {
-  if (Text.size() != 1 || Text[0].unicode() > 0xFF)
-    return Metrics.horizontalAdvance(Text.toString());
-  int& Known = FCharWidths[Text[0].unicode()];
-  if (Known < 0)
-    Known = Metrics.horizontalAdvance(Text.toString());
-  return Known;
+  constexpr std::size_t TextsKept = 8;
+  if (Text.size() == 1 && Text[0].unicode() <= 0xFF) {
+    int& Known = FCharWidths[Text[0].unicode()];
+    if (Known < 0)
+      Known = Metrics.horizontalAdvance(Text.toString());
+    return Known;
+  }
+  if (Text.size() == 1) {
+    const auto [Known, New] = FWideCharWidths.try_emplace(Text[0].unicode(), 0);
+    if (New)
+      Known->second = Metrics.horizontalAdvance(Text.toString());
+    return Known->second;
+  }
+  for (const TMeasured& Measured : FMeasured)
+    if (Measured.Text == Text)
+      return Measured.Width;
+  if (FMeasured.size() == TextsKept)
+    FMeasured.erase(FMeasured.begin());
+  const QString Measured = Text.toString();
+  FMeasured.push_back({Measured, Metrics.horizontalAdvance(Measured)});
+  return FMeasured.back().Width;
 }
 
 quint32 TDeviceFont::FindCellGlyph(char16_t Code) const

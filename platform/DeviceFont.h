@@ -8,6 +8,7 @@
 #include <QStringView>
 #include <array>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 class QPaintDevice;
@@ -27,6 +28,9 @@ struct TDeviceFont {
   QFont Font;
   QFontMetrics Metrics;
   int Ascent;
+  // Metrics.height(): each question to Metrics takes Qt's font database
+  // lock, which every drawing thread shares.
+  int Height;
   // For a fixed-pitch font without lines through or under its text: the
   // glyph of a character below 256 whose layout is that glyph alone, one
   // cell wide, else 0. Such text needs no layout: its glyphs go to the
@@ -42,8 +46,9 @@ struct TDeviceFont {
   QRawFont Raw;
   qreal Advance = 0;
 
-  // The width of Text as Metrics gives it; a character below 256 alone is
-  // measured once, since a layout measures each of them again and again.
+  // The width of Text as Metrics gives it. A character alone is measured
+  // once, and the texts measured last are kept: a layout measures each
+  // character again and again, and every page its bands' texts.
   int Width(QStringView Text) const;
 
 private:
@@ -51,6 +56,12 @@ private:
   quint32 FindCellGlyph(char16_t Code) const;
 
   mutable std::array<int, 256> FCharWidths;
+  mutable std::unordered_map<char16_t, int> FWideCharWidths;
+  struct TMeasured {
+    QString Text;
+    int Width;
+  };
+  mutable std::vector<TMeasured> FMeasured;
 
   // Each character is looked up on first use: measuring all 256 glyphs of
   // every font costs more than a short export.

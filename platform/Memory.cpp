@@ -8,3 +8,8 @@ void KeepFreedMemory()
   constexpr int TrimThreshold = 256 << 20;
   mallopt(M_TRIM_THRESHOLD, TrimThreshold);
 }
+
+void ReleaseFreedMemory()
+{
+  malloc_trim(0);
+}

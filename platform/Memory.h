@@ -5,3 +5,6 @@
 // once. A project export freed and faulted in its page buffers again and
 // again; the window, which runs for long, keeps the default.
 void KeepFreedMemory();
+// Gives the whole pages of memory freed back to the system, from the heap
+// of every thread: each keeps what was freed into it.
+void ReleaseFreedMemory();

@@ -51,7 +51,7 @@ int TQtCanvas::TextWidth(QStringView Text)
 
 int TQtCanvas::TextHeight(QStringView)
 {
-  return CurrentFont().Metrics.height();
+  return CurrentFont().Height;
 }
 
 void TQtCanvas::SetTextPen(const QColor& Color)
