@@ -1,4 +1,5 @@
 #include "platform/DeviceFont.h"
+#include "tests/support/DeviceAt.h"
 
 #include <QFontMetrics>
 #include <QImage>
@@ -7,14 +8,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QImage DeviceAt(int Dpi)
-{
-  QImage Image(8, 8, QImage::Format_RGB32);
-  Image.setDotsPerMeterX(static_cast<int>(std::lround(Dpi / 0.0254)));
-  Image.setDotsPerMeterY(static_cast<int>(std::lround(Dpi / 0.0254)));
-  return Image;
-}
 
 struct TFontCase {
   const char* Name;

@@ -1,20 +1,12 @@
 #include "platform/LaidOutText.h"
+#include "tests/support/DeviceAt.h"
 #include "tests/support/Printable.h"
 
-#include <QImage>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <string>
 
 namespace {
-
-QImage DeviceAt(int Dpi)
-{
-  QImage Image(8, 8, QImage::Format_RGB32);
-  Image.setDotsPerMeterX(static_cast<int>(std::lround(Dpi / 0.0254)));
-  Image.setDotsPerMeterY(static_cast<int>(std::lround(Dpi / 0.0254)));
-  return Image;
-}
 
 TFont SourceFont(TFontStyles Style = 0)
 {
