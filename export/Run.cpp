@@ -35,30 +35,14 @@ bool NamedAlone(const QStringList& Arguments, const std::vector<TInput>& Inputs)
   return Arguments.size() == 1 && Inputs.size() == 1 && Inputs[0].Path == Arguments[0];
 }
 
-QString InputsFolder(const std::vector<TInput>& Inputs)
-{
-  const auto FolderOf = [](const TInput& Input) {
-    return QDir::cleanPath(QFileInfo(Input.Path).absolutePath()).split(u'/');
-  };
-  QStringList Common = FolderOf(Inputs.front());
-  for (const TInput& Input : Inputs) {
-    const QStringList Parts = FolderOf(Input);
-    qsizetype Same = 0;
-    while (Same < Common.size() && Same < Parts.size() && Common[Same] == Parts[Same])
-      ++Same;
-    Common.resize(Same);
-  }
-  const QString Folder = Common.join(u'/');
-  return Folder.isEmpty() ? QStringLiteral("/") : Folder;
-}
+namespace {
 
-QString ProjectFolder(const QStringList& Arguments)
+// The folder that holds every one of Folders, each absolute and clean.
+QString FolderHolding(const QStringList& Folders)
 {
   QStringList Common;
   bool First = true;
-  for (const QString& Argument : Arguments) {
-    const QString Path = QDir::cleanPath(QFileInfo(Argument).absoluteFilePath());
-    const QString Folder = QFileInfo(Path).isDir() ? Path : QFileInfo(Path).path();
+  for (const QString& Folder : Folders) {
     const QStringList Names = Folder.split(u'/', Qt::SkipEmptyParts);
     if (First) {
       Common = Names;
@@ -71,6 +55,26 @@ QString ProjectFolder(const QStringList& Arguments)
     Common.resize(Same);
   }
   return u'/' + Common.join(u'/');
+}
+
+} // namespace
+
+QString InputsFolder(const std::vector<TInput>& Inputs)
+{
+  QStringList Folders;
+  for (const TInput& Input : Inputs)
+    Folders << QDir::cleanPath(QFileInfo(Input.Path).absolutePath());
+  return FolderHolding(Folders);
+}
+
+QString ProjectFolder(const QStringList& Arguments)
+{
+  QStringList Folders;
+  for (const QString& Argument : Arguments) {
+    const QString Path = QDir::cleanPath(QFileInfo(Argument).absoluteFilePath());
+    Folders << (QFileInfo(Path).isDir() ? Path : QFileInfo(Path).path());
+  }
+  return FolderHolding(Folders);
 }
 
 std::vector<TFileId> InputIds(const std::vector<TInput>& Inputs)
