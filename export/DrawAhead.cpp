@@ -125,6 +125,27 @@ struct TPagesAhead::TTask {
   // The document's first run of pages.
   bool OpensDocument = false;
   std::optional<TDeflating> Deflating = std::nullopt;
+  // For a unit: its file, and the file's count of units.
+  std::shared_ptr<const TLaidOutFile> LaidOut = nullptr;
+  int Units = 0;
+};
+
+struct TPagesAhead::TPrepared {
+  std::size_t File = 0;
+  std::vector<TAheadStep> Head;
+  std::exception_ptr Error;
+  std::shared_ptr<const TLaidOutFile> LaidOut;
+  int Runs = 0;
+};
+
+// A unit drawn. It keeps its file, so that the file's text goes when the
+// last of them is handed over, outside the lock.
+struct TPagesAhead::TDrawn {
+  std::size_t File = 0;
+  int Unit = 0;
+  std::optional<TAheadStep> Step;
+  std::exception_ptr Error;
+  std::shared_ptr<const TLaidOutFile> LaidOut;
 };
 
 TPagesAhead::TPagesAhead(TAheadJob Job)
@@ -219,7 +240,7 @@ std::optional<TPagesAhead::TTask> TPagesAhead::Take()
     ++File.Given;
     ++FUnitsOut;
     const bool IsRun = Unit < File.Units - 1;
-    Task.emplace(TTask{TTask::TKind::Unit, FGiving, Unit, IsRun && !FPagesGiven});
+    Task.emplace(TTask{TTask::TKind::Unit, FGiving, Unit, IsRun && !FPagesGiven, std::nullopt, File.LaidOut, File.Units});
     FPagesGiven = FPagesGiven || IsRun;
   } else if (PrepareReady()) {
     FBytesLoaded += InputBytes(FNextPrepared);
@@ -234,13 +255,18 @@ std::optional<TPagesAhead::TTask> TPagesAhead::Take()
   return Task;
 }
 
+// Each worker hands over what it did and takes its next task in one hold
+// of the lock: with every core drawing, holds of it are what the workers
+// and the caller wait for.
 void TPagesAhead::Work()
 {
   const std::unique_ptr<TPdfCanvas> Canvas = FJob.NewCanvas();
+  TDone Done;
   for (;;) {
     std::optional<TTask> Task;
     {
       std::unique_lock Lock(FLock);
+      HandOver(Done);
       while (!FStop && !(Task = Take())) {
         ++FIdle;
         FWork.wait(Lock);
@@ -249,37 +275,52 @@ void TPagesAhead::Work()
       if (FStop)
         return;
     }
-    switch (Task->Kind) {
-    case TTask::TKind::Deflate:
-      try {
-        std::vector<std::string> Deflated;
-        for (const TPageToDeflate& Page : Task->Deflating->Pages)
-          Deflated.push_back(DeflateStream(FilledContent(Page.Page, Page.Fills)));
-        Task->Deflating->Pages.clear();
-        Task->Deflating->Done.set_value(std::move(Deflated));
-      } catch (...) {
-        Task->Deflating->Done.set_exception(std::current_exception());
-      }
-      break;
-    case TTask::TKind::Prepare:
-      Prepare(Task->File, *Canvas);
-      break;
-    case TTask::TKind::Unit:
-      DrawUnit(Task->File, Task->Unit, Task->OpensDocument, *Canvas);
-      break;
-    }
+    // What the lists did not take, a file's text above all, goes here.
+    Done = {};
+    Done = Run(*Task, *Canvas);
   }
+}
+
+TPagesAhead::TDone TPagesAhead::Run(TTask& Task, TPdfCanvas& Canvas)
+{
+  switch (Task.Kind) {
+  case TTask::TKind::Deflate:
+    try {
+      std::vector<std::string> Deflated;
+      for (const TPageToDeflate& Page : Task.Deflating->Pages)
+        Deflated.push_back(DeflateStream(FilledContent(Page.Page, Page.Fills)));
+      Task.Deflating->Pages.clear();
+      Task.Deflating->Done.set_value(std::move(Deflated));
+    } catch (...) {
+      Task.Deflating->Done.set_exception(std::current_exception());
+    }
+    return {};
+  case TTask::TKind::Prepare:
+    return Prepare(Task.File, Canvas);
+  case TTask::TKind::Unit:
+    return DrawUnit(Task, Canvas);
+  }
+  return {};
+}
+
+// Under the lock.
+void TPagesAhead::HandOver(TDone& Done)
+{
+  if (auto* Prepared = std::get_if<TPrepared>(&Done))
+    HandOver(*Prepared);
+  else if (auto* Drawn = std::get_if<TDrawn>(&Done))
+    HandOver(*Drawn);
 }
 
 // Loads and lays out a file, as a print run of it would, and says which of
 // its pages are drawn.
-void TPagesAhead::Prepare(std::size_t Index, TPdfCanvas& Canvas)
+TPagesAhead::TPrepared TPagesAhead::Prepare(std::size_t Index, TPdfCanvas& Canvas)
 {
   const TInput& Input = FJob.Inputs[Index];
-  std::vector<TAheadStep> Head;
-  std::exception_ptr Error;
+  TPrepared Prepared;
+  Prepared.File = Index;
+  std::vector<TAheadStep>& Head = Prepared.Head;
   auto LaidOut = std::make_shared<TLaidOutFile>();
-  int Runs = 0;
   try {
     std::optional<TSourceText> Text = LoadOrSkip(Input.Path, FJob.KeepGoing, [&](const QString& Message) {
       Head.emplace_back(TAheadStep::TKind::Warning, Message);
@@ -306,65 +347,72 @@ void TPagesAhead::Prepare(std::size_t Index, TPdfCanvas& Canvas)
         if (FJob.Page.Options.Wrap)
           LaidOut->Text.WaitForResumePoints();
         Head.emplace_back(TAheadStep::TKind::BeginDoc);
-        Runs = (Printed.Last - Printed.First + RunPages) / RunPages;
+        Prepared.Runs = (Printed.Last - Printed.First + RunPages) / RunPages;
       }
     }
   } catch (...) {
-    Error = std::current_exception();
-    Runs = 0;
+    Prepared.Error = std::current_exception();
+    Prepared.Runs = 0;
   }
-  const std::lock_guard Lock(FLock);
+  Prepared.LaidOut = std::move(LaidOut);
+  return Prepared;
+}
+
+// Under the lock.
+void TPagesAhead::HandOver(TPrepared& Prepared)
+{
+  const std::size_t Index = Prepared.File;
   TFile& File = FFiles[Index];
-  File.Head = std::move(Head);
-  File.Error = Error;
-  File.LaidOut = std::move(LaidOut);
+  File.Head = std::move(Prepared.Head);
+  File.Error = Prepared.Error;
   // The routines follow the runs.
-  File.Units = Runs > 0 ? Runs + 1 : 0;
+  File.Units = Prepared.Runs > 0 ? Prepared.Runs + 1 : 0;
+  // A file with nothing to draw keeps no text: the worker drops it.
+  if (File.Units > 0)
+    File.LaidOut = Prepared.LaidOut;
+  else
+    FBytesLoaded -= InputBytes(Index);
   File.Drawn.resize(static_cast<std::size_t>(File.Units));
   File.Failed.resize(static_cast<std::size_t>(File.Units));
   File.Prepared = true;
-  if (File.Units == 0)
-    Release(File, Index);
-  // The worker takes the file's first unit itself, and wakes another for
-  // the next.
   if (FCallerWaits && Index == FTaking)
     FDone.notify_one();
 }
 
-void TPagesAhead::DrawUnit(std::size_t Index, int Unit, bool OpensDocument, TPdfCanvas& Canvas)
+TPagesAhead::TDrawn TPagesAhead::DrawUnit(const TTask& Task, TPdfCanvas& Canvas)
 {
-  std::shared_ptr<const TLaidOutFile> LaidOut;
-  int Units = 0;
-  {
-    const std::lock_guard Lock(FLock);
-    LaidOut = FFiles[Index].LaidOut;
-    Units = FFiles[Index].Units;
-  }
-  std::optional<TAheadStep> Step;
-  std::exception_ptr Error;
+  TDrawn Drawn{Task.File, Task.Unit, std::nullopt, nullptr, Task.LaidOut};
   try {
-    const TPrintedPages& Printed = LaidOut->Printed;
-    if (Unit == Units - 1) {
-      Step.emplace(TAheadStep::TKind::Routines);
-      Step->Routines = RoutinesDrawn(LaidOut->Text, FJob.Page.Options.Syntax, Printed);
+    const TPrintedPages& Printed = Task.LaidOut->Printed;
+    if (Task.Unit == Task.Units - 1) {
+      Drawn.Step.emplace(TAheadStep::TKind::Routines);
+      Drawn.Step->Routines = RoutinesDrawn(Task.LaidOut->Text, FJob.Page.Options.Syntax, Printed);
     } else {
-      const int First = Printed.First + Unit * RunPages;
-      Step = DrawRun(*LaidOut, First, std::min(Printed.Last, First + RunPages - 1), OpensDocument, Canvas);
+      const int First = Printed.First + Task.Unit * RunPages;
+      Drawn.Step =
+        DrawRun(*Task.LaidOut, First, std::min(Printed.Last, First + RunPages - 1), Task.OpensDocument, Canvas);
     }
   } catch (...) {
     Canvas.Reset();
-    Error = std::current_exception();
+    Drawn.Step.reset();
+    Drawn.Error = std::current_exception();
   }
-  const std::lock_guard Lock(FLock);
-  TFile& File = FFiles[Index];
-  if (Step)
-    FBytesOut += Step->Bytes;
-  File.Drawn[static_cast<std::size_t>(Unit)] = std::move(Step);
-  File.Failed[static_cast<std::size_t>(Unit)] = Error;
+  return Drawn;
+}
+
+// Under the lock.
+void TPagesAhead::HandOver(TDrawn& Drawn)
+{
+  TFile& File = FFiles[Drawn.File];
+  const auto Unit = static_cast<std::size_t>(Drawn.Unit);
+  if (Drawn.Step)
+    FBytesOut += Drawn.Step->Bytes;
+  File.Drawn[Unit] = std::move(Drawn.Step);
+  File.Failed[Unit] = Drawn.Error;
   if (++File.Finished == File.Units)
-    Release(File, Index);
+    Release(File, Drawn.File);
   // The caller waits for one unit only.
-  if (FCallerWaits && Index == FTaking && Unit == File.Taken)
+  if (FCallerWaits && Drawn.File == FTaking && Drawn.Unit == File.Taken)
     FDone.notify_one();
 }
 

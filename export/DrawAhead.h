@@ -21,6 +21,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <variant>
 #include <vector>
 
 // The font, brush and pen a canvas is left with: a band draws its frame
@@ -123,6 +124,10 @@ private:
   struct TLaidOutFile;
   struct TFile;
   struct TTask;
+  struct TPrepared;
+  struct TDrawn;
+  // What a worker did last, handed over with its next take.
+  using TDone = std::variant<std::monostate, TPrepared, TDrawn>;
   struct TDeflating {
     std::vector<TPageToDeflate> Pages;
     std::promise<std::vector<std::string>> Done;
@@ -137,8 +142,12 @@ private:
   std::size_t InputBytes(std::size_t Index) const;
   void WakeWorker();
   void WakeForRoom();
-  void Prepare(std::size_t Index, TPdfCanvas& Canvas);
-  void DrawUnit(std::size_t Index, int Unit, bool OpensDocument, TPdfCanvas& Canvas);
+  TDone Run(TTask& Task, TPdfCanvas& Canvas);
+  void HandOver(TDone& Done);
+  void HandOver(TPrepared& Prepared);
+  void HandOver(TDrawn& Drawn);
+  TPrepared Prepare(std::size_t Index, TPdfCanvas& Canvas);
+  TDrawn DrawUnit(const TTask& Task, TPdfCanvas& Canvas);
   TCanvasState LeftByPage(const TLaidOutFile& File, TCanvas& Canvas) const;
   TAheadStep DrawRun(const TLaidOutFile& File, int First, int Last, bool OpensDocument, TPdfCanvas& Canvas) const;
 

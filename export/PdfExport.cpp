@@ -93,7 +93,8 @@ public:
     FSentSinceRelease += FBatchBytes;
     if (FSentSinceRelease >= ReleaseEvery) {
       FSentSinceRelease = 0;
-      ReleaseFreedMemory();
+      if (ResidentBytes() > ReleaseAbove)
+        ReleaseFreedMemory();
     }
     FBatch.clear();
     FBatchSheets.clear();
@@ -137,8 +138,10 @@ private:
   static constexpr std::size_t MaxWaitingBytes = 4 << 20;
   static constexpr std::size_t BatchBytes = 256 << 10;
   // Every worker frees into a heap of its own, where it stays: the heaps'
-  // peaks would add up over a long export.
+  // peaks would add up over a long export. Handing memory back stops every
+  // worker for a moment, so it is done only once the process is large.
   static constexpr std::size_t ReleaseEvery = 32 << 20;
+  static constexpr std::size_t ReleaseAbove = std::size_t{100} << 20;
 
   void Add(std::vector<TPdfPage>&& Sheets)
   {

@@ -1,6 +1,8 @@
 #include "platform/Memory.h"
 
+#include <cstdio>
 #include <malloc.h>
+#include <unistd.h>
 
 void KeepFreedMemory()
 {
@@ -12,4 +14,16 @@ void KeepFreedMemory()
 void ReleaseFreedMemory()
 {
   malloc_trim(0);
+}
+
+std::size_t ResidentBytes()
+{
+  std::FILE* const Statm = std::fopen("/proc/self/statm", "re");
+  if (!Statm)
+    return 0;
+  unsigned long Size = 0;
+  unsigned long Resident = 0;
+  const bool Read = std::fscanf(Statm, "%lu %lu", &Size, &Resident) == 2;
+  std::fclose(Statm);
+  return Read ? Resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) : 0;
 }
