@@ -100,9 +100,36 @@ TOutputFile::TOutputFile(const QString& Out, const std::vector<TFileId>& Inputs)
   // Root may keep a replaced file's owner; anyone else keeps their own.
   if (FExists && ::geteuid() == 0 && ::fchown(FTemporary->Fd(), FOwner, FGroup) != 0)
     throw EFOpenError(QStringLiteral("Cannot write %1: %2").arg(Out, Reason(errno)));
+  if (FExists && !FHardLinked)
+    ForgetCachedTarget();
 }
 
-TOutputFile::~TOutputFile() = default;
+TOutputFile::~TOutputFile()
+{
+  JoinForget();
+}
+
+// The file to be replaced leaves the system's cache while the document is
+// drawn: the rename that replaces it frees what is cached of it, and for a
+// document of a hundred megabytes that took as long as the last pages.
+// Only a hint: the file's content is not touched, and a failure changes
+// nothing.
+void TOutputFile::ForgetCachedTarget()
+{
+  FForget = std::thread([Target = FTarget] {
+    const int Fd = ::open(Target.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (Fd < 0)
+      return;
+    ::posix_fadvise(Fd, 0, 0, POSIX_FADV_DONTNEED);
+    ::close(Fd);
+  });
+}
+
+void TOutputFile::JoinForget()
+{
+  if (FForget.joinable())
+    FForget.join();
+}
 
 void TOutputFile::CheckExisting(const std::vector<TFileId>& Inputs)
 {
@@ -149,6 +176,7 @@ void TOutputFile::Commit()
 {
   if (!FTemporary)
     return;
+  JoinForget();
   // What replaces a file is on the disk before the old one goes.
   if (FExists && ::fdatasync(FTemporary->Fd()) != 0)
     throw EFOpenError(QStringLiteral("Cannot write %1: %2").arg(FShownName, Reason(errno)));

@@ -5,6 +5,7 @@
 #include <QString>
 #include <memory>
 #include <sys/types.h>
+#include <thread>
 #include <vector>
 
 // A file as the system knows it, whatever name reached it.
@@ -35,6 +36,8 @@ public:
 private:
   void CheckExisting(const std::vector<TFileId>& Inputs);
   void CopyInPlace();
+  void ForgetCachedTarget();
+  void JoinForget();
 
   QString FShownName;
   QByteArray FTarget;
@@ -44,4 +47,5 @@ private:
   uid_t FOwner = 0;
   gid_t FGroup = 0;
   std::unique_ptr<TTemporaryFile> FTemporary;
+  std::thread FForget;
 };
