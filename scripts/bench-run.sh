@@ -231,6 +231,34 @@ PY
 cores "compiler/ ($(find $fpcsrc/compiler -name '*.pas' -o -name '*.pp' -o -name '*.inc' | wc -l) files)" "$fpcsrc/compiler"
 cores "big.pas, every page" "$big"
 
+# The peer of the CPU ratio: the same one-worker export run alone, and as
+# many copies at once as there are cores, one on each, sharing nothing but
+# the machine. What each copy's CPU time grows by is the machine's own cost
+# of every core busy (memory, caches, the hypervisor), which no way of
+# sharing the work out can go under.
+echo "== One-worker exports of compiler/, alone and one on every core at once"
+python3 - "${PAIRS:-5}" "$prentalo" "$work" "$fpcsrc/compiler" <<'PY'
+import os, statistics, subprocess, sys
+runs, prentalo, work, source = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
+cores = sorted(os.sched_getaffinity(0))
+env = dict(os.environ, PRENTALO_JOBS="1")
+def mean_cpu(on):
+    children = [subprocess.Popen(["taskset", "-c", str(core), prentalo, "--pdf", "%s/copy%d.pdf" % (work, core), source],
+                                 env=env, stdout=subprocess.DEVNULL) for core in on]
+    times = []
+    for child in children:
+        _, status, usage = os.wait4(child.pid, 0)
+        if status != 0:
+            sys.exit("a copy failed")
+        times.append(usage.ru_utime + usage.ru_stime)
+    return statistics.mean(times)
+rows = [(mean_cpu(cores[:1]), mean_cpu(cores)) for _ in range(runs)]
+alone, every = statistics.median(r[0] for r in rows), statistics.median(r[1] for r in rows)
+print("  PRENTALO_JOBS=1 taskset -c CORE %s --pdf OUT %s" % (prentalo, source))
+print("  alone %.2f s CPU; %d at once %.2f s CPU each: %.2f   (the least the CPU ratio above can be here)"
+      % (alone, len(cores), every, every / alone))
+PY
+
 echo "== Export with PRENTALO_JOBS workers"
 for jobs in 1 2 4 8 15; do
   compiler_s=$(RUNS=3 median_ms "PRENTALO_JOBS=$jobs $prentalo --pdf $work/jobs.pdf $fpcsrc/compiler")
