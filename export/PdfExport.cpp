@@ -183,14 +183,20 @@ private:
 };
 
 // The workers that draw: one for each processor the process may run on,
-// unless PRENTALO_JOBS says how many; a value that is not a count from 1
-// to 64 is warned of and left aside.
+// but for one left to the caller and the document's writer where there
+// are eight or more (with all of them drawing, the caller, which every
+// worker waits on in turn, lost its processor to them: on 15 processors,
+// 14 workers made compiler/ of fpc-source 8 % sooner than 15), unless
+// PRENTALO_JOBS says how many; a value that is not a count from 1 to 64 is
+// warned of and left aside.
 int ExportWorkers()
 {
   constexpr int MaxWorkers = 64;
+  constexpr int LeaveOneFrom = 8;
   cpu_set_t Set;
   CPU_ZERO(&Set);
-  const int Allowed = sched_getaffinity(0, sizeof Set, &Set) == 0 ? std::clamp(CPU_COUNT(&Set), 1, MaxWorkers) : 1;
+  const int Processors = sched_getaffinity(0, sizeof Set, &Set) == 0 ? CPU_COUNT(&Set) : 1;
+  const int Allowed = std::clamp(Processors >= LeaveOneFrom ? Processors - 1 : Processors, 1, MaxWorkers);
   const QByteArray Asked = qgetenv("PRENTALO_JOBS");
   if (Asked.isEmpty())
     return Allowed;
