@@ -302,23 +302,46 @@ void TPdfPrinter::StartPage()
 }
 
 // A back drawn elsewhere was set up as a front: a stream put before its
-// own moves it.
+// own moves it. One for every page, on the thread that every worker waits
+// on: written into one buffer, without the temporaries of joining parts.
 QByteArray TPdfPrinter::PageObject(int Content, const QByteArray& Annotations, bool Back)
 {
-  QByteArray Contents = QByteArray::number(Content) + " 0 R";
-  if (Back && Origin(true) != Origin(false)) {
-    if (FShiftObject == 0) {
-      FShiftObject = FDocument->Reserve();
-      const double Shift = (Origin(true).x() - Origin(false).x()) * 72.0 / Resolution;
-      FDocument->WriteStream(FShiftObject, {}, "1 0 0 1 " + PdfNumber(Shift).toStdString() + " 0 cm\n");
-    }
-    Contents = '[' + QByteArray::number(FShiftObject) + " 0 R " + Contents + ']';
+  const bool Shifted = Back && Origin(true) != Origin(false);
+  if (Shifted && FShiftObject == 0) {
+    FShiftObject = FDocument->Reserve();
+    const double Shift = (Origin(true).x() - Origin(false).x()) * 72.0 / Resolution;
+    FDocument->WriteStream(FShiftObject, {}, "1 0 0 1 " + PdfNumber(Shift).toStdString() + " 0 cm\n");
   }
   const QRect Sheet = FLayout.fullRectPoints();
-  return "<< /Type /Page\n/Parent " + QByteArray::number(FPagesObject) + " 0 R /MediaBox [0 0 " +
-         QByteArray::number(Sheet.width()) + " " + QByteArray::number(Sheet.height()) + "] /Resources " +
-         QByteArray::number(FResourcesObject) + " 0 R /Contents " + Contents +
-         (Annotations.isEmpty() ? QByteArray() : " /Annots [" + Annotations + "]") + " >>";
+  QByteArray Object;
+  Object.reserve(160 + Annotations.size());
+  const auto AddNumber = [&](int Value) {
+    char Digits[16];
+    Object.append(Digits, std::to_chars(Digits, Digits + sizeof Digits, Value).ptr - Digits);
+  };
+  Object += "<< /Type /Page\n/Parent ";
+  AddNumber(FPagesObject);
+  Object += " 0 R /MediaBox [0 0 ";
+  AddNumber(Sheet.width());
+  Object += ' ';
+  AddNumber(Sheet.height());
+  Object += "] /Resources ";
+  AddNumber(FResourcesObject);
+  Object += " 0 R /Contents ";
+  if (Shifted) {
+    Object += '[';
+    AddNumber(FShiftObject);
+    Object += " 0 R ";
+  }
+  AddNumber(Content);
+  Object += Shifted ? " 0 R]" : " 0 R";
+  if (!Annotations.isEmpty()) {
+    Object += " /Annots [";
+    Object += Annotations;
+    Object += ']';
+  }
+  Object += " >>";
+  return Object;
 }
 
 // The page begun on this printer's canvas, if any, ends.
