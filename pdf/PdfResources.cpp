@@ -49,14 +49,22 @@ std::vector<TPdfFill> TPdfResources::Number(const TPdfPage& Page, TPdfDocument& 
 {
   std::vector<TPdfFill> Fills;
   Fills.reserve(Page.Marks.size());
+  // A page names few faces, each many times: the last one found is kept.
+  const TPdfFont* LastCanvasFace = nullptr;
+  const QByteArray* LastName = nullptr;
   for (const TPdfMark& Mark : Page.Marks) {
     switch (Mark.Kind) {
     case TPdfMark::TKind::FaceMet:
       FOfCanvasFace[Mark.Face] = Meet(Page.Sources[Mark.Source], Document);
+      LastCanvasFace = nullptr;
       Fills.push_back({});
       break;
     case TPdfMark::TKind::FaceName:
-      Fills.push_back({&FOfCanvasFace.at(Mark.Face)->Name()});
+      if (Mark.Face != LastCanvasFace) {
+        LastName = &FOfCanvasFace.at(Mark.Face)->Name();
+        LastCanvasFace = Mark.Face;
+      }
+      Fills.push_back({LastName});
       break;
     case TPdfMark::TKind::Box: {
       const TPdfBoxFonts::TGlyph Glyph = FBoxes.Find(Document, Page.Shapes[Mark.Source], Mark.Code);
