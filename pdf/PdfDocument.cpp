@@ -312,16 +312,23 @@ void TPdfDocument::Finish(int Root, int Info)
 // digits are written in place, not formatted a character at a time.
 QByteArray PdfText(const QString& Text)
 {
+  QByteArray Hex;
+  AppendPdfText(Hex, Text);
+  return Hex;
+}
+
+void AppendPdfText(QByteArray& Out, const QString& Text)
+{
   static constexpr char Digits[] = "0123456789ABCDEF";
-  QByteArray Hex(6 + 4 * Text.size(), Qt::Uninitialized);
-  char* Out = Hex.data();
+  const qsizetype From = Out.size();
+  Out.resize(From + 6 + 4 * Text.size());
+  char* To = Out.data() + From;
   for (const char Ch : std::string_view("<FEFF"))
-    *Out++ = Ch;
+    *To++ = Ch;
   for (const QChar Ch : Text)
     for (int Shift = 12; Shift >= 0; Shift -= 4)
-      *Out++ = Digits[(Ch.unicode() >> Shift) & 0xF];
-  *Out = '>';
-  return Hex;
+      *To++ = Digits[(Ch.unicode() >> Shift) & 0xF];
+  *To = '>';
 }
 
 void AppendPdfNumber(std::string& Out, int Value)

@@ -105,6 +105,8 @@ std::string DeflateStream(std::string_view Data);
 
 // A PDF text string: UTF-16 with a byte order mark, in hex.
 QByteArray PdfText(const QString& Text);
+// The same, after what Out holds.
+void AppendPdfText(QByteArray& Out, const QString& Text);
 // A PDF number with at most four decimals and no trailing zeros.
 void AppendPdfNumber(std::string& Out, double Value);
 void AppendPdfNumber(std::string& Out, int Value);

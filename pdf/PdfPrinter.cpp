@@ -224,8 +224,12 @@ int TPdfPrinter::WriteOutline()
     Item += " 0 R";
   };
   for (std::size_t I = 0; I < FOutline.size(); ++I) {
-    Item = "<< /Title ";
-    Item += PdfText(FOutline[I].Title);
+    // The last entry's buffer is the queue's now: this one gets its own,
+    // of a size that holds it.
+    Item = QByteArray();
+    Item.reserve(160 + 4 * FOutline[I].Title.size());
+    Item += "<< /Title ";
+    AppendPdfText(Item, FOutline[I].Title);
     AddRef(" /Parent ", Tree.Parent[I]);
     if (Tree.Prev[I] != TOutlineTree::None)
       AddRef(" /Prev ", Tree.Prev[I]);
