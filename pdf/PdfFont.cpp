@@ -9,6 +9,8 @@
 #include <hb-ot.h>
 #include <hb-subset.h>
 #include <hb.h>
+#include <condition_variable>
+#include <deque>
 #include <map>
 #include <mutex>
 
@@ -231,26 +233,56 @@ THbFace TPdfFont::EmbeddableFace(const QRawFont& Raw)
 THbFace TPdfFont::SharedEmbeddableFace(const QRawFont& Raw)
 {
   // Known by what tells faces apart and by its header, which changes with
-  // the font file.
+  // the font file. A face is read outside the lock, as a wide one takes
+  // long; whoever needs the same face meanwhile waits for it, the rest go
+  // on. A reading that failed is left for the next to try again.
   struct TKnown {
     QString Family;
     QString Style;
     int Weight;
     QFont::Style Slant;
     QByteArray Head;
-    THbFace Face;
+    THbFace Face = nullptr;
+    bool Ready = false;
+    bool Failed = false;
   };
   static std::mutex Lock;
-  static std::vector<TKnown> Known;
+  static std::condition_variable Read;
+  // An entry stays where it is while its face is read.
+  static std::deque<TKnown> Known;
   const QByteArray Head = Raw.fontTable("head");
+  const QString Family = Raw.familyName();
+  const QString Style = Raw.styleName();
   const auto Shared = [](const THbFace& Face) { return THbFace(Face ? hb_face_reference(Face.get()) : nullptr); };
-  const std::lock_guard Locked(Lock);
-  for (const TKnown& Face : Known)
-    if (Face.Family == Raw.familyName() && Face.Style == Raw.styleName() && Face.Weight == Raw.weight() &&
-        Face.Slant == Raw.style() && Face.Head == Head)
+  std::unique_lock Locked(Lock);
+  for (;;) {
+    const auto Found = std::find_if(Known.begin(), Known.end(), [&](const TKnown& Face) {
+      return !Face.Failed && Face.Family == Family && Face.Style == Style && Face.Weight == Raw.weight() &&
+             Face.Slant == Raw.style() && Face.Head == Head;
+    });
+    if (Found == Known.end())
+      break;
+    const TKnown& Face = *Found;
+    Read.wait(Locked, [&] { return Face.Ready; });
+    if (!Face.Failed)
       return Shared(Face.Face);
-  Known.push_back({Raw.familyName(), Raw.styleName(), Raw.weight(), Raw.style(), Head, EmbeddableFace(Raw)});
-  return Shared(Known.back().Face);
+  }
+  TKnown& Mine = Known.emplace_back(TKnown{Family, Style, Raw.weight(), Raw.style(), Head});
+  Locked.unlock();
+  THbFace Face;
+  try {
+    Face = EmbeddableFace(Raw);
+  } catch (...) {
+    Locked.lock();
+    Mine.Failed = Mine.Ready = true;
+    Read.notify_all();
+    throw;
+  }
+  Locked.lock();
+  Mine.Face = std::move(Face);
+  Mine.Ready = true;
+  Read.notify_all();
+  return Shared(Mine.Face);
 }
 
 TPdfFont::TPdfFont(const QRawFont& Raw, THbFace Face, int Number, int Object)

@@ -11,6 +11,8 @@
 #include <QFontDatabase>
 #include <QtEndian>
 #include <functional>
+#include <latch>
+#include <thread>
 #include <QPageSize>
 #include <QPainterPath>
 #include <QPdfWriter>
@@ -194,6 +196,41 @@ TEST(PdfWriter, FacesThatMayNotBeEmbeddedAreDrawnAsOutlines)
   ASSERT_TRUE(Ours.open(QIODevice::ReadOnly));
   const QByteArray Pdf = Ours.readAll();
   EXPECT_FALSE(Pdf.contains("RestrictedMono")) << "no font embedded";
+}
+
+// Every worker's canvas asks for the faces it meets, most at once when an
+// export starts: each face is read once, and one being read holds up only
+// those that need that face.
+TEST(PdfWriter, FacesAskedForOnManyThreadsAtOnceAreReadOnce)
+{
+  const std::vector<QString> Families = {QStringLiteral("Liberation Mono"), QStringLiteral("DejaVu Sans"),
+                                         QStringLiteral("Liberation Serif")};
+  constexpr int Threads = 8;
+  std::vector<std::vector<const hb_face_t*>> Faces(Threads);
+  std::latch Start(Threads);
+  std::vector<std::thread> Askers;
+  for (int Thread = 0; Thread < Threads; ++Thread)
+    Askers.emplace_back([&, Thread] {
+      // A raw font belongs to the thread that made it.
+      std::vector<QRawFont> Raws;
+      for (std::size_t Family = 0; Family < Families.size(); ++Family)
+        Raws.push_back(QRawFont::fromFont(QFont(Families[(Family + Thread) % Families.size()], 10)));
+      std::vector<THbFace> Kept;
+      Start.arrive_and_wait();
+      for (const QRawFont& Raw : Raws)
+        Kept.push_back(TPdfFont::SharedEmbeddableFace(Raw));
+      for (std::size_t Family = 0; Family < Families.size(); ++Family)
+        Faces[Thread].push_back(Kept[(Families.size() - Thread % Families.size() + Family) % Families.size()].get());
+    });
+  for (std::thread& Asker : Askers)
+    Asker.join();
+  for (std::size_t Family = 0; Family < Families.size(); ++Family) {
+    ASSERT_NE(Faces[0][Family], nullptr) << Families[Family].toStdString();
+    for (int Thread = 1; Thread < Threads; ++Thread)
+      EXPECT_EQ(Faces[Thread][Family], Faces[0][Family]) << Families[Family].toStdString() << " on thread " << Thread;
+  }
+  EXPECT_NE(Faces[0][0], Faces[0][1]);
+  EXPECT_NE(Faces[0][1], Faces[0][2]);
 }
 
 TEST(PdfWriter, FacesWithoutBoldOrItalicAreThickenedAndSlantedAsQtDoes)
