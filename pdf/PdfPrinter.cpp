@@ -268,6 +268,8 @@ TPdfPrinter::TAddedPage TPdfPrinter::AddPage(const TPdfPage& Page)
   TAddedPage Added;
   Added.Back = IsBack(FPages.size());
   Added.Fills = FResources.Number(Page, *FDocument);
+  if (Added.Back)
+    ReserveShift();
   Added.Content = FDocument->Reserve();
   Added.Page = FDocument->Reserve();
   FPages.push_back(Added.Page);
@@ -305,17 +307,23 @@ void TPdfPrinter::StartPage()
   FPageOpen = true;
 }
 
-// A back drawn elsewhere was set up as a front: a stream put before its
-// own moves it. One for every page, on the thread that every worker waits
-// on: written into one buffer, without the temporaries of joining parts.
+// A back drawn elsewhere was set up as a front: one stream, put before
+// the content of each, moves it. Its number is taken with the first back's
+// own, in the order of the pages whenever they are written.
+void TPdfPrinter::ReserveShift()
+{
+  if (FShiftObject != 0 || Origin(true) == Origin(false))
+    return;
+  FShiftObject = FDocument->Reserve();
+  const double Shift = (Origin(true).x() - Origin(false).x()) * 72.0 / Resolution;
+  FDocument->WriteStream(FShiftObject, {}, "1 0 0 1 " + PdfNumber(Shift).toStdString() + " 0 cm\n");
+}
+
+// One for every page, on the thread that every export worker waits on:
+// written into one buffer, without the temporaries of joining parts.
 QByteArray TPdfPrinter::PageObject(int Content, const QByteArray& Annotations, bool Back)
 {
-  const bool Shifted = Back && Origin(true) != Origin(false);
-  if (Shifted && FShiftObject == 0) {
-    FShiftObject = FDocument->Reserve();
-    const double Shift = (Origin(true).x() - Origin(false).x()) * 72.0 / Resolution;
-    FDocument->WriteStream(FShiftObject, {}, "1 0 0 1 " + PdfNumber(Shift).toStdString() + " 0 cm\n");
-  }
+  const bool Shifted = Back && FShiftObject != 0;
   const QRect Sheet = FLayout.fullRectPoints();
   QByteArray Object;
   Object.reserve(160 + Annotations.size());

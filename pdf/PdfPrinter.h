@@ -88,6 +88,7 @@ private:
   void CheckPrinting() const;
   void StartPage();
   void FinishPage();
+  void ReserveShift();
   QByteArray PageObject(int Content, const QByteArray& Annotations, bool Back);
   QPointF ToPoints(const QPoint& Pixel) const;
   // Whether the page at Index of the document is the back of a sheet.

@@ -717,6 +717,8 @@ struct TWorkersCase {
   bool Wrap;
   bool Monochrome;
   TSyntax Syntax;
+  // Unequal sides move every back, in a stream of its own.
+  TMargins Margins = {};
 };
 
 class ExportWorkers : public ::testing::TestWithParam<TWorkersCase> {};
@@ -746,6 +748,7 @@ TEST_P(ExportWorkers, MakeTheSameDocumentWhateverTheirNumber)
   Options.Wrap = Case.Wrap;
   Options.Monochrome = Case.Monochrome;
   Options.Syntax = Case.Syntax;
+  Options.Margins = Case.Margins;
   SetClock([] { return QDateTime(QDate(2024, 5, 1), QTime(10, 0)); });
   std::vector<QByteArray> Documents;
   for (const char* Jobs : {"1", "2", "8"}) {
@@ -771,5 +774,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ExportWorkers,
                                            TWorkersCase{"four_up_wrapped", 4, TDuplex::None, false, true, false,
                                                         TSyntax::Classic},
                                            TWorkersCase{"black_and_white_modern", 1, TDuplex::ShortEdge, true, false,
-                                                        true, TSyntax::Modern}),
+                                                        true, TSyntax::Modern},
+                                           TWorkersCase{"mirrored_margins_contents", 1, TDuplex::LongEdge, true, false,
+                                                        false, TSyntax::Classic, {12, 15, 30, 10}}),
                          [](const auto& Info) { return std::string(Info.param.Name); });
