@@ -7,10 +7,12 @@
 #include "platform/DateTime.h"
 #include "platform/Exceptions.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <cstdlib>
+#include <optional>
 
 namespace {
 
