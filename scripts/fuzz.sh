@@ -4,29 +4,38 @@
 # scratch folder, never into the repository; crashes land in the build
 # folder.
 # With --no-sanitize, builds into build-fuzz-fast without ASan and UBSan,
-# for the speed of the targets themselves.
-# Usage: scripts/fuzz.sh [--no-sanitize] [SECONDS] [TARGET...]
+# for the speed of the targets themselves; with --tsan, into build-fuzz-tsan
+# with ThreadSanitizer instead, for the targets that run threads (Export).
+# Usage: scripts/fuzz.sh [--no-sanitize | --tsan] [SECONDS] [TARGET...]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build_dir=build-fuzz
 sanitize=ON
-if [[ ${1:-} == --no-sanitize ]]; then
-  build_dir=build-fuzz-fast
-  sanitize=OFF
-  shift
-fi
+tsan=OFF
+case ${1:-} in
+  --no-sanitize)
+    build_dir=build-fuzz-fast
+    sanitize=OFF
+    shift ;;
+  --tsan)
+    build_dir=build-fuzz-tsan
+    sanitize=OFF
+    tsan=ON
+    shift ;;
+esac
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(Load Lexer Routines Page PdfPage Settings Font)
+[[ ${#targets[@]} -gt 0 ]] || targets=(Load Lexer Routines Page PdfPage Export Settings Font)
 
 scripts/install-deps.sh --test
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
-  -DPRENTALO_FUZZ=ON -DPRENTALO_FUZZ_SANITIZE=$sanitize -DPRENTALO_TESTS=OFF -DPRENTALO_BENCH=OFF >/dev/null
+  -DPRENTALO_FUZZ=ON -DPRENTALO_FUZZ_SANITIZE=$sanitize -DPRENTALO_TSAN=$tsan -DPRENTALO_TESTS=OFF -DPRENTALO_BENCH=OFF >/dev/null
 cmake --build "$build_dir" --parallel
 
 export QT_QPA_PLATFORM=offscreen
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
+export TSAN_OPTIONS=suppressions=$PWD/tests/tsan.supp:halt_on_error=1
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export XDG_RUNTIME_DIR=$scratch/runtime

@@ -2,10 +2,14 @@
 # Sets up a fresh Debian 12 machine, builds, and runs every test.
 # With --sanitize, builds into build-asan with AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs the same tests there: any report fails.
+# With --tsan, builds into build-tsan with ThreadSanitizer and runs the
+# tests of the export, the PDF writer, printing and the window's export,
+# on several workers: any report fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh --test
 build_dir=build
+selection=()
 # The options are given every time: a build/ that scripts/run.sh set up
 # without tests gets them back.
 if [[ ${1:-} == --sanitize ]]; then
@@ -14,6 +18,13 @@ if [[ ${1:-} == --sanitize ]]; then
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+elif [[ ${1:-} == --tsan ]]; then
+  build_dir=build-tsan
+  BUILD_DIR=$build_dir scripts/build.sh -DPRENTALO_TESTS=ON -DPRENTALO_TSAN=ON -DPRENTALO_BENCH=OFF
+  # The tests start programs after threads ran: the children carry on.
+  export TSAN_OPTIONS=suppressions=$PWD/tests/tsan.supp:halt_on_error=1:die_after_fork=0
+  export PRENTALO_JOBS=8
+  selection=(-R '^(Export|ExportCommand|ExportCommandLine|Cases/ExportWorkers|PdfWriter|Printing|PrintServer|SilentPrintServer|WindowExport)\.')
 else
   scripts/build.sh -DPRENTALO_TESTS=ON -DPRENTALO_SANITIZE=OFF -DPRENTALO_BENCH=ON
 fi
@@ -61,4 +72,4 @@ for display in $(seq 90 110); do
 done
 [[ -n ${PRENTALO_X_DISPLAY:-} ]] || { echo "test.sh: no virtual display could be started" >&2; exit 1; }
 
-ctest --test-dir "$build_dir" --output-on-failure --no-tests=error --timeout 300
+ctest --test-dir "$build_dir" --output-on-failure --no-tests=error --timeout 300 "${selection[@]}"

@@ -107,7 +107,7 @@ TEST_F(Viewer, GoToLineShowsThePageHoldingIt)
   // What was typed, and the line shown: numbers past either end go there.
   for (const auto& [Typed, Line] : {std::pair{300, 300}, {1, 1}, {600, 600}, {151, 151}, {601, 600},
                                    {9999999, 600}, {0, 1}, {-7, 1}, {std::numeric_limits<int>::max(), 600}}) {
-    Form.LineDialog = [Typed](int Count, int) {
+    Form.LineDialog = [Typed = Typed](int Count, int) {
       EXPECT_EQ(Count, 600);
       return std::optional<int>(Typed);
     };
@@ -143,7 +143,7 @@ TEST_F(Viewer, GoToRoutineShowsThePageOfTheRoutineChosen)
        {std::tuple{"deep", 0, 62}, {"GROW", 1, 108}, {"area.side", 0, 60}, {"", 0, 43}}) {
     SCOPED_TRACE(Typed);
     Form.SourceList1->SetPage(Form.SourceList1->PageCount());
-    const TModalAnswerer<TRoutineChooser> Answer([Typed, Down](TRoutineChooser& Chooser) {
+    const TModalAnswerer<TRoutineChooser> Answer([Typed = Typed, Down = Down](TRoutineChooser& Chooser) {
       QTest::keyClicks(Chooser.Filter, QString::fromLatin1(Typed));
       for (int I = 0; I < Down; ++I)
         QTest::keyClick(Chooser.Filter, Qt::Key_Down);
