@@ -158,6 +158,7 @@ void TPdfPrinter::Open()
   FPageLinks.clear();
   FLinks.clear();
   FShiftObject = 0;
+  FShiftWritten = false;
 }
 
 void TPdfPrinter::AddOutlineEntry(const QString& Title, int Depth, std::size_t Page)
@@ -309,12 +310,19 @@ void TPdfPrinter::StartPage()
 
 // A back drawn elsewhere was set up as a front: one stream, put before
 // the content of each, moves it. Its number is taken with the first back's
-// own, in the order of the pages whenever they are written.
+// own, and it is written just before that back: both in the order of the
+// pages, whichever worker finishes first.
 void TPdfPrinter::ReserveShift()
 {
-  if (FShiftObject != 0 || Origin(true) == Origin(false))
+  if (FShiftObject == 0 && Origin(true) != Origin(false))
+    FShiftObject = FDocument->Reserve();
+}
+
+void TPdfPrinter::WriteShift()
+{
+  if (FShiftWritten)
     return;
-  FShiftObject = FDocument->Reserve();
+  FShiftWritten = true;
   const double Shift = (Origin(true).x() - Origin(false).x()) * 72.0 / Resolution;
   FDocument->WriteStream(FShiftObject, {}, "1 0 0 1 " + PdfNumber(Shift).toStdString() + " 0 cm\n");
 }
@@ -324,6 +332,8 @@ void TPdfPrinter::ReserveShift()
 QByteArray TPdfPrinter::PageObject(int Content, const QByteArray& Annotations, bool Back)
 {
   const bool Shifted = Back && FShiftObject != 0;
+  if (Shifted)
+    WriteShift();
   const QRect Sheet = FLayout.fullRectPoints();
   QByteArray Object;
   Object.reserve(160 + Annotations.size());

@@ -89,6 +89,7 @@ private:
   void StartPage();
   void FinishPage();
   void ReserveShift();
+  void WriteShift();
   QByteArray PageObject(int Content, const QByteArray& Annotations, bool Back);
   QPointF ToPoints(const QPoint& Pixel) const;
   // Whether the page at Index of the document is the back of a sheet.
@@ -116,6 +117,7 @@ private:
   // The stream that moves a page drawn as a front to where a back's
   // printable area lies, once a back needs it.
   int FShiftObject = 0;
+  bool FShiftWritten = false;
   int FPagesObject = 0;
   int FResourcesObject = 0;
   std::vector<int> FPages;
