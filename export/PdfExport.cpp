@@ -318,8 +318,6 @@ void ExportPdf(const TPdfExportOptions& Options)
                 ProjectFolder(Options.Inputs)};
   TPagesAhead Pages(std::move(Job));
   TDocumentOfFiles Document(Printer, Pages, Options.Sheets, Progress, !Alone || Options.Contents);
-  // Reading the faces here overlaps the workers' first pages.
-  Printer.PrepareFonts(PageFonts(Page.Options, Page.Header, Page.Footer));
   int Exported = 0;
   const auto NextStep = [&] {
     if (!Pages.Holding())

@@ -40,34 +40,6 @@ QString PrintedNow()
   return QStringLiteral("Printed ") + NowToStr();
 }
 
-std::vector<TFont> PageFonts(const TPageOptions& Options, const TBand& Header, const TBand& Footer)
-{
-  std::vector<TFont> Fonts;
-  const auto Add = [&](const TFont& Font) {
-    if (std::none_of(Fonts.begin(), Fonts.end(), [&](const TFont& Met) {
-          return Met.Name == Font.Name && Met.Size == Font.Size && Met.Style == Font.Style;
-        }))
-      Fonts.push_back(Font);
-  };
-  for (const TBand* Band : {&Header, &Footer}) {
-    if (!Band->Show)
-      continue;
-    Add(Band->Font);
-    Add(PageIndicatorFont(*Band));
-  }
-  TFont Source = Options.SourceFont;
-  // The gutter's numbers are in the plain style.
-  Source.Style = 0;
-  Add(Source);
-  for (const TTokenKind Kind : {TTokenKind::Text, TTokenKind::Keyword, TTokenKind::Operator, TTokenKind::String,
-                                TTokenKind::BraceComment, TTokenKind::LineComment, TTokenKind::Directive,
-                                TTokenKind::Number}) {
-    Source.Style = LookOf(Kind, Options.Monochrome).Style;
-    Add(Source);
-  }
-  return Fonts;
-}
-
 TPagePainter::TPagePainter(TCanvas& Canvas, const TSourceText& Text, const TPageOptions& Options,
                            const TBand& Header, const TBand& Footer, const TPageLayout& Layout)
   : FCanvas(Canvas), FText(Text), FOptions(Options), FHeader(Header), FFooter(Footer), FLayout(Layout)

@@ -31,10 +31,6 @@ struct TPageExtras {
 // The footer text for now.
 QString PrintedNow();
 
-// The fonts a page is drawn in, as the painter sets them: a canvas can make
-// them ready before the first page comes.
-std::vector<TFont> PageFonts(const TPageOptions& Options, const TBand& Header, const TBand& Footer);
-
 // Draws the pages of one text, laid out, on a canvas. It holds no state
 // between pages that a page shows: any page, in any order, looks the same.
 class TPagePainter {

@@ -111,12 +111,6 @@ QPoint TPdfPrinter::Origin(bool Back) const
   return {Back ? FMargins.right() : FMargins.left(), FMargins.top()};
 }
 
-void TPdfPrinter::PrepareFonts(const std::vector<TFont>& Fonts)
-{
-  for (const TFont& Font : Fonts)
-    FResources.Prepare(FCanvas.FaceOf({Font, {}, -1}));
-}
-
 TPdfPrinter::~TPdfPrinter()
 {
   Abort();

@@ -53,8 +53,6 @@ public:
   };
   TAddedPage AddPage(const TPdfPage& Page);
   void WritePage(const TAddedPage& Page, std::string&& Deflated);
-  // Makes the fonts ready that the pages to come are drawn in.
-  void PrepareFonts(const std::vector<TFont>& Fonts);
   // Turns the paper of the documents to come; the page size follows.
   void SetOrientation(QPageLayout::Orientation Orientation) { FLayout.setOrientation(Orientation); }
   // The margins of the documents to come, in millimetres, as they lie on

@@ -4,38 +4,14 @@
 #include "pdf/PdfDocument.h"
 #include "platform/Exceptions.h"
 
-void TPdfResources::Prepare(const QRawFont& Raw)
-{
-  if (!HasFace(Raw))
-    return;
-  for (const auto& Face : FFaces)
-    if (Face->Shows(Raw))
-      return;
-  for (const TPrepared& Prepared : FPrepared)
-    if (SameFace(Raw, Prepared.Raw))
-      return;
-  FPrepared.push_back({Raw, TPdfFont::SharedEmbeddableFace(Raw)});
-}
-
-// The face read ahead for Raw, else read now.
-THbFace TPdfResources::TakePrepared(const QRawFont& Raw)
-{
-  for (auto Prepared = FPrepared.begin(); Prepared != FPrepared.end(); ++Prepared)
-    if (SameFace(Raw, Prepared->Raw)) {
-      THbFace Face = std::move(Prepared->Face);
-      FPrepared.erase(Prepared);
-      return Face;
-    }
-  return TPdfFont::SharedEmbeddableFace(Raw);
-}
-
 TPdfFont* TPdfResources::Meet(const TFaceSource& Source, TPdfDocument& Document)
 {
   const QRawFont Raw = FCanvas.FaceOf(Source);
   for (const auto& Face : FFaces)
     if (Face->Shows(Raw))
       return Face.get();
-  THbFace Face = TakePrepared(Raw);
+  // The canvases that drew the page have read it already.
+  THbFace Face = TPdfFont::SharedEmbeddableFace(Raw);
   // The canvas that met it could embed it: so can this one, but for a
   // font file changed in between.
   if (!Face)

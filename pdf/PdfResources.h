@@ -35,9 +35,6 @@ public:
   // that resolves the pages.
   explicit TPdfResources(TPdfCanvas& Canvas) : FCanvas(Canvas) {}
 
-  // Reads the face that draws Raw ahead of its first use, which still
-  // numbers it.
-  void Prepare(const QRawFont& Raw);
   // The document's names for Page's marks; faces and box fonts it uses
   // first reserve their objects in Document, in drawing order.
   std::vector<TPdfFill> Number(const TPdfPage& Page, TPdfDocument& Document);
@@ -45,21 +42,15 @@ public:
   std::string Resolve(const TPdfPage& Page, TPdfDocument& Document);
   // Writes the subsets; returns the font resource dictionary.
   QByteArray Write(TPdfDocument& Document) const;
-  // Forgets the document; faces read ahead stay.
+  // Forgets the document.
   void Clear();
 
 private:
   TPdfFont* Meet(const TFaceSource& Source, TPdfDocument& Document);
-  THbFace TakePrepared(const QRawFont& Raw);
 
   TPdfCanvas& FCanvas;
   std::vector<std::unique_ptr<TPdfFont>> FFaces;
   // The document's face for each face of a canvas met so far.
   std::unordered_map<const TPdfFont*, TPdfFont*> FOfCanvasFace;
-  struct TPrepared {
-    QRawFont Raw;
-    THbFace Face;
-  };
-  std::vector<TPrepared> FPrepared;
   TPdfBoxFonts FBoxes;
 };
