@@ -296,10 +296,23 @@ void TPdfDocument::Finish(int Root, int Info)
   FOffsets.resize(static_cast<std::size_t>(FObjects), -1);
   const qint64 XrefOffset = FOffset;
   QByteArray Xref = "xref\n0 " + QByteArray::number(FOffsets.size()) + "\n0000000000 65535 f \n";
-  for (std::size_t I = 1; I < FOffsets.size(); ++I) {
+  // An entry for every object, tens of thousands in a project's document:
+  // each is written in place, ten digits and the rest.
+  constexpr std::string_view Rest = " 00000 n \n";
+  constexpr qsizetype EntrySize = 10 + Rest.size();
+  constexpr qint64 Addressable = 10'000'000'000;
+  const qsizetype Start = Xref.size();
+  Xref.resize(Start + EntrySize * static_cast<qsizetype>(FOffsets.size() - 1));
+  char* Entry = Xref.data() + Start;
+  for (std::size_t I = 1; I < FOffsets.size(); ++I, Entry += EntrySize) {
     if (FOffsets[I] < 0)
       Fail(QStringLiteral("object %1 is missing").arg(I));
-    Xref += QByteArray::number(FOffsets[I]).rightJustified(10, '0') + " 00000 n \n";
+    if (FOffsets[I] >= Addressable)
+      Fail(QStringLiteral("the document is larger than a PDF's table of objects can address"));
+    qint64 Offset = FOffsets[I];
+    for (int Digit = 9; Digit >= 0; --Digit, Offset /= 10)
+      Entry[Digit] = static_cast<char>('0' + Offset % 10);
+    std::memcpy(Entry + 10, Rest.data(), Rest.size());
   }
   Xref += "trailer\n<< /Size " + QByteArray::number(FOffsets.size()) + " /Root " + QByteArray::number(Root) +
           " 0 R /Info " + QByteArray::number(Info) + " 0 R >>\nstartxref\n" + QByteArray::number(XrefOffset) +
