@@ -3,6 +3,7 @@
 #include "platform/Exceptions.h"
 #include "platform/FileName.h"
 
+#include <array>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
@@ -161,19 +162,40 @@ void TPdfDocument::WriteObjects()
 
 void TPdfDocument::WriteOne(const TObject& Object)
 {
+  if (!Object.Ends.empty()) {
+    qsizetype From = 0;
+    int Number = Object.Number;
+    for (const qsizetype End : Object.Ends) {
+      WritePlain(Number++, Object.Head.constData() + From, End - From);
+      From = End;
+    }
+    return;
+  }
+  if (!Object.IsStream) {
+    WritePlain(Object.Number, Object.Head.constData(), Object.Head.size());
+    return;
+  }
   if (FOffsets.size() <= static_cast<std::size_t>(Object.Number))
     FOffsets.resize(static_cast<std::size_t>(Object.Number) + 1, -1);
   FOffsets[Object.Number] = FOffset;
   const QByteArray Number = QByteArray::number(Object.Number);
-  if (!Object.IsStream) {
-    Write(Number + " 0 obj\n" + Object.Head + "\nendobj\n");
-    return;
-  }
   const auto Size = static_cast<qint64>(Object.Deflated ? Object.Stream.size() : Deflate(Object.Stream));
   Write(Number + " 0 obj\n<< " + Object.Head + " /Filter /FlateDecode /Length " + QByteArray::number(Size) +
         " >>\nstream\n");
   Write(Object.Deflated ? Object.Stream.data() : FDeflated.constData(), Size);
   Write("\nendstream\nendobj\n");
+}
+
+void TPdfDocument::WritePlain(int Number, const char* Body, qsizetype Size)
+{
+  if (FOffsets.size() <= static_cast<std::size_t>(Number))
+    FOffsets.resize(static_cast<std::size_t>(Number) + 1, -1);
+  FOffsets[Number] = FOffset;
+  char Digits[16];
+  Write(Digits, std::to_chars(Digits, Digits + sizeof Digits, Number).ptr - Digits);
+  Write(" 0 obj\n", 7);
+  Write(Body, Size);
+  Write("\nendobj\n", 8);
 }
 
 void TPdfDocument::Write(const QByteArray& Bytes)
@@ -235,6 +257,12 @@ std::size_t TPdfDocument::Deflate(std::string_view Data)
 void TPdfDocument::WriteObject(int Number, const QByteArray& Body)
 {
   Queue({Number, Body, {}, false});
+}
+
+void TPdfDocument::WriteObjectRun(int First, QByteArray Bodies, std::vector<qsizetype> Ends)
+{
+  if (!Ends.empty())
+    Queue({First, std::move(Bodies), {}, false, false, std::move(Ends)});
 }
 
 void TPdfDocument::WriteStream(int Number, const QByteArray& Dictionary, std::string_view Data)
@@ -332,15 +360,27 @@ QByteArray PdfText(const QString& Text)
 
 void AppendPdfText(QByteArray& Out, const QString& Text)
 {
-  static constexpr char Digits[] = "0123456789ABCDEF";
+  // The two digits of every byte.
+  static constexpr auto Pairs = [] {
+    constexpr char Digits[] = "0123456789ABCDEF";
+    std::array<char, 512> Table{};
+    for (std::size_t Byte = 0; Byte < 256; ++Byte) {
+      Table[2 * Byte] = Digits[Byte >> 4];
+      Table[2 * Byte + 1] = Digits[Byte & 0xF];
+    }
+    return Table;
+  }();
   const qsizetype From = Out.size();
   Out.resize(From + 6 + 4 * Text.size());
   char* To = Out.data() + From;
   for (const char Ch : std::string_view("<FEFF"))
     *To++ = Ch;
-  for (const QChar Ch : Text)
-    for (int Shift = 12; Shift >= 0; Shift -= 4)
-      *To++ = Digits[(Ch.unicode() >> Shift) & 0xF];
+  for (const QChar Ch : Text) {
+    const char16_t Unit = Ch.unicode();
+    std::memcpy(To, &Pairs[2 * (Unit >> 8)], 2);
+    std::memcpy(To + 2, &Pairs[2 * (Unit & 0xFF)], 2);
+    To += 4;
+  }
   *To = '>';
 }
 

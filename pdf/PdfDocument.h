@@ -33,6 +33,10 @@ public:
 
   int Reserve();
   void WriteObject(int Number, const QByteArray& Body);
+  // Objects numbered one after another from First: Bodies holds them back
+  // to back, each ending where Ends says. Thousands of small ones, an
+  // outline's entries, go to the writer at once.
+  void WriteObjectRun(int First, QByteArray Bodies, std::vector<qsizetype> Ends);
   // A stream, deflated; Dictionary holds the entries besides its filter and length.
   void WriteStream(int Number, const QByteArray& Dictionary, std::string_view Data);
   // The same, taking Data's buffer; once written, the buffer is kept for
@@ -54,11 +58,14 @@ private:
     std::string Stream;
     bool IsStream;
     bool Deflated = false;
+    // For a run of objects, where each ends in Head.
+    std::vector<qsizetype> Ends = {};
   };
 
   void Queue(TObject Object);
   void WriteObjects();
   void WriteOne(const TObject& Object);
+  void WritePlain(int Number, const char* Body, qsizetype Size);
   void StopWriter();
   void Write(const QByteArray& Bytes);
   void Write(const char* Bytes, qint64 Size);

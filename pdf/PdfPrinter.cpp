@@ -201,30 +201,34 @@ int TPdfPrinter::WriteOutline()
   for (const TOutlineEntry& Entry : FOutline)
     Depths.push_back(Entry.Depth);
   const TOutlineTree Tree = ArrangeOutline(Depths);
-  std::vector<int> Items;
-  for (std::size_t I = 0; I < FOutline.size(); ++I)
-    Items.push_back(Document.Reserve());
-  const auto ObjectOf = [&](std::size_t Entry) { return Entry == TOutlineTree::Root ? Outline : Items[Entry]; };
+  // The entries' objects follow one another, and go to the writer as one
+  // run: thousands of them, each written in place into one buffer.
+  const int FirstItem = Document.Reserve();
+  for (std::size_t I = 1; I < FOutline.size(); ++I)
+    Document.Reserve();
+  const auto ObjectOf = [&](std::size_t Entry) {
+    return Entry == TOutlineTree::Root ? Outline : FirstItem + static_cast<int>(Entry);
+  };
   const auto Ref = [&](std::size_t Entry) { return QByteArray::number(ObjectOf(Entry)) + " 0 R"; };
-  // Thousands of entries: each is written into one buffer, without the
-  // temporaries that joining its parts would make.
-  QByteArray Item;
+  QByteArray Items;
+  qsizetype Size = 0;
+  for (const TOutlineEntry& Entry : FOutline)
+    Size += 160 + 4 * Entry.Title.size();
+  Items.reserve(Size);
+  std::vector<qsizetype> Ends;
+  Ends.reserve(FOutline.size());
   const auto AddNumber = [&](std::size_t Number) {
     char Digits[24];
-    Item.append(Digits, std::to_chars(Digits, Digits + sizeof Digits, Number).ptr - Digits);
+    Items.append(Digits, std::to_chars(Digits, Digits + sizeof Digits, Number).ptr - Digits);
   };
   const auto AddRef = [&](const char* Key, std::size_t Entry) {
-    Item += Key;
+    Items += Key;
     AddNumber(static_cast<std::size_t>(ObjectOf(Entry)));
-    Item += " 0 R";
+    Items += " 0 R";
   };
   for (std::size_t I = 0; I < FOutline.size(); ++I) {
-    // The last entry's buffer is the queue's now: this one gets its own,
-    // of a size that holds it.
-    Item = QByteArray();
-    Item.reserve(160 + 4 * FOutline[I].Title.size());
-    Item += "<< /Title ";
-    AppendPdfText(Item, FOutline[I].Title);
+    Items += "<< /Title ";
+    AppendPdfText(Items, FOutline[I].Title);
     AddRef(" /Parent ", Tree.Parent[I]);
     if (Tree.Prev[I] != TOutlineTree::None)
       AddRef(" /Prev ", Tree.Prev[I]);
@@ -235,14 +239,15 @@ int TPdfPrinter::WriteOutline()
     if (!Children.empty()) {
       AddRef(" /First ", Children.front());
       AddRef(" /Last ", Children.back());
-      Item += " /Count -";
+      Items += " /Count -";
       AddNumber(Children.size());
     }
-    Item += " /Dest [";
+    Items += " /Dest [";
     AddNumber(static_cast<std::size_t>(FPages[FOutline[I].Page]));
-    Item += " 0 R /XYZ null null null] >>";
-    Document.WriteObject(Items[I], Item);
+    Items += " 0 R /XYZ null null null] >>";
+    Ends.push_back(Items.size());
   }
+  Document.WriteObjectRun(FirstItem, std::move(Items), std::move(Ends));
   const std::vector<std::size_t>& Top = Tree.TopEntries;
   Document.WriteObject(Outline, "<< /Type /Outlines /First " + Ref(Top.front()) + " /Last " + Ref(Top.back()) +
                                   " /Count " + QByteArray::number(static_cast<qulonglong>(Top.size())) + " >>");

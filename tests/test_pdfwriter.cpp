@@ -336,6 +336,24 @@ TEST(PdfWriter, SubsetKeepsTheGlyphsUsedAndThoseTheyAreBuiltFrom)
   EXPECT_LT(Subset.size(), Raw.fontTable("glyf").size());
 }
 
+// Titles of the outline and the document, in every script.
+TEST(PdfWriter, TextStringsAreUtf16WithAByteOrderMark)
+{
+  const std::pair<QString, QByteArray> Cases[] = {
+    {QString(), "<FEFF>"},
+    {QStringLiteral("Ab1"), "<FEFF004100620031>"},
+    {QStringLiteral("Ω中"), "<FEFF03A94E2D>"},
+    {QString::fromUtf8("\xf0\x9f\x98\x80"), "<FEFFD83DDE00>"},
+    {QString(QChar(0xFFFF)) + QChar(0x00FF) + QChar(0x0100), "<FEFFFFFF00FF0100>"},
+  };
+  for (const auto& [Text, Expected] : Cases) {
+    EXPECT_EQ(PdfText(Text), Expected) << Text.toStdString();
+    QByteArray After = "/Title ";
+    AppendPdfText(After, Text);
+    EXPECT_EQ(After, "/Title " + Expected);
+  }
+}
+
 TEST(PdfWriter, NumbersKeepFourDecimalsWithoutTrailingZeros)
 {
   const struct {
