@@ -201,8 +201,11 @@ int TPdfPrinter::WriteOutline()
   for (const TOutlineEntry& Entry : FOutline)
     Depths.push_back(Entry.Depth);
   const TOutlineTree Tree = ArrangeOutline(Depths);
-  // The entries' objects follow one another, and go to the writer as one
-  // run: thousands of them, each written in place into one buffer.
+  // The entries' objects follow one another, and go to the writer in runs
+  // of about RunBytes: thousands of them, each written in place into the
+  // run's buffer; the whole outline of a large project would take tens of
+  // megabytes at once.
+  constexpr qsizetype RunBytes = 256 << 10;
   const int FirstItem = Document.Reserve();
   for (std::size_t I = 1; I < FOutline.size(); ++I)
     Document.Reserve();
@@ -211,12 +214,16 @@ int TPdfPrinter::WriteOutline()
   };
   const auto Ref = [&](std::size_t Entry) { return QByteArray::number(ObjectOf(Entry)) + " 0 R"; };
   QByteArray Items;
-  qsizetype Size = 0;
-  for (const TOutlineEntry& Entry : FOutline)
-    Size += 160 + 4 * Entry.Title.size();
-  Items.reserve(Size);
   std::vector<qsizetype> Ends;
-  Ends.reserve(FOutline.size());
+  std::size_t RunFirst = 0;
+  const auto StartRun = [&](std::size_t First) {
+    RunFirst = First;
+    Items = QByteArray();
+    Items.reserve(RunBytes + 4096);
+    Ends.clear();
+  };
+  const auto SendRun = [&] { Document.WriteObjectRun(ObjectOf(RunFirst), std::move(Items), std::move(Ends)); };
+  StartRun(0);
   const auto AddNumber = [&](std::size_t Number) {
     char Digits[24];
     Items.append(Digits, std::to_chars(Digits, Digits + sizeof Digits, Number).ptr - Digits);
@@ -246,8 +253,12 @@ int TPdfPrinter::WriteOutline()
     AddNumber(static_cast<std::size_t>(FPages[FOutline[I].Page]));
     Items += " 0 R /XYZ null null null] >>";
     Ends.push_back(Items.size());
+    if (Items.size() >= RunBytes) {
+      SendRun();
+      StartRun(I + 1);
+    }
   }
-  Document.WriteObjectRun(FirstItem, std::move(Items), std::move(Ends));
+  SendRun();
   const std::vector<std::size_t>& Top = Tree.TopEntries;
   Document.WriteObject(Outline, "<< /Type /Outlines /First " + Ref(Top.front()) + " /Last " + Ref(Top.back()) +
                                   " /Count " + QByteArray::number(static_cast<qulonglong>(Top.size())) + " >>");
