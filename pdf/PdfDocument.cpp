@@ -175,9 +175,7 @@ void TPdfDocument::WriteOne(const TObject& Object)
     WritePlain(Object.Number, Object.Head.constData(), Object.Head.size());
     return;
   }
-  if (FOffsets.size() <= static_cast<std::size_t>(Object.Number))
-    FOffsets.resize(static_cast<std::size_t>(Object.Number) + 1, -1);
-  FOffsets[Object.Number] = FOffset;
+  MarkOffset(Object.Number);
   const QByteArray Number = QByteArray::number(Object.Number);
   const auto Size = static_cast<qint64>(Object.Deflated ? Object.Stream.size() : Deflate(Object.Stream));
   Write(Number + " 0 obj\n<< " + Object.Head + " /Filter /FlateDecode /Length " + QByteArray::number(Size) +
@@ -186,11 +184,17 @@ void TPdfDocument::WriteOne(const TObject& Object)
   Write("\nendstream\nendobj\n");
 }
 
-void TPdfDocument::WritePlain(int Number, const char* Body, qsizetype Size)
+// The object Number starts where the file is now.
+void TPdfDocument::MarkOffset(int Number)
 {
   if (FOffsets.size() <= static_cast<std::size_t>(Number))
     FOffsets.resize(static_cast<std::size_t>(Number) + 1, -1);
   FOffsets[Number] = FOffset;
+}
+
+void TPdfDocument::WritePlain(int Number, const char* Body, qsizetype Size)
+{
+  MarkOffset(Number);
   char Digits[16];
   Write(Digits, std::to_chars(Digits, Digits + sizeof Digits, Number).ptr - Digits);
   Write(" 0 obj\n", 7);

@@ -65,6 +65,7 @@ private:
   void Queue(TObject Object);
   void WriteObjects();
   void WriteOne(const TObject& Object);
+  void MarkOffset(int Number);
   void WritePlain(int Number, const char* Body, qsizetype Size);
   void StopWriter();
   void Write(const QByteArray& Bytes);
