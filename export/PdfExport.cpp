@@ -93,7 +93,7 @@ public:
     FSentSinceRelease += FBatchBytes;
     if (FSentSinceRelease >= ReleaseEvery) {
       FSentSinceRelease = 0;
-      if (ResidentBytes() > ReleaseAbove)
+      if (HeapResidentBytes() > ReleaseAbove)
         ReleaseFreedMemory();
     }
     FBatch.clear();
@@ -139,9 +139,11 @@ private:
   static constexpr std::size_t BatchBytes = 256 << 10;
   // Every worker frees into a heap of its own, where it stays: the heaps'
   // peaks would add up over a long export. Handing memory back stops every
-  // worker for a moment, so it is done only once the process is large.
+  // worker for a moment, so it is done only once the heaps are large. A
+  // large file's map does not count: handing back what the drawing of its
+  // pages reuses at once cost its export a tenth of its time.
   static constexpr std::size_t ReleaseEvery = 32 << 20;
-  static constexpr std::size_t ReleaseAbove = std::size_t{100} << 20;
+  static constexpr std::size_t ReleaseAbove = std::size_t{80} << 20;
 
   void Add(std::vector<TPdfPage>&& Sheets)
   {

@@ -16,14 +16,15 @@ void ReleaseFreedMemory()
   malloc_trim(0);
 }
 
-std::size_t ResidentBytes()
+std::size_t HeapResidentBytes()
 {
   std::FILE* const Statm = std::fopen("/proc/self/statm", "re");
   if (!Statm)
     return 0;
   unsigned long Size = 0;
   unsigned long Resident = 0;
-  const bool Read = std::fscanf(Statm, "%lu %lu", &Size, &Resident) == 2;
+  unsigned long Shared = 0;
+  const bool Read = std::fscanf(Statm, "%lu %lu %lu", &Size, &Resident, &Shared) == 3 && Shared <= Resident;
   std::fclose(Statm);
-  return Read ? Resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) : 0;
+  return Read ? (Resident - Shared) * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE)) : 0;
 }

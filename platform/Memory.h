@@ -10,5 +10,6 @@ void KeepFreedMemory();
 // Gives the whole pages of memory freed back to the system, from the heap
 // of every thread: each keeps what was freed into it.
 void ReleaseFreedMemory();
-// The process's resident memory in bytes; 0 where it cannot be read.
-std::size_t ResidentBytes();
+// The process's resident memory in bytes but the files it maps, which the
+// system may drop and read again; 0 where it cannot be read.
+std::size_t HeapResidentBytes();
