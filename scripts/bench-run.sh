@@ -236,8 +236,10 @@ cores "big.pas, every page" "$big"
 # the machine. What each copy's CPU time grows by is the machine's own cost
 # of every core busy (memory, caches, the hypervisor), which no way of
 # sharing the work out can go under.
-echo "== One-worker exports of compiler/, alone and one on every core at once"
-python3 - "${PAIRS:-5}" "$prentalo" "$work" "$fpcsrc/compiler" <<'PY'
+peer() {
+  local name=$1 source=$2
+  echo "== One-worker exports of $name, alone and one on every core at once"
+  python3 - "$3" "$prentalo" "$work" "$source" <<'PY'
 import os, statistics, subprocess, sys
 runs, prentalo, work, source = int(sys.argv[1]), sys.argv[2], sys.argv[3], sys.argv[4]
 cores = sorted(os.sched_getaffinity(0))
@@ -258,6 +260,11 @@ print("  PRENTALO_JOBS=1 taskset -c CORE %s --pdf OUT %s" % (prentalo, source))
 print("  alone %.2f s CPU; %d at once %.2f s CPU each: %.2f   (the least the CPU ratio above can be here)"
       % (alone, len(cores), every, every / alone))
 PY
+  rm -f "$work"/copy*.pdf
+}
+peer compiler/ "$fpcsrc/compiler" "${PAIRS:-5}"
+# A round of big.pas takes two of its one-core exports.
+peer big.pas "$big" 3
 
 echo "== Export with PRENTALO_JOBS workers"
 for jobs in 1 2 4 8 15; do
