@@ -201,14 +201,26 @@ cores() {
   python3 - "${PAIRS:-5}" "$one" "$two" "$all" <<'PY'
 import resource, statistics, subprocess, sys, time
 runs, commands = int(sys.argv[1]), sys.argv[2:]
-def timed(command):
+# The processors' time the host of a virtual machine took for others
+# (steal), and all their time, from /proc/stat.
+def processors():
+    with open("/proc/stat") as stat:
+        fields = [int(f) for f in stat.readline().split()[1:]]
+    return (fields[7] if len(fields) > 7 else 0), sum(fields[:8])
+stolen = [0, 0]
+def timed(command, every_core=False):
     before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    steal_before, total_before = processors()
     start = time.perf_counter()
     subprocess.run(command, shell=True, check=True, stdout=subprocess.DEVNULL)
     wall = time.perf_counter() - start
+    steal_after, total_after = processors()
     after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    if every_core:
+        stolen[0] += steal_after - steal_before
+        stolen[1] += total_after - total_before
     return wall, (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
-rows = [[timed(c) for c in commands] for _ in range(runs)]
+rows = [[timed(c, i == 2) for i, c in enumerate(commands)] for _ in range(runs)]
 wall = [statistics.median(r[i][0] for r in rows) for i in range(3)]
 cpu = [statistics.median(r[i][1] for r in rows) for i in range(3)]
 for label, w, c in zip(("one core", "two cores", "every core"), wall, cpu):
@@ -216,6 +228,8 @@ for label, w, c in zip(("one core", "two cores", "every core"), wall, cpu):
 print("  speed-up: two cores %.2f (target at least 1.7), every core %.2f (target at least 5 with 8 cores or more)"
       % (wall[0] / wall[1], wall[0] / wall[2]))
 print("  CPU every core / one core %.2f (target at most 1.3); medians of %d runs of each, in turn" % (cpu[2] / cpu[0], runs))
+print("  the host took %.0f %% of the processors' time during the every-core runs (steal)"
+      % (100.0 * stolen[0] / max(1, stolen[1])))
 PY
   # The same document whatever the cores: a fixed clock, so that the
   # footers agree, and the dates and id left aside.
